@@ -1,0 +1,27 @@
+# Warnings for our own targets: call vmx_warnings(<target>).
+function(vmx_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+  if(VMX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Adds a core module library: vmx_core_module(<name> DEPS <libs...> SOURCES <files...>)
+function(vmx_core_module name)
+  cmake_parse_arguments(M "" "" "DEPS;SOURCES" ${ARGN})
+  add_library(velmorix_${name} STATIC ${M_SOURCES})
+  target_include_directories(velmorix_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src/core)
+  target_link_libraries(velmorix_${name} PUBLIC ${M_DEPS})
+  vmx_warnings(velmorix_${name})
+endfunction()
+
+# Adds a GoogleTest executable registered with CTest: vmx_test(<name> LIBS <libs...> SOURCES <files...>)
+function(vmx_test name)
+  cmake_parse_arguments(T "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  vmx_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VMX_TEST_BIN=${CMAKE_BINARY_DIR}/bin;VMX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,35 @@
+#pragma once
+// What every command of velmorix-cli shares: the program home, the language, the way it answers
+// the core's questions and how it reports progress.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "app/interaction.h"
+
+namespace vmx::cli {
+
+struct CliContext {
+    std::filesystem::path home;  // --home, else the program home
+    std::string lang;            // --lang en|ru, else the settings file's language
+    bool assumeYes = true;       // questions are answered Yes unless --no
+    std::unique_ptr<app::Prompter> prompter;
+    std::unique_ptr<app::ProgressSink> progress;
+    // Runs once the options are parsed, before the chosen command: applies home and language.
+    void Prepare();
+};
+
+// Prints JSON on stdout.
+void PrintJson(const nlohmann::json& j);
+
+// Each area of the program adds its subcommands; `run` receives the command body.
+using Runner = std::function<void(std::function<void()>)>;
+void AddDbCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddArchiveCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+
+}  // namespace vmx::cli

@@ -1,0 +1,43 @@
+// velmorix-cli: the core without windows. JSON on stdout, messages on stderr, and a non-zero exit
+// with the system's message when a command fails.
+#include <cstdlib>
+#include <iostream>
+
+#include "base/error.h"
+#include "cli/cli_context.h"
+
+int main(int argc, char** argv) {
+    using namespace vmx::cli;
+    CLI::App app{"Velmorix command line: databases, archives and instrument data without windows"};
+    app.set_version_flag("--version", "velmorix-cli 0.1.0");
+    app.require_subcommand(1);
+
+    CliContext ctx;
+    app.add_option("--home", ctx.home, "Program home folder (settings, log, Data, Temp)");
+    app.add_option("--lang", ctx.lang, "Language of messages and new databases")->check(CLI::IsMember({"en", "ru"}));
+
+    int exitCode = 0;
+    Runner run = [&](const std::function<void()>& body) {
+        try {
+            ctx.Prepare();
+            body();
+        } catch (const vmx::SilentCancel&) {
+            exitCode = 2;
+        } catch (const vmx::Error& e) {
+            std::cerr << e.what() << '\n';
+            exitCode = 1;
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << '\n';
+            exitCode = 1;
+        }
+    };
+    AddDbCommands(app, ctx, run);
+    AddArchiveCommands(app, ctx, run);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    return exitCode;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// How the core asks the user and reports progress. The core never shows anything itself: the GUI
+// implements these with dialogs and the wait window, the CLI with options and defaults, tests with
+// scripted answers.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vmx::app {
+
+enum class MessageKind { Error, Warning, Confirmation, Information };
+enum class Button { Ok, Cancel, Yes, No, YesToAll, NoToAll, Abort, Retry, Ignore };
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // A message box with the given buttons; returns the button pressed.
+    virtual Button Ask(MessageKind kind, const std::string& text, const std::vector<Button>& buttons) = 0;
+    // Folder choice starting at `start`; nullopt when cancelled.
+    virtual std::optional<std::filesystem::path> ChooseFolder(const std::string& caption,
+                                                              const std::filesystem::path& start,
+                                                              bool allowCreate) = 0;
+    // File choice (open or save) with a filter such as "Archives (*.z)|*.z"; nullopt when cancelled.
+    virtual std::optional<std::filesystem::path> ChooseFile(const std::string& caption,
+                                                            const std::filesystem::path& start,
+                                                            const std::string& filter, bool forSave) = 0;
+    // One line of text; nullopt when cancelled.
+    virtual std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
+                                                 const std::string& initial) = 0;
+
+    // Conveniences over Ask.
+    void ShowError(const std::string& text) { Ask(MessageKind::Error, text, {Button::Ok}); }
+    void ShowWarning(const std::string& text) { Ask(MessageKind::Warning, text, {Button::Ok}); }
+    void ShowInfo(const std::string& text) { Ask(MessageKind::Information, text, {Button::Ok}); }
+    bool Confirm(const std::string& text) {
+        return Ask(MessageKind::Confirmation, text, {Button::Yes, Button::No}) == Button::Yes;
+    }
+};
+
+// The progress window: a caption, a bar of `maximum` steps, and the user's Cancel.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetMaximum(std::int64_t maximum) = 0;
+    virtual void SetPosition(std::int64_t position) = 0;
+    virtual void Step(std::int64_t n = 1) = 0;
+    virtual bool Cancelled() = 0;
+};
+
+// A sink that shows nothing and is never cancelled.
+class NullProgress final : public ProgressSink {
+public:
+    void SetCaption(const std::string&) override {}
+    void SetMaximum(std::int64_t) override {}
+    void SetPosition(std::int64_t) override {}
+    void Step(std::int64_t) override {}
+    bool Cancelled() override { return false; }
+};
+
+// Answers every question with a fixed choice: the default of headless runs. Confirmations get
+// `confirm`, folder and file choices return the proposed path, text input returns the initial text.
+class DefaultPrompter final : public Prompter {
+public:
+    explicit DefaultPrompter(bool confirm = true) : confirm_(confirm) {}
+    Button Ask(MessageKind kind, const std::string& text, const std::vector<Button>& buttons) override;
+    std::optional<std::filesystem::path> ChooseFolder(const std::string&, const std::filesystem::path& start,
+                                                      bool) override { return start; }
+    std::optional<std::filesystem::path> ChooseFile(const std::string&, const std::filesystem::path& start,
+                                                    const std::string&, bool) override { return start; }
+    std::optional<std::string> InputText(const std::string&, const std::string&,
+                                         const std::string& initial) override { return initial; }
+    // Every message shown, in order (for the CLI's stderr and for tests).
+    const std::vector<std::string>& Messages() const { return messages_; }
+
+private:
+    bool confirm_;
+    std::vector<std::string> messages_;
+};
+
+}  // namespace vmx::app

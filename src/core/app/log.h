@@ -1,0 +1,26 @@
+#pragma once
+// The program log "Velmorix.log": "dd.mm.yyyy hh:nn:ss - message" lines ending CR LF, appended.
+// A line that cannot be written is dropped without any message.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vmx::app {
+
+// Where lines go; by default Home::LogFile().
+void SetLogFile(const std::filesystem::path& file);
+void Log(std::string_view message);
+
+// One entry of a database engine error.
+struct EngineErrorEntry {
+    int code = 0;        // SQLite extended result code
+    int category = 0;    // primary result code (low byte)
+    int subcode = 0;     // extended part (high byte)
+    int nativeCode = 0;  // operating-system error, 0 when none
+    std::string message;
+};
+// The log line of an engine error: per entry (repeats skipped) the codes, then the message and ".".
+std::string FormatEngineError(const std::vector<EngineErrorEntry>& entries);
+
+}  // namespace vmx::app

@@ -1,0 +1,57 @@
+#pragma once
+// The shared text table: every core text by key, in Russian (language 1) and English (2).
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/number_format.h"
+
+namespace vmx::app {
+
+struct TextEntry {
+    std::string_view key;
+    std::string_view en;
+    std::string_view ru;
+};
+
+enum class Language { Russian = 1, English = 2 };
+
+// Any value outside 1..2 is English.
+Language LanguageFromSetting(int value);
+
+class TextTable {
+public:
+    static TextTable& Instance();
+    void SetLanguage(Language lang);
+    Language ActiveLanguage() const { return lang_; }
+    // The text of the active language; an unknown key gives the key itself.
+    const std::string& Get(std::string_view key) const;
+    const std::string& Get(std::string_view key, Language lang) const;
+    bool Has(std::string_view key) const;
+    // Loads a translation file that overrides texts (sections [Russian] and [English],
+    // lines key=text); false (and nothing changed) when it cannot be read.
+    bool LoadOverride(const std::filesystem::path& file);
+    void ClearOverrides();
+
+private:
+    TextTable();
+    Language lang_ = Language::English;
+    struct Impl;
+    Impl* impl_;
+};
+
+// Text of the active language.
+inline const std::string& Tr(std::string_view key) { return TextTable::Instance().Get(key); }
+// Text of the active language used as a printf-style pattern.
+inline std::string TrF(std::string_view key, std::initializer_list<base::FormatArg> args) {
+    return base::FormatText(Tr(key), args);
+}
+
+// The tables, one per area of the program, merged by TextTable.
+extern const std::span<const TextEntry> kSharedTexts;   // kind, unit, header-setting, alignment... names
+extern const std::span<const TextEntry> kAppTexts;      // start-up, settings, log
+extern const std::span<const TextEntry> kStorageTexts;  // databases, versions, upgrade
+extern const std::span<const TextEntry> kArchiveTexts;  // archive files
+
+}  // namespace vmx::app

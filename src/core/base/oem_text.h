@@ -1,0 +1,23 @@
+#pragma once
+// Text conversions. Everything inside the program is UTF-8; the instruments write OEM (CP866).
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vmx::base {
+
+std::string OemToUtf8(std::string_view oem);
+// Characters without a CP866 form become '?'.
+std::string Utf8ToOem(std::string_view utf8);
+
+// Length in characters (code points) of UTF-8 text, and the text cut to at most n characters
+// without splitting a character.
+std::size_t Utf8Length(std::string_view utf8);
+std::string Utf8Left(std::string_view utf8, std::size_t n);
+
+// Upper case of Latin and Cyrillic letters (names compared "ignoring case").
+std::string Utf8Upper(std::string_view utf8);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+std::string Trim(std::string_view s);
+
+}  // namespace vmx::base

@@ -1,0 +1,55 @@
+#pragma once
+// The program's ".z" archive: zlib-compressed file blocks, an entry table and a 36-byte trailer.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/interaction.h"
+
+namespace vmx::storage {
+
+struct ArchiveEntry {
+    std::string name;  // file name (UTF-8 here; stored as single-byte text)
+    std::string path;  // stored path, empty when paths are not stored
+    std::uint32_t originalSize = 0;
+    std::uint32_t storedSize = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t crc = 0;
+    bool stored = false;      // true: block kept as it is; false: zlib stream
+    std::uint8_t level = 0;   // 0 none, 1 fastest, 2 default, 3 maximum
+};
+
+struct ArchiveOptions {
+    int level = 2;                  // 0..3 -> zlib levels 0, 1, 6, 9
+    bool checkCrc = true;           // compare the CRC of every extracted file
+    bool recurse = false;           // descend into sub-folders when adding a folder
+    bool storePaths = false;        // keep the folder of each added file
+    bool extractWithPaths = false;  // recreate stored folders on extraction
+};
+
+class Archive {
+public:
+    explicit Archive(app::ProgressSink* progress = nullptr);
+    ArchiveOptions& Options() { return options_; }
+
+    void OpenArchive(const std::filesystem::path& file);
+    void CreateArchive(const std::filesystem::path& file);
+    void AddFiles(const std::vector<std::filesystem::path>& files);
+    void ExtractAll(const std::filesystem::path& folder);
+    void CloseArchive();
+
+    const std::vector<ArchiveEntry>& Entries() const { return entries_; }
+    // Problems that did not stop the operation (unreadable files, duplicates), in order.
+    const std::vector<std::string>& ErrorLog() const { return errorLog_; }
+
+private:
+    app::ProgressSink* progress_;
+    ArchiveOptions options_;
+    std::filesystem::path file_;
+    std::vector<ArchiveEntry> entries_;
+    std::vector<std::string> errorLog_;
+    enum class State { Closed, Open, New } state_ = State::Closed;
+};
+
+}  // namespace vmx::storage
