@@ -51,7 +51,10 @@ inline std::string TrF(std::string_view key, std::initializer_list<base::FormatA
 // The tables, one per area of the program, merged by TextTable.
 extern const std::span<const TextEntry> kSharedTexts;   // kind, unit, header-setting, alignment... names
 extern const std::span<const TextEntry> kAppTexts;      // start-up, settings, log
-extern const std::span<const TextEntry> kStorageTexts;  // databases, versions, upgrade
+extern const std::span<const TextEntry> kDatabaseTexts; // tables, rows, opening and repair
+extern const std::span<const TextEntry> kStorageTexts;  // database versions, creation, upgrade, copies
 extern const std::span<const TextEntry> kArchiveTexts;  // archive files
+extern const std::span<const TextEntry> kRecordsTexts;  // measurement records beyond the shared names
+extern const std::span<const TextEntry> kDeviceTexts;   // device link
 
 }  // namespace vmx::app
