@@ -1,0 +1,55 @@
+#include "cli/cli_context.h"
+
+#include <csignal>
+#include <iostream>
+
+#include "app/home.h"
+#include "app/texts.h"
+
+namespace vmx::cli {
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    gInterrupted = 1;
+    // A second Ctrl+C ends the program at once, for an operation that never looks at Cancelled.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// Progress on the command line: each new caption on its own stderr line; Ctrl+C is the
+// Cancel button, so a long operation stops the way it does in the window.
+class StderrProgress final : public app::ProgressSink {
+public:
+    StderrProgress() { std::signal(SIGINT, OnInterrupt); }
+    ~StderrProgress() override { std::signal(SIGINT, SIG_DFL); }
+    void SetCaption(const std::string& caption) override {
+        if (caption.empty() || caption == caption_) return;
+        caption_ = caption;
+        std::cerr << caption << '\n';
+    }
+    void SetMaximum(std::int64_t) override {}
+    void SetPosition(std::int64_t) override {}
+    void Step(std::int64_t) override {}
+    bool Cancelled() override { return gInterrupted != 0; }
+
+private:
+    std::string caption_;
+};
+
+}  // namespace
+
+void CliContext::Prepare() {
+    app::Home::Init(home);
+    settings.Load();
+    // --lang wins over the settings file for this run only; it is not written back.
+    if (lang == "ru") settings.ActiveLanguage = 1;
+    if (lang == "en") settings.ActiveLanguage = 2;
+    app::InitTexts(settings.ActiveLanguage, app::TranslationFile());
+    prompter = std::make_unique<app::DefaultPrompter>(assumeYes, &std::cerr);
+    progress = std::make_unique<StderrProgress>();
+}
+
+void PrintJson(const nlohmann::json& j) { std::cout << j.dump(2) << '\n'; }
+
+}  // namespace vmx::cli

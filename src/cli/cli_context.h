@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/interaction.h"
+#include "app/settings.h"
 
 namespace vmx::cli {
 
@@ -20,6 +21,7 @@ struct CliContext {
     bool assumeYes = true;       // questions are answered Yes unless --no
     std::unique_ptr<app::Prompter> prompter;
     std::unique_ptr<app::ProgressSink> progress;
+    app::ProgramSettings settings;  // the settings file of the home, read by Prepare
     // Runs once the options are parsed, before the chosen command: applies home and language.
     void Prepare();
 };

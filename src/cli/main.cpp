@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/log.h"
 #include "base/error.h"
 #include "cli/cli_context.h"
 
@@ -15,18 +16,20 @@ int main(int argc, char** argv) {
     CliContext ctx;
     app.add_option("--home", ctx.home, "Program home folder (settings, log, Data, Temp)");
     app.add_option("--lang", ctx.lang, "Language of messages and new databases")->check(CLI::IsMember({"en", "ru"}));
+    bool answerNo = false;
+    app.add_flag("--no", answerNo, "Answer No (or Cancel) to every question instead of Yes");
 
     int exitCode = 0;
     Runner run = [&](const std::function<void()>& body) {
         try {
+            ctx.assumeYes = !answerNo;
             ctx.Prepare();
             body();
         } catch (const vmx::SilentCancel&) {
             exitCode = 2;
-        } catch (const vmx::Error& e) {
-            std::cerr << e.what() << '\n';
-            exitCode = 1;
         } catch (const std::exception& e) {
+            // As in the window program: a failure is logged before it is shown.
+            vmx::app::Log(std::string(e.what()) + ".");
             std::cerr << e.what() << '\n';
             exitCode = 1;
         }

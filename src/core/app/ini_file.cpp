@@ -1,0 +1,285 @@
+#include "app/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+// The wide-character converters are not needed: the file is UTF-8 and handled as bytes. The
+// template's member definitions are compiled here (this is the only file that includes it).
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+namespace fs = std::filesystem;
+
+namespace vmx::app {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool ParseInt(std::string_view text, std::int64_t& out) {
+    std::string_view s = Trim(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (!s.empty() && s.front() == '$') {
+        base = 16;
+        s.remove_prefix(1);
+    } else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty()) return false;
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
+    if (ec != std::errc() || end != s.data() + s.size()) return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+bool ParseFloat(std::string_view text, double& out) {
+    std::string s(Trim(text));
+    if (!s.empty() && s.front() == '+') s.erase(0, 1);
+    // Files written where the decimal separator is a comma.
+    if (s.find('.') == std::string::npos) std::replace(s.begin(), s.end(), ',', '.');
+    if (s.empty()) return false;
+    double value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
+std::string OneLine(std::string_view value) {
+    std::string out(value);
+    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return out;
+}
+
+// What a Save replays onto the file as it is on disk.
+struct Change {
+    enum Kind { Set, DeleteKey, EraseSection } kind;
+    std::string section, key, value;
+};
+
+void Configure(CSimpleIniA& ini) {
+    ini.SetUnicode(true);   // skip a UTF-8 signature when present
+    ini.SetSpaces(false);   // key=value, as every ini reader expects
+    ini.SetQuotes(true);    // keeps leading and trailing blanks of a value
+    ini.SetMultiLine(false);
+}
+
+void Apply(CSimpleIniA& ini, const Change& c) {
+    switch (c.kind) {
+        case Change::Set: ini.SetValue(c.section.c_str(), c.key.c_str(), c.value.c_str()); break;
+        case Change::DeleteKey: ini.Delete(c.section.c_str(), c.key.c_str()); break;
+        case Change::EraseSection: ini.Delete(c.section.c_str(), nullptr); break;
+    }
+}
+
+enum class LoadResult { Loaded, Missing, Failed };
+
+LoadResult LoadInto(CSimpleIniA& ini, const fs::path& file) {
+    ini.Reset();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        return fs::exists(file, ec) || ec ? LoadResult::Failed : LoadResult::Missing;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return LoadResult::Failed;
+    return ini.LoadData(buffer.str()) < 0 ? LoadResult::Failed : LoadResult::Loaded;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Replaces `file` with `data` so that a crash leaves either the old or the new file, never half.
+bool ReplaceFile(const fs::path& file, const std::string& data) {
+    std::error_code ec;
+    fs::path target = file;
+    if (fs::is_symlink(file, ec)) {
+        target = fs::canonical(file, ec);  // write through the link, keeping it
+        if (ec) return false;
+    }
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+    std::string tmpl = target.string() + ".XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    fs::path dir = target.parent_path();
+    int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);  // makes the rename itself durable; a failure here loses nothing
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace
+
+struct IniFile::Impl {
+    CSimpleIniA ini;
+    std::vector<Change> changes;
+
+    Impl() { Configure(ini); }
+    const char* Value(std::string_view section, std::string_view key) const {
+        return ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+    }
+    void Record(Change c) {
+        Apply(ini, c);
+        changes.push_back(std::move(c));
+    }
+};
+
+IniFile::IniFile(fs::path file) : file_(std::move(file)), impl_(std::make_unique<Impl>()) { Reload(); }
+IniFile::~IniFile() = default;
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
+
+void IniFile::Reload() {
+    impl_->changes.clear();
+    if (LoadInto(impl_->ini, file_) == LoadResult::Failed) impl_->ini.Reset();
+}
+
+bool IniFile::HasSection(std::string_view section) const {
+    return impl_->ini.GetSection(std::string(section).c_str()) != nullptr;
+}
+
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
+    return impl_->Value(section, key) != nullptr;
+}
+
+std::vector<std::string> IniFile::Sections() const {
+    CSimpleIniA::TNamesDepend names;
+    impl_->ini.GetAllSections(names);
+    names.sort(CSimpleIniA::Entry::LoadOrder());
+    std::vector<std::string> out;
+    for (const auto& n : names) out.emplace_back(n.pItem);
+    return out;
+}
+
+std::vector<std::string> IniFile::Keys(std::string_view section) const {
+    CSimpleIniA::TNamesDepend names;
+    impl_->ini.GetAllKeys(std::string(section).c_str(), names);
+    names.sort(CSimpleIniA::Entry::LoadOrder());
+    std::vector<std::string> out;
+    for (const auto& n : names) out.emplace_back(n.pItem);
+    return out;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+    const char* v = impl_->Value(section, key);
+    return v ? std::string(v) : std::string(def);
+}
+
+int IniFile::ReadInt(std::string_view section, std::string_view key, int def) const {
+    const char* v = impl_->Value(section, key);
+    std::int64_t value = 0;
+    if (!v || !ParseInt(v, value) || value < INT32_MIN || value > INT32_MAX) return def;
+    return static_cast<int>(value);
+}
+
+double IniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
+    const char* v = impl_->Value(section, key);
+    double value = 0;
+    return v && ParseFloat(v, value) ? value : def;
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    const char* v = impl_->Value(section, key);
+    if (!v) return def;
+    std::int64_t number = 0;
+    if (ParseInt(v, number)) return number != 0;
+    std::string word = Lower(Trim(v));
+    if (word == "true" || word == "yes") return true;
+    if (word == "false" || word == "no") return false;
+    return def;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    impl_->Record({Change::Set, std::string(section), std::string(key), OneLine(value)});
+}
+
+void IniFile::WriteInt(std::string_view section, std::string_view key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    WriteString(section, key, ec == std::errc() ? std::string_view(buf, static_cast<size_t>(end - buf)) : "0");
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+    impl_->Record({Change::DeleteKey, std::string(section), std::string(key), {}});
+}
+
+void IniFile::EraseSection(std::string_view section) {
+    impl_->Record({Change::EraseSection, std::string(section), {}, {}});
+}
+
+bool IniFile::Save() {
+    // Start from the file as it is now: keys written by someone else since we read it survive.
+    auto fresh = std::make_unique<Impl>();
+    if (LoadInto(fresh->ini, file_) == LoadResult::Failed) return false;  // would lose its content
+    for (const Change& c : impl_->changes) Apply(fresh->ini, c);
+    std::string text;
+    if (fresh->ini.Save(text) < 0) return false;
+    // The writer puts two blank lines between sections; one is what people write.
+    for (size_t at; (at = text.find("\n\n\n")) != std::string::npos;) text.erase(at, 1);
+    if (!ReplaceFile(file_, text)) return false;
+    impl_ = std::move(fresh);
+    return true;
+}
+
+}  // namespace vmx::app

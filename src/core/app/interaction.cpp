@@ -1,0 +1,56 @@
+#include "app/interaction.h"
+
+#include <algorithm>
+#include <ostream>
+#include <span>
+
+#include "app/texts.h"
+
+namespace vmx::app {
+
+const std::string& MessageKindCaption(MessageKind kind) {
+    static constexpr const char* kKeys[] = {"strMsgDlgError", "strMsgDlgWarning", "strMsgDlgConfirm",
+                                            "strMsgDlgInformation"};
+    return Tr(kKeys[static_cast<int>(kind)]);
+}
+
+const std::string& ButtonCaption(Button button) {
+    static constexpr const char* kKeys[] = {"strButtonOk",       "strButtonCancel",  "strButtonYes",
+                                            "strButtonNo",       "strButtonYesToAll", "strButtonNoToAll",
+                                            "strButtonAbort",    "strButtonRetry",    "strButtonIgnore"};
+    return Tr(kKeys[static_cast<int>(button)]);
+}
+
+namespace {
+
+// The answer of a user who always agrees (or always declines). Retry comes last: nobody fixes
+// the cause in between, so it could only loop.
+Button Choose(bool confirm, const std::vector<Button>& buttons) {
+    static constexpr Button kAgree[] = {Button::Yes, Button::Ok, Button::YesToAll};
+    static constexpr Button kDecline[] = {Button::No, Button::Cancel, Button::NoToAll, Button::Abort};
+    std::span<const Button> preferred = confirm ? std::span<const Button>(kAgree) : std::span<const Button>(kDecline);
+    std::span<const Button> other = confirm ? std::span<const Button>(kDecline) : std::span<const Button>(kAgree);
+    for (std::span<const Button> choices : {preferred, other}) {
+        for (Button b : choices) {
+            if (std::find(buttons.begin(), buttons.end(), b) != buttons.end()) return b;
+        }
+    }
+    if (!buttons.empty()) return buttons.front();
+    return confirm ? Button::Ok : Button::Cancel;
+}
+
+}  // namespace
+
+Button DefaultPrompter::Ask(MessageKind kind, const std::string& text, const std::vector<Button>& buttons) {
+    messages_.push_back(text);
+    Button answer = Choose(confirm_, buttons);
+    if (echo_) {
+        if (kind == MessageKind::Error || kind == MessageKind::Warning) *echo_ << MessageKindCaption(kind) << ": ";
+        *echo_ << text;
+        if (buttons.size() > 1) *echo_ << " -> " << ButtonCaption(answer);
+        *echo_ << '\n';
+    }
+    return answer;
+}
+
+}  // namespace vmx::app

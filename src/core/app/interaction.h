@@ -4,6 +4,7 @@
 // scripted answers.
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ namespace vmx::app {
 
 enum class MessageKind { Error, Warning, Confirmation, Information };
 enum class Button { Ok, Cancel, Yes, No, YesToAll, NoToAll, Abort, Retry, Ignore };
+
+// Captions in the active language ("Error", "Yes", ...).
+const std::string& MessageKindCaption(MessageKind kind);
+const std::string& ButtonCaption(Button button);
 
 class Prompter {
 public:
@@ -61,10 +66,12 @@ public:
 };
 
 // Answers every question with a fixed choice: the default of headless runs. Confirmations get
-// `confirm`, folder and file choices return the proposed path, text input returns the initial text.
+// `confirm` (Yes or Ok; else No or Cancel, among the buttons offered), folder and file choices
+// return the proposed path, text input returns the initial text. Each message is also written to
+// `echo` when given: "Error: text", and a question followed by " -> " and the answer given.
 class DefaultPrompter final : public Prompter {
 public:
-    explicit DefaultPrompter(bool confirm = true) : confirm_(confirm) {}
+    explicit DefaultPrompter(bool confirm = true, std::ostream* echo = nullptr) : confirm_(confirm), echo_(echo) {}
     Button Ask(MessageKind kind, const std::string& text, const std::vector<Button>& buttons) override;
     std::optional<std::filesystem::path> ChooseFolder(const std::string&, const std::filesystem::path& start,
                                                       bool) override { return start; }
@@ -77,6 +84,7 @@ public:
 
 private:
     bool confirm_;
+    std::ostream* echo_;
     std::vector<std::string> messages_;
 };
 

@@ -8,7 +8,11 @@
 
 namespace vmx::app {
 
-// Where lines go; by default Home::LogFile().
+// The program's start and stop lines; log lines are not translated.
+inline constexpr std::string_view kLogStarted = "Velmorix started.";
+inline constexpr std::string_view kLogStopped = "Velmorix stopped.";
+
+// Where lines go; by default (or given an empty path) Home::LogFile().
 void SetLogFile(const std::filesystem::path& file);
 void Log(std::string_view message);
 

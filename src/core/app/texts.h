@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/number_format.h"
 
@@ -23,14 +24,21 @@ Language LanguageFromSetting(int value);
 class TextTable {
 public:
     static TextTable& Instance();
+    ~TextTable();
+    TextTable(const TextTable&) = delete;
+    TextTable& operator=(const TextTable&) = delete;
     void SetLanguage(Language lang);
     Language ActiveLanguage() const { return lang_; }
-    // The text of the active language; an unknown key gives the key itself.
+    // The text of the active language; an unknown key gives the key itself. A Russian text not
+    // written yet gives the English one. The reference stays valid until the next
+    // LoadOverride or ClearOverrides.
     const std::string& Get(std::string_view key) const;
     const std::string& Get(std::string_view key, Language lang) const;
     bool Has(std::string_view key) const;
-    // Loads a translation file that overrides texts (sections [Russian] and [English],
-    // lines key=text); false (and nothing changed) when it cannot be read.
+    // Loads a translation file whose texts replace the built-in ones (and those of a file
+    // loaded before): sections [Russian] and [English], lines key=text where the text may hold
+    // the escapes \r, \n, \t and \\; a line starting with ";" or "#" is a comment. False (and
+    // nothing changed) when it cannot be read.
     bool LoadOverride(const std::filesystem::path& file);
     void ClearOverrides();
 
@@ -48,6 +56,16 @@ inline std::string TrF(std::string_view key, std::initializer_list<base::FormatA
     return base::FormatText(Tr(key), args);
 }
 
+// The translation file: "Velmorix.SIL" beside the program (see Home::Component).
+std::filesystem::path TranslationFile();
+// Start-up: the language from `ActiveLanguage` of the settings file (outside 1..2 English) and
+// the translation file when there is one.
+void InitTexts();
+void InitTexts(int activeLanguage, const std::filesystem::path& translationFile);
+
+// Keys defined more than once across the tables below (a programming error).
+std::vector<std::string> DuplicateTextKeys();
+
 // The tables, one per area of the program, merged by TextTable.
 extern const std::span<const TextEntry> kSharedTexts;   // kind, unit, header-setting, alignment... names
 extern const std::span<const TextEntry> kAppTexts;      // start-up, settings, log
@@ -56,5 +74,6 @@ extern const std::span<const TextEntry> kStorageTexts;  // database versions, cr
 extern const std::span<const TextEntry> kArchiveTexts;  // archive files
 extern const std::span<const TextEntry> kRecordsTexts;  // measurement records beyond the shared names
 extern const std::span<const TextEntry> kDeviceTexts;   // device link
+extern const std::span<const TextEntry> kDiagnosticsTexts;  // formulas, masks, defect levels
 
 }  // namespace vmx::app

@@ -1,9 +1,23 @@
 #include "app/texts.h"
 
+// The standard captions of message boxes and their buttons. Log lines are not here: the log
+// stays in English whatever the interface language, so lines of all sessions read alike.
 namespace vmx::app {
 namespace {
 constexpr TextEntry kTable[] = {
-    {"", "", ""},  // keeps the array non-empty while the table is filled
+    {"strMsgDlgError", "Error", "Ошибка"},
+    {"strMsgDlgWarning", "Warning", "Предупреждение"},
+    {"strMsgDlgConfirm", "Confirm", "Подтверждение"},
+    {"strMsgDlgInformation", "Information", "Информация"},
+    {"strButtonOk", "OK", "ОК"},
+    {"strButtonCancel", "Cancel", "Отмена"},
+    {"strButtonYes", "Yes", "Да"},
+    {"strButtonNo", "No", "Нет"},
+    {"strButtonYesToAll", "Yes to All", "Да для всех"},
+    {"strButtonNoToAll", "No to All", "Нет для всех"},
+    {"strButtonAbort", "Abort", "Прервать"},
+    {"strButtonRetry", "Retry", "Повторить"},
+    {"strButtonIgnore", "Ignore", "Пропустить"},
 };
 }  // namespace
 const std::span<const TextEntry> kAppTexts{kTable};
