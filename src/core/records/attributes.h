@@ -1,0 +1,28 @@
+#pragma once
+// Attribute lists of plant nodes: up to ten numbered texts ("Company", "Machine", ...) kept as one
+// blob per node.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vmx::records {
+
+struct AttributeEntry {
+    std::uint16_t Number = 0;  // 1..10
+    std::string Value;         // at most kAttrValueMax bytes
+};
+
+inline constexpr std::size_t kAttrEntrySize = 253;
+inline constexpr std::size_t kAttrValueMax = 250;
+
+// Reads the blob: u16 count, then count entries of 253 bytes (u16 number, length byte, text).
+// Entries that the blob does not hold completely are dropped.
+std::vector<AttributeEntry> ReadAttributes(std::span<const std::uint8_t> blob);
+// The blob of a list; an empty list gives an empty blob (the caller deletes the row then).
+std::vector<std::uint8_t> WriteAttributes(const std::vector<AttributeEntry>& entries);
+
+// The attribute name of a number 1..10 (empty for other numbers).
+std::string AttributeName(int number);
+
+}  // namespace vmx::records

@@ -1,0 +1,660 @@
+#include "records/decoding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "app/texts.h"
+#include "base/mantissa.h"
+#include "base/number_format.h"
+#include "base/rounding.h"
+#include "records/coefficients.h"
+#include "records/kinds.h"
+
+namespace vmx::records {
+namespace {
+
+constexpr float kWindowC[4] = {0.00586176f, 0.0095849f, 0.0115497f, 0.0f};
+constexpr float kWindowD[4] = {0.61235f, 1.0f, 1.2052917f, 0.0f};
+constexpr double kTwoPi = 6.283185307179586477;
+constexpr double kPowerOfTwoGain[5] = {1, 2, 4, 8, 16};
+constexpr double kOverallToPeak = 241.5546875;
+constexpr char kPeakToPeakPicture[] = "\xE2\x80\xA1 #######0.###";
+
+// Mantissa/exponent value of two calibration words (the exponent is stored as a whole word).
+double CalWords(const TNodeData& rec, std::size_t mWord, std::size_t eWord) {
+    const std::uint16_t m = U16At(rec.Calibration, 2 * mWord);
+    const std::uint16_t e = U16At(rec.Calibration, 2 * eWord);
+    return e <= 255 ? base::MantissaValue(m, static_cast<std::uint8_t>(e)) : std::ldexp(static_cast<double>(m), -e);
+}
+
+float CalF32(const TNodeData& rec, std::size_t off) { return F32At(rec.Calibration, off); }
+std::uint8_t CalByte(const TNodeData& rec, std::size_t off) { return ByteAt(rec.Calibration, off); }
+
+// The array an integrator mode measures: A for Lin and Envelope, V for Int1, S for Int2.
+std::vector<double>& MeasuredArray(TNodeData& rec, int mode) {
+    if (mode == IntegratorInt1) return rec.V;
+    if (mode == IntegratorInt2) return rec.S;
+    return rec.A;
+}
+
+// Fills the two quantities the mode did not measure, for lines [from, to).
+void Integrate(TNodeData& rec, int mode, std::size_t from, std::size_t to) {
+    to = std::min({to, rec.X.size(), rec.A.size(), rec.V.size(), rec.S.size()});
+    for (std::size_t k = from; k < to; ++k) {
+        const double x = rec.X[k];
+        double& a = rec.A[k];
+        double& v = rec.V[k];
+        double& s = rec.S[k];
+        if (x == 0) {
+            if (mode != IntegratorInt1 && mode != IntegratorInt2) v = s = 0;
+            else if (mode == IntegratorInt1) a = s = 0;
+            else a = v = 0;
+            continue;
+        }
+        const double w = kTwoPi * x;
+        if (mode == IntegratorInt1) {
+            a = w * v / 1000;
+            s = v * 1000 / w;
+        } else if (mode == IntegratorInt2) {
+            v = w * s / 1000;
+            a = w * v / 1000;
+        } else {
+            v = a * 1000 / w;
+            s = v * 1000 / w;
+        }
+    }
+}
+
+struct Extremes {
+    double min, max;
+    void Add(double v) {
+        min = std::min(min, v);
+        max = std::max(max, v);
+    }
+};
+
+void SetExtremes(TNodeData& rec, int quantity, const Extremes& e) {
+    if (quantity == QuantityV) {
+        rec.MinV = e.min;
+        rec.MaxV = e.max;
+    } else if (quantity == QuantityS) {
+        rec.MinS = e.min;
+        rec.MaxS = e.max;
+    } else {
+        rec.MinA = e.min;
+        rec.MaxA = e.max;
+    }
+}
+
+void SetRms(TNodeData& rec, int quantity, double rms) {
+    if (quantity == QuantityV) rec.RmsV = rms;
+    else if (quantity == QuantityS) rec.RmsS = rms;
+    else rec.RmsA = rms;
+}
+
+// L / J / (K / d) / c: the instrument's overall level in physical units.
+double OverallLevel(const TNodeData& rec) {
+    const SignalHeader h(rec.Header);
+    return h.OverallLevel() / SensitivityJ(rec) / (GainK(rec) / WindowD(rec.Window)) / WindowC(rec.Window);
+}
+
+void PeakValuesFromLevel(TNodeData& rec) {
+    if (rec.IntegratorMode == IntegratorLin) rec.Amplitude = OverallLevel(rec) / kOverallToPeak;
+    else if (rec.IntegratorMode == IntegratorInt2) rec.PeakToPeak = OverallLevel(rec);
+}
+
+void AllocateSpectrum(TNodeData& rec, std::size_t size) {
+    rec.X.assign(size, 0);
+    rec.A.assign(size, 0);
+    rec.V.assign(size, 0);
+    rec.S.assign(size, 0);
+}
+
+void FinishSignal(TNodeData& rec) {
+    if (rec.Quantity == QuantityV) {
+        rec.MaxValue = rec.MaxV;
+        rec.MinValue = rec.MinV;
+    } else if (rec.Quantity == QuantityS) {
+        rec.MaxValue = rec.MaxS;
+        rec.MinValue = rec.MinS;
+    } else {
+        rec.MaxValue = rec.MaxA;
+        rec.MinValue = rec.MinA;
+    }
+    rec.PeakToPeak = rec.MaxValue - rec.MinValue;
+    rec.PeakToPeakText = base::FormatPicture(kPeakToPeakPicture, rec.PeakToPeak);
+    if (!rec.X.empty()) {
+        rec.XFirst = rec.X.front();
+        rec.XLast = rec.X[static_cast<std::size_t>(rec.PointCount) - 1];
+    }
+}
+
+// Statistics of the 1/3-octave bands after the first used one.
+void OctaveStatistics(TNodeData& rec) {
+    const std::size_t first = SignalHeader(rec.Header).FirstLine();
+    double sum = 0;
+    Extremes e{0, 0};
+    for (std::size_t b = first; b < 34; ++b) {
+        const double v = rec.OctaveValues[b];
+        sum += v * v;
+        e.Add(v);
+    }
+    SetRms(rec, rec.Quantity, std::sqrt(sum));
+    SetExtremes(rec, rec.Quantity, e);
+    if (rec.Quantity == QuantityA) rec.Amplitude = OverallLevel(rec) / kOverallToPeak;
+    if (rec.Quantity == QuantityS && rec.IntegratorMode == IntegratorInt2) rec.PeakToPeak = OverallLevel(rec);
+    rec.XFirst = kOctaveCentres.front();
+    rec.XLast = kOctaveCentres.back();
+}
+
+double OctaveBandFromMantissa(const TNodeData& rec, std::size_t band) {
+    return MantissaAt(rec.Values, 2 * (band - 1), 67 + band);
+}
+
+void PrepareOctave(TNodeData& rec) {
+    rec.PointCount = 34;
+    rec.X.assign(kOctaveCentres.begin(), kOctaveCentres.end());
+    rec.OctaveValues.assign(34, 0);
+}
+
+// Sums, extremes and RMS of an FFT over lines [from, to).
+void FftStatistics(TNodeData& rec, std::size_t from, std::size_t to) {
+    double sa = 0, sv = 0, ss = 0;
+    Extremes ea{0, 0}, ev{0, 0}, es{0, 0}, ex{0, 0};
+    for (std::size_t k = from; k < to; ++k) {
+        const double a = rec.A[k], v = rec.V[k], s = rec.S[k];
+        sa += a * a;
+        sv += v * v;
+        ss += s * s;
+        ea.Add(a);
+        ev.Add(v);
+        es.Add(s);
+        ex.Add(rec.X[k]);
+    }
+    rec.RmsA = std::sqrt(sa);
+    rec.RmsV = std::sqrt(sv);
+    rec.RmsS = std::sqrt(ss);
+    SetExtremes(rec, QuantityA, ea);
+    SetExtremes(rec, QuantityV, ev);
+    SetExtremes(rec, QuantityS, es);
+    rec.XFirst = ex.min;
+    rec.XLast = ex.max;
+}
+
+void DecodeConvertedFft(TNodeData& rec) {
+    if (rec.FreqMax == 0) return;
+    const SignalHeader h(rec.Header);
+    const int n = rec.PointCount;
+    const int u = DisplayedLines(n);
+    const std::size_t size = static_cast<std::size_t>(std::max(n, u));
+    AllocateSpectrum(rec, size);
+    const std::size_t h16 = h.FirstLine();
+    // The spacing is kept in single precision as the instrument computes it. A zero sampling
+    // period falls back to the upper frequency, which the loader derived from the same header.
+    float df = 0;
+    if (u > 0) {
+        if (h.ExplicitSizes() || h.SamplingPeriod() == 0) df = static_cast<float>(static_cast<double>(rec.FreqMax) / u);
+        else df = static_cast<float>((390625.0 / h.SamplingPeriod()) / u);
+    }
+    const auto top = static_cast<std::size_t>(std::max(u, 0));
+    for (std::size_t k = h16; k < top; ++k) rec.X[k] = static_cast<double>(k) * df;
+
+    std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) measured[i] = F64At(rec.Values, 8 * i);
+    Integrate(rec, rec.IntegratorMode, h16, top);
+    FftStatistics(rec, h16 > 0 ? h16 - 1 : 0, top);
+
+    if (h.ExplicitSizes()) {
+        const double f = h.OverallRms();
+        switch (rec.IntegratorMode) {
+            case IntegratorLin: rec.Amplitude = std::sqrt(2.0) * f; rec.RmsA = f; break;
+            case IntegratorInt1: rec.RmsV = f; break;
+            case IntegratorInt2: rec.PeakToPeak = h.OverallLevel(); rec.RmsS = f; break;
+            default: break;
+        }
+    } else {
+        PeakValuesFromLevel(rec);
+    }
+    rec.Derived = 1;
+}
+
+void DecodeConvertedOctave(TNodeData& rec) {
+    PrepareOctave(rec);
+    for (std::size_t b = 0; b < 34; ++b) rec.OctaveValues[b] = F64At(rec.Values, 8 * b);
+    OctaveStatistics(rec);
+    rec.Derived = 1;
+}
+
+// Gain of a valid calibration block; 0 when the block has to be replaced by the defaults.
+double SignalGain(TNodeData& rec) {
+    if (!CalibrationValid(rec.Calibration) || CalF32(rec, 106) < 0.000001f || CalF32(rec, 172) < 0.000001f ||
+        CalF32(rec, 244) < 0.00001f)
+        return 0;
+    float scale = CalF32(rec, 244);
+    if (scale < 1.2f || scale > 5.0f) {
+        scale = 2.32f;
+        PutF32At(rec.Calibration, 244, scale);
+    }
+    const std::size_t ch = CalByte(rec, 249);
+    const std::size_t q = CalByte(rec, 63 + ch);
+    const std::size_t r = CalByte(rec, 60 + ch) / 16;
+    const std::size_t gainIndex = CalByte(rec, 60) & 15;
+    // An index past the gain table (a damaged block) leaves that factor out.
+    const double powerGain = gainIndex < 5 ? kPowerOfTwoGain[gainIndex] : 1.0;
+    double g = CalF32(rec, 124 + 16 * ch + 4 * r);
+    g *= powerGain;
+    g *= CalF32(rec, 172 + 16 * ch + 4 * q);
+    g *= q == 3 ? 10.0 : static_cast<double>(CalF32(rec, 106 + 4 * ch));
+    g *= (CalByte(rec, 69 + ch) != 10 && q != 0) ? static_cast<double>(CalF32(rec, 236 + 4 * ch)) : 1.0;
+    g *= (CalByte(rec, 75) & 0x80) ? static_cast<double>(CalF32(rec, ch == 0 ? 204 : 216)) : 1.0;
+    g *= scale;
+    return g;
+}
+
+void DecodeConvertedSignal(TNodeData& rec) {
+    const std::size_t n = static_cast<std::size_t>(rec.PointCount);
+    AllocateSpectrum(rec, n);
+    double timeBase;
+    const float tb = CalF32(rec, 77);
+    if (CalibrationValid(rec.Calibration) && tb != 0) {
+        timeBase = 1000 / tb;
+    } else {
+        if (SignalHeader(rec.Header).SamplingPeriod() == 0) PutU16At(rec.Header, 10, 1);
+        timeBase = 1000000.0 / SignalHeader(rec.Header).SamplingPeriod();
+    }
+    for (std::size_t i = 0; i < n; ++i) rec.X[i] = static_cast<double>(i) * timeBase / static_cast<double>(n);
+
+    double g = SignalGain(rec);
+    if (g == 0) {
+        WriteCalibrationDefaults(rec);
+        g = 1.0;
+    }
+    const double scale = 1 / g;
+    std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
+    Extremes e{10000000, -10000000};
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = F64At(rec.Values, 8 * i) * scale;
+        measured[i] = v;
+        e.Add(v);
+    }
+    SetExtremes(rec, rec.IntegratorMode == IntegratorInt1 ? QuantityV : rec.IntegratorMode == IntegratorInt2 ? QuantityS : QuantityA, e);
+    FinishSignal(rec);
+    rec.Derived = 1;
+}
+
+bool NoiseKept(int line, int reading, int threshold) { return threshold >= line ? reading > 7 : reading > 2; }
+
+void DecodeRawFft(bool noiseReduction, TNodeData& rec) {
+    const SignalHeader h(rec.Header);
+    const int n = rec.PointCount;
+    const int e = DisplayedLines(n);
+    const std::size_t size = static_cast<std::size_t>(std::max(n, e));
+    AllocateSpectrum(rec, size);
+    const std::size_t h16 = h.FirstLine();
+    const auto top = static_cast<std::size_t>(std::max(e, 0));
+    const int threshold = NoiseThreshold(rec.FreqMax, rec.FreqMin);
+    double integrator = 1;
+    if (rec.IntegratorMode == IntegratorInt1) integrator = CalWords(rec, 18, 19);
+    if (rec.IntegratorMode == IntegratorInt2) integrator = CalWords(rec, 20, 21);
+    std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
+    for (std::size_t k = h16; k < top; ++k) {
+        double raw = U16At(rec.Values, 2 * k);
+        if (noiseReduction && !NoiseKept(static_cast<int>(k) + 1, static_cast<int>(raw), threshold)) raw = 0;
+        double v = raw / SensitivityJ(rec) / (GainK(rec) / WindowD(rec.Window));
+        if (rec.IntegratorMode == IntegratorInt1 || rec.IntegratorMode == IntegratorInt2) v /= integrator;
+        measured[k] = v;
+    }
+    Integrate(rec, rec.IntegratorMode, h16, top);
+    FftStatistics(rec, h16, top);
+    PeakValuesFromLevel(rec);
+    rec.XFirst = h16 < size ? rec.X[h16] : 0;
+    rec.XLast = top > 0 ? rec.X[top - 1] : 0;
+    rec.Derived = 1;
+}
+
+void DecodeRawOctave(TNodeData& rec) {
+    PrepareOctave(rec);
+    const std::size_t first = SignalHeader(rec.Header).FirstLine();
+    for (std::size_t b = first + 1; b <= 34; ++b) rec.OctaveValues[b - 1] = OctaveBandFromMantissa(rec, b);
+    OctaveStatistics(rec);
+    rec.Derived = 1;
+}
+
+void DecodeRawSignal(TNodeData& rec) {
+    const std::size_t n = static_cast<std::size_t>(rec.PointCount);
+    AllocateSpectrum(rec, n);
+    if (SignalHeader(rec.Header).SamplingPeriod() == 0) PutU16At(rec.Header, 10, 1);
+    const double period = SignalHeader(rec.Header).SamplingPeriod();
+    const double j = SensitivityJ(rec), k = GainK(rec);
+    double integrator = 1;
+    if (rec.IntegratorMode == IntegratorInt1) integrator = CalWords(rec, 18, 19);
+    if (rec.IntegratorMode == IntegratorInt2) integrator = CalWords(rec, 20, 21);
+    std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
+    Extremes e{0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        rec.X[i] = static_cast<double>(i) * period / 1000;
+        const double r = static_cast<double>(U16At(rec.Values, 2 * i)) - 32768;
+        double v = r / j / k;
+        if (rec.IntegratorMode == IntegratorInt1 || rec.IntegratorMode == IntegratorInt2) v /= integrator;
+        measured[i] = v;
+        if (i == 0) e = {v, v};
+        e.Add(v);
+    }
+    SetExtremes(rec, rec.IntegratorMode == IntegratorInt1 ? QuantityV : rec.IntegratorMode == IntegratorInt2 ? QuantityS : QuantityA, e);
+    FinishSignal(rec);
+    rec.Derived = 1;
+}
+
+void DecodeApfc(TNodeData& rec) {
+    const std::size_t n = static_cast<std::size_t>(rec.PointCount);
+    AllocateSpectrum(rec, n);
+    const ApfcHeader h(rec.Header);
+    const double f0 = h.InitialFrequency(), f1 = h.FinalFrequency();
+    const int step = h.StepLength();
+    const int perOctave = step == 4 ? 3 : step == 8 ? 6 : 12;
+    Extremes ea{0, 0}, es{0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        double x = MantissaAt(rec.Values, 2 * n + 2 * i, 5 * n + i);
+        if (x == 0) {
+            if (step == 0) x = f0 + (f1 - f0) * static_cast<double>(i) / static_cast<double>(n);
+            else x = f0 * std::pow(2.0, static_cast<double>(i) / perOctave);
+        }
+        rec.X[i] = x;
+        rec.A[i] = MantissaAt(rec.Values, 2 * i, 4 * n + i);
+        rec.S[i] = I16At(rec.Values, 6 * n + 2 * i);
+        ea.Add(rec.A[i]);
+        es.Add(rec.S[i]);
+    }
+    SetExtremes(rec, QuantityA, ea);
+    SetExtremes(rec, QuantityS, es);
+    rec.XFirst = f0;
+    rec.XLast = f1;
+    rec.Derived = 1;
+}
+
+}  // namespace
+
+float WindowC(int window) { return kWindowC[window & 3]; }
+float WindowD(int window) { return kWindowD[window & 3]; }
+
+double SensitivityJ(const TNodeData& rec) { return SignalHeader(rec.Header).Sensitivity(); }
+
+double GainK(const TNodeData& rec) {
+    const std::size_t k = SignalHeader(rec.Header).GainCode() / 2;
+    return CalWords(rec, k, 9 + k);
+}
+
+bool CalibrationValid(std::span<const std::uint8_t, kCalibrationSize> cal) { return (cal[248] & 0x82) == 0x82; }
+
+void WriteCalibrationDefaults(TNodeData& rec) {
+    auto put = [&](std::size_t off, std::initializer_list<float> values) {
+        for (float v : values) {
+            PutF32At(rec.Calibration, off, v);
+            off += 4;
+        }
+    };
+    for (std::size_t ch = 0; ch < 3; ++ch) put(124 + 16 * ch, {0.5f, 5.0f, 50.0f, 500.0f});
+    put(172, {1.0f, 0.09f, 0.009f, 1.0f});
+    put(188, {1.0f, 0.09f, 0.009f, 1.0f});
+    put(204, {0.15f, 0.09f, 0.009f, 0.15f});
+    put(220, {0.0003136f, 0.00005f, 0.0001f, 0.00005f});
+    put(236, {1.0f, 1.0f, 2.32f});
+    put(106, {100.0f, 100.0f, 10.0f});
+    if (!CalibrationValid(rec.Calibration)) {
+        const std::size_t ch = rec.Calibration[249];
+        rec.Calibration[75] = 0x80;
+        if (63 + ch < kCalibrationSize) rec.Calibration[63 + ch] = static_cast<std::uint8_t>(rec.IntegratorMode);
+        if (60 + ch < kCalibrationSize) rec.Calibration[60 + ch] = 1;
+        rec.Calibration[60] = 1;
+    }
+}
+
+int NoiseThreshold(int freqMax, int freqMin) {
+    const bool low = freqMin == 2;
+    switch (freqMax) {
+        case 40: return low ? 30 : 125;
+        case 100: return low ? 16 : 50;
+        case 200: return low ? 8 : 25;
+        case 400: return low ? 4 : 15;
+        case 1000: return low ? 4 : 7;
+        default: return 4;
+    }
+}
+
+std::vector<std::uint8_t> ConvertForStorage(TNodeData& rec, std::string_view instrumentVersion, bool noiseReduction) {
+    const bool newer = instrumentVersion >= std::string_view("080101000");
+    const SignalHeader h(rec.Header);
+    const std::size_t h16 = h.FirstLine();
+    std::vector<std::uint8_t> out;
+    auto putDouble = [&out](std::size_t i, double v) { PutF64At(out, 8 * i, v); };
+
+    switch (rec.DataKind) {
+        case DataKindOctave: {
+            out.assign(34 * 8, 0);
+            for (std::size_t b = h16 + 1; b <= 34; ++b) putDouble(b - 1, OctaveBandFromMantissa(rec, b));
+            break;
+        }
+        case DataKindFft: {
+            const auto n = static_cast<std::size_t>(std::max(rec.PointCount, 0));
+            const auto e = static_cast<std::size_t>(std::max(DisplayedLines(rec.PointCount), 0));
+            out.assign(8 * n, 0);
+            const double o = newer && rec.FreqMin == 2 ? CalWords(rec, 28, 29) : 1.0;
+            const double m = newer && rec.FreqMax <= 204 ? CalWords(rec, 52, 61) : 1.0;
+            const double j = SensitivityJ(rec);
+            const double kd = GainK(rec) / WindowD(rec.Window);
+            const int threshold = NoiseThreshold(rec.FreqMax, rec.FreqMin);
+            // Newer instruments count the first used line one lower.
+            const std::size_t first = (newer ? h16 : h16 + 1);
+            double sumSquares = 0;
+            for (std::size_t i = std::max<std::size_t>(first, 1); i <= std::min(e, n); ++i) {
+                double raw = U16At(rec.Values, 2 * (i - 1));
+                if (noiseReduction && !NoiseKept(static_cast<int>(i), static_cast<int>(raw), threshold)) raw = 0;
+                double v;
+                if (rec.IntegratorMode == IntegratorInt1) v = raw / j / kd / CalWords(rec, 18, 19) * o * m;
+                else if (rec.IntegratorMode == IntegratorInt2) v = raw / j / kd / CalWords(rec, 20, 21) * o * m;
+                else v = raw / j / kd * o * m;
+                sumSquares += v * v;
+                putDouble(i - 1, v);
+            }
+            if (newer && rec.IntegratorMode == IntegratorInt2) {
+                const double level = 2.82842712 * std::sqrt(sumSquares) * j * kd * WindowC(rec.Window);
+                const double clamped = std::isfinite(level) ? std::clamp(level, 0.0, 65535.0) : 0.0;
+                PutU16At(rec.Header, 4, static_cast<std::uint16_t>(base::RoundHalfEven(clamped)));
+            }
+            break;
+        }
+        case DataKindSignal: {
+            const auto n = static_cast<std::size_t>(std::max(rec.PointCount, 0));
+            out.assign(8 * n, 0);
+            const double j = SensitivityJ(rec), k = GainK(rec);
+            const double cd = static_cast<double>(WindowC(rec.Window)) / WindowD(rec.Window);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double r = static_cast<double>(U16At(rec.Values, 2 * i)) - 32736;
+                double v;
+                if (rec.IntegratorMode == IntegratorInt1) v = r / j / k / cd / 22.164;
+                else if (rec.IntegratorMode == IntegratorInt2) v = r / j / k / cd / (2 * CalWords(rec, 28, 29));
+                else v = r / j / k / cd / 241.55468;
+                putDouble(i, v);
+            }
+            break;
+        }
+        case DataKindBalance: {
+            const std::size_t size = 2 * static_cast<std::size_t>(BalanceHeader(rec.Header).Word0());
+            out.assign(size, 0);
+            std::copy_n(rec.Values.begin(), std::min(size, rec.Values.size()), out.begin());
+            break;
+        }
+        case DataKindApfc: {
+            const std::size_t size = 8 * static_cast<std::size_t>(std::max(rec.PointCount, 0));
+            out.assign(size, 0);
+            std::copy_n(rec.Values.begin(), std::min(size, rec.Values.size()), out.begin());
+            break;
+        }
+        default: out = rec.Values; break;
+    }
+    return out;
+}
+
+void DecodeConverted(TNodeData& rec) {
+    if (rec.IsTemplate) return;
+    switch (rec.DataKind) {
+        case DataKindFft: DecodeConvertedFft(rec); break;
+        case DataKindOctave: DecodeConvertedOctave(rec); break;
+        case DataKindSignal: DecodeConvertedSignal(rec); break;
+        case DataKindApfc: DecodeApfc(rec); break;
+        default: break;
+    }
+}
+
+void DecodeRaw(bool noiseReduction, TNodeData& rec) {
+    if (rec.IsTemplate) return;
+    switch (rec.DataKind) {
+        case DataKindFft: DecodeRawFft(noiseReduction, rec); break;
+        case DataKindOctave: DecodeRawOctave(rec); break;
+        case DataKindSignal: DecodeRawSignal(rec); break;
+        case DataKindApfc: DecodeApfc(rec); break;
+        default: break;
+    }
+}
+
+void DecodeRecord(TNodeData& rec, bool noiseReduction) {
+    // Time signals with explicit sizes always hold doubles.
+    const bool doubles = rec.StoredAsDoubles || (rec.DataKind == DataKindSignal && SignalHeader(rec.Header).ExplicitSizes());
+    if (doubles) DecodeConverted(rec);
+    else DecodeRaw(noiseReduction, rec);
+}
+
+std::vector<TNodeData> AverageRecords(const std::vector<const TNodeData*>& records, int method) {
+    std::vector<TNodeData> averages;
+    std::vector<int> counts;
+    std::map<std::tuple<int, int, int>, std::size_t> groups;
+    auto add = [method](std::vector<double>& sum, const std::vector<double>& values) {
+        const std::size_t n = std::min(sum.size(), values.size());
+        for (std::size_t i = 0; i < n; ++i) sum[i] += method == 1 ? values[i] * values[i] : values[i];
+    };
+    auto addOne = [method](double& sum, double v) { sum += method == 1 ? v * v : v; };
+    for (const TNodeData* rec : records) {
+        if (rec == nullptr || (rec->DataKind != DataKindOctave && rec->DataKind != DataKindFft)) continue;
+        const auto key = std::make_tuple(static_cast<int>(rec->DataKind), rec->PointCount, static_cast<int>(rec->Quantity));
+        auto it = groups.find(key);
+        if (it == groups.end()) {
+            TNodeData avg = CreateEmptyRecord(rec->DataKind, rec->PointCount, rec->Quantity);
+            avg.Name = base::FormatText("%s, %s, %s(%d), %s",
+                                        {app::Tr("StrAverageData"), app::Tr(method == 0 ? "strAverageMethod0" : "strAverageMethod1"),
+                                         records::KindName(rec->DataKind), static_cast<std::int64_t>(rec->PointCount),
+                                         QuantityName(rec->Quantity)});
+            if (rec->DataKind == DataKindFft) avg.IntegratorMode = rec->IntegratorMode;
+            it = groups.emplace(key, averages.size()).first;
+            averages.push_back(std::move(avg));
+            counts.push_back(0);
+        }
+        TNodeData& avg = averages[it->second];
+        ++counts[it->second];
+        const std::size_t nx = std::min(avg.X.size(), rec->X.size());
+        std::copy_n(rec->X.begin(), nx, avg.X.begin());
+        if (rec->DataKind == DataKindOctave) {
+            add(avg.OctaveValues, rec->OctaveValues);
+            addOne(avg.Amplitude, rec->Amplitude);
+            addOne(avg.PeakToPeak, rec->PeakToPeak);
+        } else {
+            add(avg.A, rec->A);
+            add(avg.V, rec->V);
+            add(avg.S, rec->S);
+        }
+    }
+    for (std::size_t g = 0; g < averages.size(); ++g) {
+        TNodeData& avg = averages[g];
+        const double n = counts[g];
+        auto finish = [method, n](double& v) { v = method == 1 ? std::sqrt(v) : v / n; };
+        auto rms = [](const std::vector<double>& values) {
+            double sum = 0;
+            for (double v : values) sum += v * v;
+            return std::sqrt(sum);
+        };
+        if (avg.DataKind == DataKindOctave) {
+            for (double& v : avg.OctaveValues) finish(v);
+            finish(avg.Amplitude);
+            finish(avg.PeakToPeak);
+            avg.RmsA = avg.RmsV = avg.RmsS = rms(avg.OctaveValues);
+        } else {
+            for (auto* arr : {&avg.A, &avg.V, &avg.S})
+                for (double& v : *arr) finish(v);
+            avg.RmsA = rms(avg.A);
+            avg.RmsV = rms(avg.V);
+            avg.RmsS = rms(avg.S);
+        }
+        avg.Derived = 1;
+    }
+    return averages;
+}
+
+double BandLevel(std::span<const double> values, int line, int n, int quantity, bool dB, bool withNeighbours) {
+    n = std::min(n, static_cast<int>(values.size()));
+    if (line < 1 || line > n) return ToDb(quantity, dB, 0);
+    double v;
+    if (withNeighbours) {
+        double sum = 0;
+        for (int i = std::max(line - 1, 1); i <= std::min(line + 1, n); ++i) {
+            const double x = values[static_cast<std::size_t>(i - 1)];
+            sum += x * x;
+        }
+        v = std::sqrt(sum);
+    } else {
+        v = values[static_cast<std::size_t>(line - 1)];
+    }
+    return ToDb(quantity, dB, v);
+}
+
+std::array<double, 7> PolynomialFit(const TNodeData& rec, int array, int degree) {
+    std::array<double, 7> a{};
+    if (degree < 1 || degree > 6) return a;
+    if (rec.DataKind == DataKindFft && rec.IntegratorMode != IntegratorEnvelope) {
+        a[0] = 1;
+        return a;
+    }
+    const std::vector<double>& y = array == 1 ? rec.V : array == 2 ? rec.S : rec.A;
+    const std::size_t points = std::min({static_cast<std::size_t>(std::max(rec.PointCount, 0)), rec.X.size(), y.size()});
+    const int m = degree + 1;
+    long double mat[7][8] = {};
+    // Normal equations: sum of x^(j+k) against sum of y*x^j.
+    for (std::size_t i = 0; i < points; ++i) {
+        const long double x = rec.X[i];
+        long double powers[13];
+        powers[0] = 1;
+        for (int p = 1; p < 2 * m - 1; ++p) powers[p] = powers[p - 1] * x;
+        for (int j = 0; j < m; ++j) {
+            for (int k = 0; k < m; ++k) mat[j][k] += powers[j + k];
+            mat[j][m] += static_cast<long double>(y[i]) * powers[j];
+        }
+    }
+    // Gaussian elimination in the given row order.
+    for (int k = 0; k < m; ++k) {
+        if (mat[k][k] == 0) return a;
+        for (int i = k + 1; i < m; ++i) {
+            const long double f = mat[i][k] / mat[k][k];
+            for (int c = k; c <= m; ++c) mat[i][c] -= f * mat[k][c];
+        }
+    }
+    long double solution[7] = {};
+    for (int k = m - 1; k >= 0; --k) {
+        long double s = mat[k][m];
+        for (int c = k + 1; c < m; ++c) s -= mat[k][c] * solution[c];
+        solution[k] = s / mat[k][k];
+    }
+    for (int k = 0; k < m; ++k) a[static_cast<std::size_t>(k)] = static_cast<double>(solution[k]);
+    return a;
+}
+
+double PolynomialValue(const std::array<double, 7>& coefficients, double x) {
+    double sum = 0, power = 1;
+    for (double c : coefficients) {
+        sum += c * power;
+        power *= x;
+    }
+    return sum;
+}
+
+}  // namespace vmx::records

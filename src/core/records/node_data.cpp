@@ -1,0 +1,203 @@
+#include "records/node_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/rounding.h"
+#include "records/alignment.h"
+#include "records/coefficients.h"
+#include "records/kinds.h"
+
+namespace vmx::records {
+
+const std::array<double, 34> kOctaveCentres = {4,    5,    6.3,  8,    10,   12.5, 16,   20,   25,
+                                               31.5, 40,   50,   63,   80,   100,  125,  160,  200,
+                                               250,  315,  400,  500,  630,  800,  1000, 1250, 1600,
+                                               2000, 2500, 3150, 4000, 5000, 6300, 8000};
+
+namespace {
+
+// Copies what `from` holds into a zero-filled buffer of `size` bytes; true when it was complete.
+bool ReadInto(std::vector<std::uint8_t>& to, std::size_t size, std::span<const std::uint8_t> from) {
+    to.assign(size, 0);
+    const std::size_t n = std::min(size, from.size());
+    std::copy_n(from.begin(), n, to.begin());
+    return n == size;
+}
+
+void LoadSignalFields(TNodeData& rec) {
+    const SignalHeader h(rec.Header);
+    if (rec.DataKind != DataKindApfc) rec.StoredAsDoubles = h.StoredAsDoubles();
+    rec.Quantity = static_cast<std::uint8_t>(h.Quantity());
+    rec.IntegratorMode = h.IntegratorMode();
+    if (rec.IntegratorMode == IntegratorEnvelope) rec.EnvelopeCarrier = h.EnvelopeCarrier();
+    rec.AveragingOn = h.AveragingOn();
+    if (rec.AveragingOn) {
+        rec.AveragingType = h.AveragingType();
+        rec.AveragingDomain = h.AveragingDomain();
+    }
+    rec.StartMode = h.StartMode();
+    rec.Trigger = h.Trigger();
+    rec.SensorKind = h.SensorKind();
+    rec.Window = h.Window();
+    if (rec.DataKind == DataKindFft) rec.LineCount = h.FftLineCount();
+    if (rec.DataKind == DataKindFft || rec.DataKind == DataKindSignal) {
+        rec.Tracking = h.Tracking();
+        rec.HasPhase = h.HasPhase();
+    }
+    rec.Booster = h.Booster();
+}
+
+void LoadFrequencyRange(TNodeData& rec) {
+    const SignalHeader h(rec.Header);
+    rec.FreqMin = ActiveCoefficients().LowFrequency(h.LowFreqSelect());
+    rec.FreqMax = h.FreqMax();
+}
+
+// DATA of spectra and time signals: the calibration block, then `valueBytes` of values.
+void LoadCalibratedData(TNodeData& rec, std::span<const std::uint8_t> data, std::size_t valueBytes) {
+    const std::size_t cal = std::min(kCalibrationSize, data.size());
+    std::copy_n(data.begin(), cal, rec.Calibration.begin());
+    const bool complete = ReadInto(rec.Values, valueBytes, data.subspan(cal));
+    if (!complete) rec.Header[3] &= static_cast<std::uint8_t>(~1u);  // the phase spectrum is absent
+}
+
+void LoadAlignment(TNodeData& rec, std::span<const std::uint8_t> data) {
+    const AlignDerived d = DeriveAlignment(rec.AlignHeader);
+    rec.AlignProgram = static_cast<std::uint8_t>(d.program);
+    rec.AlignUnits = static_cast<std::uint8_t>(d.units);
+    rec.AlignReadings = static_cast<std::uint8_t>(d.readings);
+    // The tolerance of bore and straightness records defaults to 0.6 and is overlaid by up to four
+    // stored bytes.
+    float tolerance = (d.program == AlignBoreCenterline || d.program == AlignStraightness) ? 0.6f : 0.0f;
+    std::memcpy(&tolerance, data.data(), std::min<std::size_t>(4, data.size()));
+    rec.AlignData = tolerance;
+}
+
+}  // namespace
+
+void Release(TNodeData& rec) { rec = TNodeData{}; }
+
+int DisplayedLines(int n) { return static_cast<int>(base::RoundHalfEven(n / 100.0) * 100); }
+
+TNodeData CreateEmptyRecord(int kind, int n, int quantity) {
+    TNodeData rec;
+    rec.Level = 4;
+    rec.DataKind = static_cast<std::uint8_t>(kind);
+    rec.KindName = records::KindName(kind);
+    rec.Quantity = static_cast<std::uint8_t>(quantity);
+    n = std::clamp(n, 0, kMaxPointCount);
+    rec.PointCount = n;
+    const auto size = static_cast<std::size_t>(kind == DataKindFft ? std::max(n, DisplayedLines(n)) : n);
+    if (kind == DataKindOctave) {
+        rec.X.assign(size, 0);
+        rec.OctaveValues.assign(size, 0);
+    } else if (kind == DataKindFft || kind == DataKindSignal) {
+        rec.X.assign(size, 0);
+        rec.A.assign(size, 0);
+        rec.V.assign(size, 0);
+        rec.S.assign(size, 0);
+    }
+    return rec;
+}
+
+void LoadMeasurement(const StoredMeasurement& row, TNodeData& rec) {
+    rec.Id = row.Id;
+    rec.Name = row.Name;
+    rec.CreationDate = row.CreationDate;
+    rec.DataKind = 0;
+    if (rec.Level != 4) return;
+
+    // A code that does not fit the byte is an error record too, never another kind by truncation.
+    rec.DataKind = static_cast<std::uint8_t>(row.Type >= 0 && row.Type <= 255 ? row.Type : DataKindError);
+    rec.KindName = KindName(rec.DataKind);
+    rec.IsTemplate = row.IsTemplate;
+
+    if (rec.DataKind == DataKindAlignment) {
+        rec.AlignHeader = NormaliseAlignContainer(row.Header);
+    } else {
+        rec.Header.fill(0);
+        std::copy_n(row.Header.begin(), std::min(kHeaderSize, row.Header.size()), rec.Header.begin());
+    }
+
+    if (rec.IsTemplate) {
+        rec.TemplateData.fill(0);
+        std::copy_n(row.Data.begin(), std::min(kTemplateDataSize, row.Data.size()), rec.TemplateData.begin());
+        return;
+    }
+
+    const SignalHeader h(rec.Header);
+    switch (rec.DataKind) {
+        case DataKindOctave: {
+            LoadSignalFields(rec);
+            rec.PointCount = 34;
+            rec.X.assign(kOctaveCentres.begin(), kOctaveCentres.end());
+            rec.FreqMin = 4;
+            rec.FreqMax = 8000;
+            LoadCalibratedData(rec, row.Data, rec.StoredAsDoubles ? 272 : 204);
+            break;
+        }
+        case DataKindFft: {
+            LoadSignalFields(rec);
+            const int n = std::min(rec.LineCount, kMaxPointCount);
+            rec.PointCount = n;
+            std::size_t valueBytes = 2 * static_cast<std::size_t>(n);
+            if (rec.StoredAsDoubles) valueBytes = (h.PhaseFollows() && h.HasPhase() ? 16 : 8) * static_cast<std::size_t>(n);
+            LoadFrequencyRange(rec);
+            LoadCalibratedData(rec, row.Data, valueBytes);
+            break;
+        }
+        case DataKindSignal: {
+            LoadSignalFields(rec);
+            std::size_t valueBytes;
+            if (h.ExplicitSizes()) {
+                rec.PointCount = h.SizeField();
+                valueBytes = 8 * static_cast<std::size_t>(rec.PointCount);
+            } else {
+                rec.PointCount = std::min(1024 * static_cast<int>(h.SizeField()), kMaxPointCount);
+                valueBytes = (rec.StoredAsDoubles ? 8 : 2) * static_cast<std::size_t>(rec.PointCount);
+            }
+            LoadFrequencyRange(rec);
+            LoadCalibratedData(rec, row.Data, valueBytes);
+            break;
+        }
+        case DataKindApfc: {
+            LoadSignalFields(rec);
+            const ApfcHeader a(rec.Header);
+            rec.StepLength = a.StepLength();
+            rec.MeasMode1 = a.MeasMode1();
+            rec.MeasMode2 = a.MeasMode2();
+            rec.PointCount = a.PointCount();
+            // The instrument gives the frequencies in rpm.
+            const auto f0 = static_cast<float>(a.InitialFrequency() / 60.0);
+            const auto f1 = static_cast<float>(a.FinalFrequency() / 60.0);
+            PutF32At(rec.Header, 10, f0);
+            PutF32At(rec.Header, 14, f1);
+            rec.XFirst = f0;
+            rec.XLast = f1;
+            ReadInto(rec.Values, 8 * static_cast<std::size_t>(rec.PointCount), row.Data);
+            break;
+        }
+        case DataKindBalance: {
+            const BalanceHeader b(rec.Header);
+            rec.PointCount = b.Points() * b.Planes();
+            rec.Quantity = static_cast<std::uint8_t>(b.Quantity());
+            const std::size_t bytes =
+                b.Extended() ? 1830 : static_cast<std::size_t>(b.Word0()) * (b.WideItems() ? 8 : 2);
+            ReadInto(rec.Values, bytes, row.Data);
+            break;
+        }
+        case DataKindAlignment: LoadAlignment(rec, row.Data); break;
+        default: break;  // point values live in the header; error records are not decoded
+    }
+}
+
+LineRange MaskLineRange(int n, int kind) {
+    if (kind == DataKindOctave) return {1, 34};
+    if (kind != DataKindFft || n <= 0 || n > 6400) return {1, 0};
+    for (int upper : {400, 800, 1600, 3200, 6400})
+        if (upper >= n) return {1, upper};
+    return {1, 0};
+}
+
+}  // namespace vmx::records

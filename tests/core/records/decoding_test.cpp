@@ -1,0 +1,299 @@
+#include "records/decoding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/texts.h"
+#include "record_fixtures.h"
+#include "records/coefficients.h"
+
+namespace vmx::records {
+namespace {
+
+using test::RowBuilder;
+constexpr double kTwoPi = 6.283185307179586477;
+
+TEST(DecodeFft, ConvertedAxisIntegrationAndStatistics) {
+    // 801 lines shown as 800, 1000 Hz: 1.25 Hz spacing; lines from h16 = 2.
+    RowBuilder b;
+    b.Byte(15, 3).Word(20, 801).Word(64, 1000).Word(16, 2).Float(70, 0.5f);
+    b.Doubles(std::vector<double>(801, 1.0));
+    TNodeData rec = b.Load();
+    DecodeRecord(rec, false);
+    ASSERT_TRUE(rec.Derived);
+    ASSERT_GE(rec.X.size(), 801u);
+    EXPECT_EQ(rec.X[1], 0.0);
+    EXPECT_EQ(rec.X[2], 2.5);
+    EXPECT_EQ(rec.X[799], 998.75);
+    EXPECT_EQ(rec.X[800], 0.0);
+    const double w = kTwoPi * 2.5;
+    EXPECT_DOUBLE_EQ(rec.V[2], 1000 / w);
+    EXPECT_DOUBLE_EQ(rec.S[2], (1000 / w) * 1000 / w);
+    EXPECT_EQ(rec.V[1], 0.0);  // below the first used line nothing is derived
+
+    // Statistics from one line below h16 to the displayed count; extremes start at 0.
+    double sumV = 0;
+    for (int k = 2; k < 800; ++k) sumV += std::pow(1000 / (kTwoPi * k * 1.25), 2);
+    EXPECT_DOUBLE_EQ(rec.RmsV, std::sqrt(sumV));
+    EXPECT_EQ(rec.MinA, 0.0);
+    EXPECT_EQ(rec.MaxA, 1.0);
+    EXPECT_EQ(rec.XFirst, 0.0);
+    EXPECT_EQ(rec.XLast, 998.75);
+    // The instrument's overall value replaces the computed one.
+    EXPECT_EQ(rec.RmsA, 0.5);
+    EXPECT_DOUBLE_EQ(rec.Amplitude, std::sqrt(2.0) * 0.5);
+}
+
+TEST(DecodeFft, ZeroFmaxDecodesNothing) {
+    RowBuilder b;
+    b.Byte(15, 1).Doubles(std::vector<double>(400, 1.0));
+    TNodeData rec = b.Load();
+    DecodeRecord(rec, false);
+    EXPECT_FALSE(rec.Derived);
+    EXPECT_TRUE(rec.A.empty());
+}
+
+TEST(DecodeFft, RawWithNoiseReduction) {
+    // Fmax 400, lower frequency 10 Hz: threshold line 15.
+    RowBuilder b;
+    b.Byte(1, 0x80).Word(64, 400);
+    std::vector<std::uint16_t> raw(400, 0);
+    raw[14] = 7;  // line 15
+    raw[15] = 3;  // line 16
+    raw[16] = 2;  // line 17
+    raw[17] = 8;  // line 18
+    b.Words(raw);
+    struct Case {
+        bool noise;
+        double line15, line16, line17, line18;
+    };
+    for (const Case& c : {Case{true, 0, 3, 0, 8}, Case{false, 7, 3, 2, 8}}) {
+        TNodeData rec = b.Load();
+        DecodeRecord(rec, c.noise);
+        EXPECT_EQ(rec.A[14], c.line15);
+        EXPECT_EQ(rec.A[15], c.line16);
+        EXPECT_EQ(rec.A[16], c.line17);
+        EXPECT_EQ(rec.A[17], c.line18);
+        EXPECT_EQ(rec.V[17], 0.0);  // no axis, so nothing is integrated
+    }
+    EXPECT_EQ(NoiseThreshold(40, 2), 30);
+    EXPECT_EQ(NoiseThreshold(1000, 10), 7);
+    EXPECT_EQ(NoiseThreshold(800, 10), 4);
+}
+
+TEST(ConvertForStorage, VersionShiftsTheFirstLine) {
+    RowBuilder b;
+    b.Word(64, 1000).Word(16, 5).Words(std::vector<std::uint16_t>(400, 100));
+    test::Put<std::uint16_t>(b.data, 56, 32768);  // lower-frequency correction 1.0
+    test::Put<std::uint16_t>(b.data, 58, 15);
+    for (auto [version, firstIndex] : {std::pair{"080101000", 4}, std::pair{"071231999", 5}, std::pair{"090000000", 4}}) {
+        TNodeData rec = b.Load();
+        const auto out = ConvertForStorage(rec, version, false);
+        ASSERT_EQ(out.size(), 400u * 8);
+        EXPECT_EQ(test::Get<double>(out, 8 * (firstIndex - 1)), 0.0) << version;
+        EXPECT_EQ(test::Get<double>(out, 8 * firstIndex), 100.0) << version;
+        EXPECT_EQ(test::Get<double>(out, 8 * 399), 100.0) << version;
+    }
+}
+
+TEST(ConvertForStorage, DisplacementRewritesTheOverallLevel) {
+    RowBuilder b;
+    b.Byte(1, 0x08).Word(64, 1000).Word(4, 77).Words(std::vector<std::uint16_t>(400, 1000));
+    for (std::size_t off : {40u, 56u}) test::Put<std::uint16_t>(b.data, off, 32768);  // integrator 2, low-frequency
+    for (std::size_t off : {42u, 58u}) test::Put<std::uint16_t>(b.data, off, 15);
+    TNodeData rec = b.Load();
+    ConvertForStorage(rec, "080101000", false);
+    // round(2.82842712 * sqrt(400 * 1000^2) * c) with c the Hanning constant.
+    EXPECT_EQ(test::Get<std::uint16_t>({rec.Header.begin(), rec.Header.end()}, 4), 542);
+
+    TNodeData older = b.Load();
+    ConvertForStorage(older, "071231999", false);
+    EXPECT_EQ(test::Get<std::uint16_t>({older.Header.begin(), older.Header.end()}, 4), 77);
+}
+
+TEST(Decibels, DefaultReferences) {
+    ActiveCoefficients() = Coefficients{};
+    EXPECT_NEAR(ToDb(0, true, 0.003136), 20.0, 1e-12);
+    EXPECT_NEAR(ToDb(1, true, 0.0005), 20.0, 1e-12);
+    EXPECT_NEAR(ToDb(2, true, 0.001), 10.0, 1e-12);
+    EXPECT_EQ(ToDb(0, true, 0.0), 0.0);
+    EXPECT_EQ(ToDb(0, false, 0.25), 0.25);
+    EXPECT_NEAR(FromDb(0, true, 20), 0.003136, 1e-15);
+    EXPECT_EQ(FromDb(0, false, 20), 20.0);
+}
+
+TEST(AverageRecords, GroupsAndMethods) {
+    app::TextTable::Instance().SetLanguage(app::Language::English);
+    std::vector<TNodeData> records;
+    for (double a : {1.0, 2.0, 3.0}) {
+        TNodeData r = CreateEmptyRecord(4, 2, 0);
+        r.A = {a, 2 * a};
+        r.X = {0, 5};
+        records.push_back(r);
+    }
+    TNodeData oct = CreateEmptyRecord(3, 34, 1);
+    oct.OctaveValues.assign(34, 2.0);
+    records.push_back(oct);
+    std::vector<const TNodeData*> list;
+    for (const auto& r : records) list.push_back(&r);
+
+    const auto squares = AverageRecords(list, 1);
+    ASSERT_EQ(squares.size(), 2u);
+    EXPECT_EQ(squares[0].Name, "Average data, mean square value, FFT(2), M/S^2");
+    EXPECT_DOUBLE_EQ(squares[0].A[0], std::sqrt(14.0));  // not divided by the count
+    EXPECT_DOUBLE_EQ(squares[0].A[1], std::sqrt(56.0));
+    EXPECT_EQ(squares[0].X[1], 5.0);
+    EXPECT_DOUBLE_EQ(squares[0].RmsA, std::sqrt(70.0));
+    EXPECT_EQ(squares[1].Name, "Average data, mean square value, 1/3 octave spectrum(34), MM/S");
+    EXPECT_DOUBLE_EQ(squares[1].RmsS, std::sqrt(34 * 4.0));
+
+    const auto means = AverageRecords(list, 0);
+    EXPECT_DOUBLE_EQ(means[0].A[0], 2.0);
+    EXPECT_DOUBLE_EQ(means[0].A[1], 4.0);
+}
+
+TEST(DecodeSignal, ConvertedWithDefaultCalibration) {
+    RowBuilder b;
+    b.type = 6;
+    b.Byte(15, 2).Word(20, 3).Word(10, 100).Doubles({1, 2, -3});
+    TNodeData rec = b.Load();
+    DecodeRecord(rec, false);
+    EXPECT_EQ(rec.A, (std::vector<double>{1, 2, -3}));
+    EXPECT_DOUBLE_EQ(rec.X[2], 2 * 10000.0 / 3);
+    EXPECT_EQ(rec.MaxValue, 2.0);
+    EXPECT_EQ(rec.MinValue, -3.0);
+    EXPECT_EQ(rec.PeakToPeak, 5.0);
+    EXPECT_EQ(rec.PeakToPeakText, "\xE2\x80\xA1 5");
+    // The block was not valid: the defaults are in place now.
+    const std::vector<std::uint8_t> cal(rec.Calibration.begin(), rec.Calibration.end());
+    EXPECT_EQ(test::Get<float>(cal, 128), 5.0f);
+    EXPECT_EQ(test::Get<float>(cal, 208), 0.09f);
+    EXPECT_EQ(test::Get<float>(cal, 244), 2.32f);
+    EXPECT_EQ(cal[75], 0x80);
+    EXPECT_EQ(cal[60], 1);
+}
+
+TEST(DecodeSignal, ConvertedWithValidCalibration) {
+    RowBuilder b;
+    b.type = 6;
+    b.Byte(15, 2).Word(20, 2).Doubles({300, -600});
+    test::Put<float>(b.data, 77, 2.0f);     // time base
+    b.data[248] = 0x82;
+    b.data[60] = 0x12;                      // range 1, power-of-two gain 4
+    test::Put<float>(b.data, 128, 5.0f);    // range gain
+    test::Put<float>(b.data, 172, 2.0f);    // integrator gain, mode 0
+    test::Put<float>(b.data, 106, 3.0f);    // sensor factor
+    for (float scale : {2.5f, 6.0f}) {
+        test::Put<float>(b.data, 244, scale);
+        TNodeData rec = b.Load();
+        DecodeRecord(rec, false);
+        const double g = 5.0 * 4 * 2 * 3 * (scale == 6.0f ? 2.32f : scale);
+        EXPECT_DOUBLE_EQ(rec.A[0], 300 * (1 / g));
+        EXPECT_DOUBLE_EQ(rec.X[1], 500.0 / 2);
+        EXPECT_DOUBLE_EQ(rec.PeakToPeak, 900 * (1 / g));
+    }
+}
+
+TEST(DecodeSignal, RawReadings) {
+    RowBuilder b;
+    b.type = 6;
+    b.Byte(1, 0x05).Word(20, 1).Word(10, 50);  // velocity, integrator 1
+    test::Put<std::uint16_t>(b.data, 36, 16384);  // velocity integrator factor 2
+    test::Put<std::uint16_t>(b.data, 38, 13);
+    std::vector<std::uint16_t> raw(1024, 32768);
+    raw[1] = 32768 + 100;
+    raw[2] = 32768 - 300;
+    b.Words(raw);
+    TNodeData rec = b.Load();
+    DecodeRecord(rec, false);
+    ASSERT_EQ(rec.V.size(), 1024u);
+    EXPECT_EQ(rec.V[1], 50.0);
+    EXPECT_EQ(rec.X[3], 0.15);
+    EXPECT_EQ(rec.MaxValue, 50.0);
+    EXPECT_EQ(rec.MinValue, -150.0);
+    EXPECT_EQ(rec.PeakToPeakText, "\xE2\x80\xA1 200");
+}
+
+TEST(DecodeOctave, RawMantissas) {
+    RowBuilder b;
+    b.type = 3;
+    b.Byte(1, 1);  // velocity
+    b.data.resize(256 + 204, 0);
+    test::Put<std::uint16_t>(b.data, 256 + 0, 32768);
+    b.data[256 + 68] = 15;
+    test::Put<std::uint16_t>(b.data, 256 + 66, 16384);
+    b.data[256 + 101] = 13;
+    TNodeData rec = b.Load();
+    DecodeRecord(rec, false);
+    EXPECT_EQ(rec.OctaveValues[0], 1.0);
+    EXPECT_EQ(rec.OctaveValues[33], 2.0);
+    EXPECT_DOUBLE_EQ(rec.RmsV, std::sqrt(5.0));
+    EXPECT_EQ(rec.MaxV, 2.0);
+    EXPECT_EQ(rec.XLast, 8000.0);
+
+    b.Word(16, 1);  // band 1 skipped
+    rec = b.Load();
+    DecodeRecord(rec, false);
+    EXPECT_EQ(rec.OctaveValues[0], 0.0);
+    EXPECT_DOUBLE_EQ(rec.RmsV, 2.0);
+}
+
+TEST(DecodeApfc, FillsMissingFrequenciesByStep) {
+    RowBuilder b;
+    b.type = 8;
+    b.header.assign(74, 0);
+    b.Float(10, 600).Float(14, 3000).Byte(18, 3);
+    b.data.assign(32, 0);
+    test::Put<std::uint16_t>(b.data, 0, 32768);  // amplitude of point 1
+    b.data[16] = 15;
+    test::Put<std::int16_t>(b.data, 24, -90);   // phase of point 1
+    test::Put<std::uint16_t>(b.data, 10, 100);  // frequency of point 2 stored
+    TNodeData rec = b.Load();
+    DecodeRecord(rec, false);
+    EXPECT_EQ(rec.X, (std::vector<double>{10, 100, 30, 40}));
+    EXPECT_EQ(rec.A[0], 1.0);
+    EXPECT_EQ(rec.S[0], -90.0);
+    EXPECT_EQ(rec.MinS, -90.0);
+    EXPECT_EQ(rec.MaxA, 1.0);
+
+    b.Byte(19, 4);  // 1/3 octave steps
+    rec = b.Load();
+    DecodeRecord(rec, false);
+    EXPECT_DOUBLE_EQ(rec.X[3], 10 * std::pow(2.0, 1.0));
+}
+
+TEST(NumericHelpers, BandLevelPolynomialAndEstimation) {
+    const std::vector<double> v{3, 4, 12};
+    EXPECT_EQ(BandLevel(v, 2, 3, 0, false, true), 13.0);
+    EXPECT_EQ(BandLevel(v, 1, 3, 0, false, true), 5.0);
+    EXPECT_EQ(BandLevel(v, 2, 3, 0, false, false), 4.0);
+
+    TNodeData rec = CreateEmptyRecord(4, 10, 0);
+    rec.IntegratorMode = 3;
+    for (int i = 0; i < 10; ++i) {
+        rec.X[static_cast<std::size_t>(i)] = i;
+        rec.A[static_cast<std::size_t>(i)] = 1 + 2 * i + 3 * i * i;
+    }
+    const auto a = PolynomialFit(rec, 0, 2);
+    EXPECT_NEAR(a[0], 1, 1e-9);
+    EXPECT_NEAR(a[1], 2, 1e-9);
+    EXPECT_NEAR(a[2], 3, 1e-9);
+    EXPECT_NEAR(PolynomialValue(a, 10), 321, 1e-6);
+    EXPECT_EQ(PolynomialFit(rec, 0, 7), (std::array<double, 7>{}));
+    rec.IntegratorMode = 0;
+    EXPECT_EQ(PolynomialFit(rec, 0, 2), (std::array<double, 7>{1, 0, 0, 0, 0, 0, 0}));
+    // A singular system (all points at x = 0) leaves the coefficients at 0.
+    TNodeData flat = CreateEmptyRecord(6, 5, 0);
+    EXPECT_EQ(PolynomialFit(flat, 0, 2), (std::array<double, 7>{}));
+
+    ActiveCoefficients() = Coefficients{};
+    for (auto [level, expected] : {std::pair{10.0, 0.1}, {20.0, 0.1}, {30.0, 0.1 + 0.0625 * 0.9}, {40.0, 1.0}, {55.0, 1.0}})
+        EXPECT_DOUBLE_EQ(EstimationCoefficient(level), expected) << level;
+    ActiveCoefficients().CCLimits = {20};
+    EXPECT_EQ(EstimationCoefficient(30), 0.0);
+    ActiveCoefficients() = Coefficients{};
+}
+
+}  // namespace
+}  // namespace vmx::records
