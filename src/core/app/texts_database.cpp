@@ -1,9 +1,26 @@
 #include "app/texts.h"
 
+// Texts of the database context: opening and repairing tables, writing rows.
 namespace vmx::app {
 namespace {
 constexpr TextEntry kTable[] = {
-    {"", "", ""},  // keeps the array non-empty while the table is filled
+    {"strDbOpenTableError", "Error while opening table '%s'!\r\n%s",
+     "Ошибка при открытии таблицы '%s'!\r\n%s"},
+    {"strDbAskRepair", "Do you want to repair it and to try open again?",
+     "Восстановить таблицу и попробовать открыть её снова?"},
+    {"strDbFieldRequired", "Field '%s' must have a value.", "Поле '%s' должно быть заполнено."},
+    {"strDbFieldTwice", "Field '%s' is given more than once.", "Поле '%s' указано более одного раза."},
+    {"strDbFieldType", "Field '%s.%s' cannot hold a value of this kind.",
+     "Поле '%s.%s' не может содержать значение такого типа."},
+    {"strDbUnknownTable", "Unknown table '%s'.", "Неизвестная таблица '%s'."},
+    {"strDbUnknownField", "Table '%s' has no field '%s'.", "В таблице '%s' нет поля '%s'."},
+    {"strDbNoTable", "Table '%s' does not exist.", "Таблица '%s' не существует."},
+    {"strDbNoDatabase", "Database file %s does not exist.", "Файл базы данных %s не существует."},
+    {"strDbReadOnly", "The database %s is read-only.", "База данных %s доступна только для чтения."},
+    {"strDbRepairBusy", "The database is in use and cannot be repaired now.",
+     "База данных используется и не может быть восстановлена сейчас."},
+    {"strDbMaskDataShort", "The mask data is too short for %d lines.",
+     "Данных маски недостаточно для %d линий."},
 };
 }  // namespace
 const std::span<const TextEntry> kDatabaseTexts{kTable};

@@ -1,0 +1,809 @@
+#include "storage/dm_data.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "app/interaction.h"
+#include "app/settings.h"
+#include "app/texts.h"
+#include "base/date_time.h"
+#include "base/error.h"
+#include "base/oem_text.h"
+#include "storage/salvage.h"
+
+namespace vmx::storage {
+
+namespace {
+
+constexpr std::string_view kRequiredTables[] = {"Factory",      "Workshop", "Routes",     "Location",
+                                                "Measurements", "Masks",    "MaskLinks",  "Pictures",
+                                                "PictureLinks", "Alarms",   "ReportsData"};
+
+// A repair that keeps failing is not asked about forever when every answer is Yes.
+constexpr int kMaxRepairAttempts = 10;
+
+// Live contexts, for FlushAll.
+std::mutex gContextsMutex;
+std::set<TdmData*>& Contexts() {
+    static std::set<TdmData*> contexts;
+    return contexts;
+}
+
+bool IsLevelTable(const TableDef& t) {
+    return t.level >= 0;
+}
+
+const TableDef& TableOf(std::string_view name) {
+    const TableDef* t = FindTable(name);
+    if (t == nullptr) throw vmx::Error(app::TrF("strDbUnknownTable", {std::string(name)}));
+    return *t;
+}
+
+const FieldDef& FieldOf(const TableDef& table, std::string_view name) {
+    const FieldDef* f = table.Field(name);
+    if (f == nullptr)
+        throw vmx::Error(app::TrF("strDbUnknownField", {std::string(table.name), std::string(name)}));
+    return *f;
+}
+
+// Values resolved against the schema: the schema's field, its (possibly cut) value.
+struct Resolved {
+    const FieldDef* field;
+    Value value;
+};
+
+Value Normalised(const FieldDef& f, const Value& v) {
+    if (f.type == FieldType::String && f.size > 0) {
+        if (const auto* s = std::get_if<std::string>(&v)) {
+            // Longer texts are cut at a character boundary, as the stored data always was.
+            if (base::Utf8Length(*s) > static_cast<std::size_t>(f.size)) {
+                return base::Utf8Left(*s, static_cast<std::size_t>(f.size));
+            }
+        }
+    }
+    return v;
+}
+
+// Whether a value of this kind can be stored in the field without changing its meaning.
+bool Fits(const FieldDef& f, const Value& v) {
+    switch (v.index()) {
+        case 0:
+            return true;  // NULL
+        case 1:           // integer
+            return f.type != FieldType::String && f.type != FieldType::Memo && f.type != FieldType::Blob;
+        case 2:  // double
+            return f.type == FieldType::Float || f.type == FieldType::DateTime || f.type == FieldType::Date;
+        case 3:
+            return f.type == FieldType::String || f.type == FieldType::Memo;
+        case 4:
+            return f.type == FieldType::Blob;
+    }
+    return false;
+}
+
+std::vector<Resolved> Resolve(const TableDef& table, const Row& values) {
+    std::vector<Resolved> out;
+    for (const auto& fv : values) {
+        const FieldDef& f = FieldOf(table, fv.field);
+        if (!Fits(f, fv.value)) {
+            throw vmx::Error(app::TrF("strDbFieldType", {std::string(table.name), std::string(f.name)}));
+        }
+        for (const auto& r : out) {
+            if (r.field == &f) throw vmx::Error(app::TrF("strDbFieldTwice", {std::string(f.name)}));
+        }
+        out.push_back({&f, Normalised(f, fv.value)});
+    }
+    return out;
+}
+
+Resolved* Find(std::vector<Resolved>& values, std::string_view field) {
+    for (auto& r : values) {
+        if (base::EqualsIgnoreCase(r.field->name, field)) return &r;
+    }
+    return nullptr;
+}
+
+// Sets a field unless the writer gave it (`onlyWhenAbsent`), or always.
+void Put(std::vector<Resolved>& values, const TableDef& table, std::string_view field, Value v,
+         bool onlyWhenAbsent) {
+    if (Resolved* r = Find(values, field)) {
+        if (!onlyWhenAbsent) r->value = std::move(v);
+        return;
+    }
+    values.push_back({&FieldOf(table, field), std::move(v)});
+}
+
+void RefuseNullRequired(const TableDef& table, const std::vector<Resolved>& values, bool wholeRow) {
+    for (const auto& f : table.fields) {
+        if (!f.required || f.type == FieldType::AutoInc) continue;
+        bool given = false;
+        bool null = true;
+        for (const auto& r : values) {
+            if (r.field == &f) {
+                given = true;
+                null = IsNull(r.value);
+            }
+        }
+        if ((wholeRow && null) || (given && null)) {
+            throw vmx::Error(app::TrF("strDbFieldRequired", {std::string(f.name)}));
+        }
+    }
+}
+
+// " WHERE (A = ?) AND (B IS NULL)" with the values to bind, in order.
+std::string WhereClause(const TableDef& table, const Row& where, std::vector<Value>& params) {
+    std::string sql;
+    for (const auto& fv : where) {
+        const FieldDef& f = FieldOf(table, fv.field);
+        sql += sql.empty() ? " WHERE " : " AND ";
+        if (IsNull(fv.value)) {
+            sql += "(" + std::string(f.name) + " IS NULL)";
+        } else {
+            sql += "(" + std::string(f.name) + " = ?)";
+            params.push_back(fv.value);
+        }
+    }
+    return sql;
+}
+
+bool FileWritable(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto perms = std::filesystem::status(file, ec).permissions();
+    if (ec) return false;
+    // The owner's write bit is the file's read-only attribute: it counts even for a superuser.
+    if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) return false;
+    // The rollback journal is created beside the file, so the folder must be writable too.
+    return ::access(file.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+}
+
+std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path& p) {
+    std::string s = p.string();
+    while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+const Value* FindValue(const Row& row, std::string_view field) {
+    for (const auto& fv : row) {
+        if (base::EqualsIgnoreCase(fv.field, field)) return &fv.value;
+    }
+    return nullptr;
+}
+
+std::int64_t MaskDataSize(int type, std::int64_t lines) {
+    if (lines <= 0) return 0;
+    if (type == 1) return lines * 8;
+    if (type == 2) return lines * 60 + 24;
+    return 0;
+}
+
+std::span<const std::string_view> TdmData::RequiredTables() {
+    return kRequiredTables;
+}
+
+TdmData::TdmData(std::string sessionName, std::string alias)
+    : sessionName_(std::move(sessionName)), alias_(std::move(alias)) {
+    std::lock_guard lock(gContextsMutex);
+    Contexts().insert(this);
+}
+
+TdmData::~TdmData() {
+    {
+        std::lock_guard lock(gContextsMutex);
+        Contexts().erase(this);
+    }
+    CloseAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection and tables
+
+void TdmData::Connect() {
+    if (db_.IsOpen() || folder_.empty()) return;
+    const std::filesystem::path file = DatabaseFile();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    const bool writable = FileWritable(file, folder_);
+    db_.Open(file, writable ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+    readOnly_ = !writable || db_.IsReadOnly();
+}
+
+SqliteDb& TdmData::Db() {
+    Connect();
+    if (!db_.IsOpen()) throw vmx::Error(app::TrF("strDbNoDatabase", {DatabaseFile().string()}));
+    return db_;
+}
+
+void TdmData::SetFolder(const std::filesystem::path& folder) {
+    if (WithoutTrailingSeparator(folder) == WithoutTrailingSeparator(folder_)) return;
+    CloseAll();
+    folder_ = folder;
+    try {
+        Connect();
+    } catch (const DbError&) {
+        // An unreadable file shows up when its tables are opened.
+    }
+}
+
+void TdmData::CloseAll() {
+    openTables_.clear();
+    db_.Close();
+}
+
+void TdmData::ReopenAll() {
+    openTables_.clear();
+    try {
+        Connect();
+        if (!db_.IsOpen()) return;
+        for (auto name : CurrentTableNames()) {
+            const TableDef& t = GetTable(name);
+            if (TableLooksOpen(t)) openTables_.insert(std::string(t.name));
+        }
+    } catch (const DbError&) {
+        // Tables that cannot be seen stay closed; AllTablesOpen tells.
+    }
+}
+
+bool TdmData::IsTableOpen(std::string_view table) const {
+    const TableDef* t = FindTable(table);
+    return t != nullptr && openTables_.count(t->name) > 0;
+}
+
+bool TdmData::AllTablesOpen() const {
+    return std::all_of(std::begin(kRequiredTables), std::end(kRequiredTables),
+                       [this](std::string_view t) { return openTables_.count(t) > 0; });
+}
+
+// A table is open when it exists with every field the program reads and writes.
+bool TdmData::TableLooksOpen(const TableDef& table) {
+    if (!db_.TableExists(table.name)) {
+        lastOpenError_ = app::TrF("strDbNoTable", {std::string(table.name)});
+        return false;
+    }
+    const std::vector<std::string> columns = db_.TableColumns(table.name);
+    for (const auto& f : table.fields) {
+        const bool present = std::any_of(columns.begin(), columns.end(), [&](const std::string& c) {
+            return base::EqualsIgnoreCase(c, f.name);
+        });
+        if (!present) {
+            lastOpenError_ = app::TrF("strDbUnknownField", {std::string(table.name), std::string(f.name)});
+            return false;
+        }
+    }
+    return true;
+}
+
+int TdmData::OpenTableChecked(std::string_view table, bool verify, bool repair, bool forceIndexRebuild) {
+    lastOpenError_.clear();
+    const TableDef* def = FindTable(table);
+    if (def == nullptr) {
+        lastOpenError_ = app::TrF("strDbUnknownTable", {std::string(table)});
+        return 1;
+    }
+    openTables_.erase(std::string(def->name));
+
+    bool damaged = false;
+    bool unreadableFile = false;
+    try {
+        Connect();
+    } catch (const DbError& e) {
+        lastOpenError_ = e.what();
+        unreadableFile = e.IsCorruption();
+    }
+    if (!db_.IsOpen()) {
+        if (lastOpenError_.empty()) lastOpenError_ = app::TrF("strDbNoDatabase", {DatabaseFile().string()});
+        return unreadableFile && (verify || repair) ? 2 : 1;
+    }
+
+    if (verify) {
+        try {
+            std::string report;
+            if (!db_.CheckTable(def->name, false, &report)) {
+                damaged = true;
+                lastOpenError_ = report;
+            }
+        } catch (const DbError& e) {
+            lastOpenError_ = e.what();
+            // "no such table" is a missing table, not damage.
+            damaged = e.IsCorruption();
+            if (!damaged) {
+                try {
+                    damaged = db_.TableExists(def->name);
+                } catch (const DbError&) {
+                    damaged = true;
+                }
+            }
+        }
+    }
+    if (repair) {
+        damaged = false;
+        try {
+            if (!RepairTable(*def, forceIndexRebuild)) damaged = true;
+        } catch (const std::exception& e) {
+            damaged = true;
+            lastOpenError_ = e.what();
+        }
+    }
+
+    // A table known to be damaged is not worked on: it stays closed until repaired.
+    bool opened = false;
+    if (!damaged) {
+        try {
+            opened = TableLooksOpen(*def);
+        } catch (const DbError& e) {
+            lastOpenError_ = e.what();
+            if (e.IsCorruption()) damaged = true;
+        }
+    }
+    if (!opened) return damaged ? 2 : 1;
+    openTables_.insert(std::string(def->name));
+    lastOpenError_.clear();
+    return 0;
+}
+
+bool TdmData::RepairTable(const TableDef& table, bool forceIndexRebuild) {
+    if (!db_.TableExists(table.name)) {
+        lastOpenError_ = app::TrF("strDbNoTable", {std::string(table.name)});
+        return false;
+    }
+    auto healthy = [&] {
+        try {
+            std::string report;
+            const bool ok = db_.CheckTable(table.name, false, &report);
+            if (!ok) lastOpenError_ = report;
+            return ok;
+        } catch (const DbError& e) {
+            lastOpenError_ = e.what();
+            return false;
+        }
+    };
+    if (healthy()) {
+        if (forceIndexRebuild) db_.Reindex(table.name);
+        return healthy();
+    }
+    // Damage confined to the indexes is mended by rebuilding them.
+    try {
+        db_.Reindex(table.name);
+        if (healthy()) return true;
+    } catch (const DbError&) {
+    }
+    RebuildFile();
+    return healthy();
+}
+
+// The damaged file is kept beside as "Velmorix.db.damaged" and replaced in one rename by a
+// fresh file holding every row that could be read.
+void TdmData::RebuildFile() {
+    const std::filesystem::path file = DatabaseFile();
+    std::filesystem::path fresh = file;
+    fresh += ".repair";
+    std::filesystem::path damagedCopy = file;
+    damagedCopy += ".damaged";
+
+    if (readOnly_) throw vmx::Error(app::TrF("strDbReadOnly", {file.string()}));
+    if (db_.InTransaction()) throw vmx::Error(app::Tr("strDbRepairBusy"));
+    SalvageDatabase(db_, fresh);
+    db_.Close();
+    std::filesystem::path journal = file;
+    journal += "-journal";
+    std::error_code ec;
+    if (std::filesystem::exists(journal, ec)) {
+        // A journal left behind belongs to the damaged file; it must not meet the fresh one.
+        std::filesystem::remove(fresh, ec);
+        Connect();
+        throw vmx::Error(app::Tr("strDbRepairBusy"));
+    }
+    std::filesystem::copy_file(file, damagedCopy, std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::rename(fresh, file);
+    Connect();
+}
+
+void TdmData::OpenAllTables(app::Prompter& prompter) {
+    try {
+        Connect();
+    } catch (const DbError&) {
+        // Reported per table below, where a repair can be offered.
+    }
+    readOnly_ = false;
+    for (auto name : CurrentTableNames()) {
+        int result = OpenTableChecked(name, true, false, false);
+        int attempts = 0;
+        while (result != 0) {
+            const std::string text = app::TrF("strDbOpenTableError", {std::string(name), lastOpenError_}) +
+                                     "\r\n" + app::Tr("strDbAskRepair");
+            if (prompter.Ask(app::MessageKind::Error, text, {app::Button::Yes, app::Button::No}) !=
+                app::Button::Yes) {
+                throw vmx::SilentCancel();
+            }
+            if (++attempts > kMaxRepairAttempts)
+                throw vmx::Error(app::TrF("strDbOpenTableError", {std::string(name), lastOpenError_}));
+            result = OpenTableChecked(name, false, true, true);
+        }
+        if (db_.IsOpen()) {
+            readOnly_ = readOnly_ || !FileWritable(DatabaseFile(), folder_) || db_.IsReadOnly();
+        }
+    }
+}
+
+void TdmData::Flush() noexcept {
+    try {
+        if (db_.IsOpen() && db_.InTransaction()) sqlite3_db_cacheflush(db_.Handle());
+    } catch (...) {
+    }
+}
+
+void TdmData::FlushAll() noexcept {
+    std::lock_guard lock(gContextsMutex);
+    for (TdmData* context : Contexts()) context->Flush();
+}
+
+void TdmData::SetBearingSettings(const app::BearingSettings& settings) {
+    infoDefaults_.dbm1 = settings.dBm1;
+    infoDefaults_.dbm2 = settings.dBm2;
+    infoDefaults_.dbm3 = settings.dBm3;
+    infoDefaults_.dbc1 = settings.dBc1;
+    infoDefaults_.dbc2 = settings.dBc2;
+    infoDefaults_.pointsToRound = settings.PointsToRound;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+std::int64_t TdmData::InsertRow(std::string_view table, const Row& values, RowHooks hooks) {
+    const TableDef& def = TableOf(table);
+    std::vector<Resolved> row = Resolve(def, values);
+    if (hooks == RowHooks::Apply) {
+        const double now = base::NowDayCount();
+        if (IsLevelTable(def)) {
+            Put(row, def, "CREATION_DATE", now, true);
+            Put(row, def, "MODIFICATION_DATE", now, false);
+        } else if (def.name == "Masks") {
+            for (auto field : {"DataType", "DataSubType", "MinFrq", "MaxFrq"})
+                Put(row, def, field, std::int64_t{0}, true);
+            Put(row, def, "Name", std::string("(Noname)"), true);
+            if (Resolved* date = Find(row, "Date"); date == nullptr || IsNull(date->value)) {
+                Put(row, def, "Date", now, false);
+            }
+        } else if (def.name == "Pictures") {
+            Put(row, def, "NAME", std::string("[Unnamed picture]"), true);
+        } else if (def.name == "InfoLevel") {
+            Put(row, def, "DBM1", infoDefaults_.dbm1, true);
+            Put(row, def, "DBM2", infoDefaults_.dbm2, true);
+            Put(row, def, "DBM3", infoDefaults_.dbm3, true);
+            Put(row, def, "DBC1", infoDefaults_.dbc1, true);
+            Put(row, def, "DBC2", infoDefaults_.dbc2, true);
+            Put(row, def, "POINTS_TO_ROUND",
+                std::int64_t{infoDefaults_.pointsToRound == 0 ? 1 : infoDefaults_.pointsToRound}, true);
+            Put(row, def, "DATE", now, false);
+        }
+    }
+    RefuseNullRequired(def, row, true);
+
+    std::string sql = "INSERT INTO " + std::string(def.name);
+    if (row.empty()) {
+        sql += " DEFAULT VALUES";
+    } else {
+        std::string names, marks;
+        for (const auto& r : row) {
+            names += (names.empty() ? "" : ", ") + std::string(r.field->name);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        sql += " (" + names + ") VALUES (" + marks + ")";
+    }
+    SqliteDb& db = Db();
+    Statement st(db, sql);
+    for (std::size_t i = 0; i < row.size(); ++i) st.Bind(static_cast<int>(i + 1), row[i].value);
+    st.Run();
+    return def.AutoIncField().empty() ? 0 : db.LastInsertId();
+}
+
+int TdmData::UpdateWhere(std::string_view table, const Row& values, const Row& where, RowHooks hooks) {
+    const TableDef& def = TableOf(table);
+    std::vector<Resolved> row = Resolve(def, values);
+    std::vector<Value> whereParams;
+    const std::string whereSql = WhereClause(def, where, whereParams);
+    RefuseNullRequired(def, row, false);
+
+    std::string assignments;
+    std::vector<Value> params;
+    for (const auto& r : row) {
+        assignments += (assignments.empty() ? "" : ", ") + std::string(r.field->name) + " = ?";
+        params.push_back(r.value);
+    }
+    if (hooks == RowHooks::Apply) {
+        const double now = base::NowDayCount();
+        auto set = [&](std::string_view field, std::string expression, Value v) {
+            if (Resolved* given = Find(row, field)) {
+                // Replace the writer's own value.
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    if (&row[i] == given) params[i] = std::move(v);
+                }
+                return;
+            }
+            assignments += (assignments.empty() ? "" : ", ") + std::string(field) + " = " + expression;
+            params.push_back(std::move(v));
+        };
+        if (IsLevelTable(def)) {
+            set("MODIFICATION_DATE", "?", now);
+        } else if (def.name == "Masks") {
+            Resolved* date = Find(row, "Date");
+            if (date == nullptr) {
+                set("Date", "COALESCE(Date, ?)", now);
+            } else if (IsNull(date->value)) {
+                set("Date", "?", now);
+            }
+        } else if (def.name == "InfoLevel") {
+            set("DATE", "?", now);
+        }
+    }
+    if (assignments.empty()) return 0;
+
+    Statement st(Db(), "UPDATE " + std::string(def.name) + " SET " + assignments + whereSql);
+    int index = 1;
+    for (const auto& v : params) st.Bind(index++, v);
+    for (const auto& v : whereParams) st.Bind(index++, v);
+    st.Run();
+    return Db().Changes();
+}
+
+std::vector<Row> TdmData::SelectWhere(std::string_view table, const Row& where) {
+    const TableDef& def = TableOf(table);
+    std::vector<Value> params;
+    const std::string whereSql = WhereClause(def, where, params);
+    std::string columns;
+    for (const auto& f : def.fields) columns += (columns.empty() ? "" : ", ") + std::string(f.name);
+    Statement st(Db(), "SELECT " + columns + " FROM " + std::string(def.name) + whereSql + " ORDER BY rowid");
+    int index = 1;
+    for (const auto& v : params) st.Bind(index++, v);
+    std::vector<Row> rows;
+    while (st.Step()) {
+        Row row;
+        for (std::size_t i = 0; i < def.fields.size(); ++i) {
+            row.push_back({std::string(def.fields[i].name), st.Get(static_cast<int>(i))});
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::int64_t TdmData::CountWhere(std::string_view table, const Row& where) {
+    const TableDef& def = TableOf(table);
+    std::vector<Value> params;
+    const std::string whereSql = WhereClause(def, where, params);
+    Statement st(Db(), "SELECT COUNT(*) FROM " + std::string(def.name) + whereSql);
+    int index = 1;
+    for (const auto& v : params) st.Bind(index++, v);
+    st.Step();
+    return st.GetInt(0);
+}
+
+int TdmData::DeleteWhere(std::string_view table, const Row& where) {
+    const TableDef& def = TableOf(table);
+    std::vector<Value> unused;
+    WhereClause(def, where, unused);  // refuses unknown fields before anything starts
+    Transaction tx(Db());
+    const int deleted = DeleteRows(def, where);
+    tx.Commit();
+    return deleted;
+}
+
+int TdmData::DeleteRows(const TableDef& table, const Row& where) {
+    std::vector<Value> params;
+    const std::string whereSql = WhereClause(table, where, params);
+    const bool cascades = IsLevelTable(table) || table.name == "Masks" || table.name == "Pictures";
+    if (!cascades) {
+        Statement st(db_, "DELETE FROM " + std::string(table.name) + whereSql);
+        int index = 1;
+        for (const auto& v : params) st.Bind(index++, v);
+        st.Run();
+        return db_.Changes();
+    }
+
+    // Row by row, each with what depends on it.
+    std::vector<std::int64_t> ids;
+    {
+        Statement st(db_, "SELECT ID FROM " + std::string(table.name) + whereSql + " ORDER BY ID");
+        int index = 1;
+        for (const auto& v : params) st.Bind(index++, v);
+        while (st.Step()) ids.push_back(st.GetInt(0));
+    }
+    int deleted = 0;
+    for (std::int64_t id : ids) {
+        DeleteDependents(table, id);
+        Statement st(db_, "DELETE FROM " + std::string(table.name) + " WHERE ID = ?");
+        st.BindInt(1, id).Run();
+        deleted += db_.Changes();
+    }
+    return deleted;
+}
+
+void TdmData::DeleteDependents(const TableDef& table, std::int64_t id) {
+    if (table.name == "Masks") {
+        DeleteRows(GetTable("MaskLinks"), {{"MID", id}});
+        return;
+    }
+    if (table.name == "Pictures") {
+        DeleteRows(GetTable("PictureLinks"), {{"ID", id}});
+        return;
+    }
+    const std::int64_t level = table.level;
+    if (level < kLevelCount - 1) DeleteRows(GetTable(LevelTableName(table.level + 1)), {{"PID", id}});
+    DeleteRows(GetTable("PictureLinks"), {{"PID", id}, {"PTYPE", level}});
+    DeleteRows(GetTable("Alarms"), {{"PID", id}, {"PTYPE", level}});
+    if (level == 2 || level == 3) DeleteRows(GetTable("InfoLevel"), {{"TYPE", level}, {"PID", id}});
+    DeleteRows(GetTable("ReportsData"), {{"NODE_ID", id}, {"NODE_TYPE", level}});
+    DeleteRows(GetTable("DeletedNodes"), {{"ID", id}, {"TYPE", level}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level filters
+
+void TdmData::SetLevelFilters(const std::array<std::vector<std::int64_t>, kLevelCount>& lists) {
+    for (int level = 0; level < kLevelCount; ++level) {
+        auto ids = lists[static_cast<std::size_t>(level)];
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        levelFilters_[static_cast<std::size_t>(level)] = std::move(ids);
+    }
+}
+
+bool TdmData::HasLevelFilter(int level) const {
+    return level >= 0 && level < kLevelCount && !levelFilters_[static_cast<std::size_t>(level)].empty();
+}
+
+bool TdmData::PassesLevelFilter(int level, std::int64_t id) const {
+    if (!HasLevelFilter(level)) return true;
+    const auto& ids = levelFilters_[static_cast<std::size_t>(level)];
+    return std::binary_search(ids.begin(), ids.end(), id);
+}
+
+TdmData::FilterClause TdmData::LevelFilterClause(int level, std::string_view idColumn) const {
+    FilterClause clause;
+    if (!HasLevelFilter(level)) return clause;
+    const TableDef& def = GetTable(LevelTableName(level));
+    const FieldDef& column = FieldOf(def, idColumn);  // only a field of the level's own table
+    clause.params = levelFilters_[static_cast<std::size_t>(level)];
+    clause.sql = std::string(column.name) + " IN (";
+    for (std::size_t i = 0; i < clause.params.size(); ++i) clause.sql += i == 0 ? "?" : ",?";
+    clause.sql += ")";
+    return clause;
+}
+
+std::int64_t TdmData::TemplateCount() {
+    Statement st(Db(), "SELECT COUNT(*) AS TEMPLCOUNT FROM Measurements WHERE IS_TEMPLATE <> 0");
+    st.Step();
+    return st.GetInt(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Masks
+
+std::int64_t TdmData::FindMask(const MaskQuery& q) {
+    // The first link in (PID, MID) order is the smallest MID of the point's fitting masks.
+    Statement st(Db(),
+                 "SELECT MIN(l.MID) FROM MaskLinks l JOIN Masks m ON m.ID = l.MID "
+                 "WHERE l.PID = :pid AND m.Type = :type "
+                 "AND m.LinesCount >= :minLines AND m.LinesCount <= :maxLines "
+                 "AND (:type <> 1 OR (m.DataType = :dataType "
+                 "AND (:subKind = :anySubKind OR m.DataSubType = :subKind) "
+                 "AND m.MinFrq = :minFrq AND m.MaxFrq = :maxFrq))");
+    st.BindInt(":pid", q.pointId)
+        .BindInt(":type", q.maskType)
+        .BindInt(":minLines", q.minLines)
+        .BindInt(":maxLines", q.maxLines)
+        .BindInt(":dataType", q.dataType)
+        .BindInt(":subKind", q.subKind)
+        .BindInt(":anySubKind", MaskQuery::kAnySubKind)
+        .BindInt(":minFrq", q.minFrq)
+        .BindInt(":maxFrq", q.maxFrq);
+    if (!st.Step() || st.IsNull(0)) return 0;
+    return st.GetInt(0);
+}
+
+void TdmData::LinkMask(std::int64_t pointId, std::int64_t oldMaskId, std::int64_t newMaskId) {
+    SqliteDb& db = Db();
+    auto linked = [&](std::int64_t mid) {
+        return CountWhere("MaskLinks", {{"PID", pointId}, {"MID", mid}}) > 0;
+    };
+    Transaction tx(db);
+    std::int64_t found = 0;
+    bool any = false;
+    if (linked(oldMaskId)) {
+        found = oldMaskId;
+        any = true;
+    } else if (linked(newMaskId)) {
+        found = newMaskId;
+        any = true;
+    }
+    if (any && newMaskId != 0) {
+        if (found != newMaskId) {
+            // Rewriting onto a link that already exists would only duplicate it.
+            if (linked(newMaskId)) {
+                DeleteRows(GetTable("MaskLinks"), {{"PID", pointId}, {"MID", found}});
+            } else {
+                UpdateWhere("MaskLinks", {{"MID", newMaskId}}, {{"PID", pointId}, {"MID", found}});
+            }
+        }
+    } else if (any) {
+        DeleteRows(GetTable("MaskLinks"), {{"PID", pointId}, {"MID", found}});
+    } else if (newMaskId != 0) {
+        InsertRow("MaskLinks", {{"PID", pointId}, {"MID", newMaskId}});
+    }
+    tx.Commit();
+}
+
+std::int64_t TdmData::SaveMask(std::span<const std::uint8_t> data, const MaskSave& m) {
+    if (data.empty() || m.lines <= 0 || m.pointId == 0) return 0;
+    const std::int64_t size = MaskDataSize(m.type, m.lines);
+    if (size <= 0) return 0;
+    if (static_cast<std::int64_t>(data.size()) < size) {
+        throw vmx::Error(app::TrF("strDbMaskDataShort", {m.lines}));
+    }
+    Row values = {{"Type", std::int64_t{m.type}},
+                  {"LinesCount", m.lines},
+                  {"Date", m.date},
+                  {"Data", Blob(data.begin(), data.begin() + size)}};
+    if (m.type == 1) {
+        values.push_back({"DataType", std::int64_t{m.dataType}});
+        values.push_back({"DataSubType", std::int64_t{m.subKind}});
+        values.push_back({"MinFrq", m.minFrq});
+        values.push_back({"MaxFrq", m.maxFrq});
+    }
+    SqliteDb& db = Db();
+    Transaction tx(db);
+    std::int64_t id = m.maskId;
+    if (id != 0) {
+        if (UpdateWhere("Masks", values, {{"ID", id}}) == 0) return 0;
+    } else {
+        id = InsertRow("Masks", values);
+        LinkMask(m.pointId, 0, id);
+    }
+    tx.Commit();
+    return id;
+}
+
+std::optional<MaskBody> TdmData::LoadMask(std::int64_t maskId) {
+    Statement st(Db(), "SELECT Type, LinesCount, Data FROM Masks WHERE ID = ?");
+    st.BindInt(1, maskId);
+    if (!st.Step()) return std::nullopt;
+    MaskBody body;
+    body.type = static_cast<int>(st.GetInt(0));
+    body.lines = st.GetInt(1);
+    const std::int64_t size = MaskDataSize(body.type, body.lines);
+    const Blob stored = st.GetBlob(2);
+    body.data.assign(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)), 0);
+    std::copy_n(stored.begin(), std::min(stored.size(), body.data.size()), body.data.begin());
+    return body;
+}
+
+bool TdmData::SaveMaskData(std::int64_t maskId, std::span<const std::uint8_t> data, int type,
+                           std::int64_t lines) {
+    if (data.empty() || lines < 1) return false;
+    const std::int64_t size = MaskDataSize(type, lines);
+    if (size <= 0) return false;
+    if (static_cast<std::int64_t>(data.size()) < size)
+        throw vmx::Error(app::TrF("strDbMaskDataShort", {lines}));
+    return UpdateWhere("Masks", {{"LinesCount", lines}, {"Data", Blob(data.begin(), data.begin() + size)}},
+                       {{"ID", maskId}}) > 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rotation speed
+
+bool TdmData::SetPointTacho(std::int64_t pointId, double tacho) {
+    return UpdateWhere("Location", {{"TACHO", tacho}}, {{"ID", pointId}}) > 0;
+}
+
+std::optional<double> TdmData::GetPointTacho(std::int64_t pointId) {
+    Statement st(Db(), "SELECT TACHO FROM Location WHERE ID = ?");
+    st.BindInt(1, pointId);
+    if (!st.Step()) return std::nullopt;
+    return st.IsNull(0) ? 0.0 : st.GetDouble(0);
+}
+
+}  // namespace vmx::storage

@@ -1,0 +1,713 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/interaction.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "base/date_time.h"
+#include "base/error.h"
+#include "base/oem_text.h"
+#include "storage/dm_data.h"
+#include "storage/schema.h"
+#include "storage/sqlite_db.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vmx::storage;
+
+// A prompter that answers from a script and remembers what it was asked.
+class ScriptedPrompter final : public vmx::app::Prompter {
+public:
+    explicit ScriptedPrompter(std::deque<vmx::app::Button> answers) : answers_(std::move(answers)) {}
+    vmx::app::Button Ask(vmx::app::MessageKind, const std::string& text,
+                         const std::vector<vmx::app::Button>&) override {
+        asked.push_back(text);
+        if (answers_.empty()) return vmx::app::Button::No;
+        auto b = answers_.front();
+        answers_.pop_front();
+        return b;
+    }
+    std::optional<fs::path> ChooseFolder(const std::string&, const fs::path&, bool) override { return {}; }
+    std::optional<fs::path> ChooseFile(const std::string&, const fs::path&, const std::string&,
+                                       bool) override {
+        return {};
+    }
+    std::optional<std::string> InputText(const std::string&, const std::string&,
+                                         const std::string&) override {
+        return {};
+    }
+    std::vector<std::string> asked;
+
+private:
+    std::deque<vmx::app::Button> answers_;
+};
+
+// Plain sqlite3, independent of the storage layer, for looking at what ended up in the file.
+class RawDb {
+public:
+    explicit RawDb(const fs::path& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK); }
+    ~RawDb() { sqlite3_close(db_); }
+    std::vector<std::vector<std::string>> Query(const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        std::vector<std::vector<std::string>> rows;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const auto* t = sqlite3_column_text(st, i);
+                row.emplace_back(t != nullptr ? reinterpret_cast<const char*>(t) : "<null>");
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(st);
+        return rows;
+    }
+    std::string One(const std::string& sql) {
+        auto rows = Query(sql);
+        return rows.empty() || rows[0].empty() ? "" : rows[0][0];
+    }
+    std::int64_t Int(const std::string& sql) { return std::stoll(One(sql)); }
+    void Exec(const std::string& sql) {
+        char* err = nullptr;
+        ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vmx_db_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        vmx::app::SetLogFile(root_ / "Velmorix.log");
+        folder_ = root_ / "Data";
+        MakeDatabase(folder_);
+        ctx_.SetFolder(folder_);
+        ScriptedPrompter never({});
+        ctx_.OpenAllTables(never);
+    }
+    void TearDown() override {
+        ctx_.CloseAll();
+        std::error_code ec;
+        fs::permissions(folder_ / kDatabaseFileName, fs::perms::owner_all, ec);
+        fs::remove_all(root_, ec);
+    }
+    static void MakeDatabase(const fs::path& folder) {
+        fs::create_directories(folder);
+        SqliteDb db(folder / kDatabaseFileName, OpenMode::Create);
+        CreateSchema(db);
+    }
+    fs::path File() const { return folder_ / kDatabaseFileName; }
+
+    std::int64_t Node(int level, std::int64_t pid, const std::string& name) {
+        Row row{{"NAME", name}};
+        if (level > 0) row.push_back({"PID", pid});
+        if (level == 4) row = {{"PID", pid}, {"TYPE", std::int64_t{1}}, {"Name", name}};
+        return ctx_.InsertRow(LevelTableName(level), row);
+    }
+
+    // Rows of every table keyed by node, for a node of the given level.
+    void Dependents(int level, std::int64_t id) {
+        const std::int64_t lv = level;
+        ctx_.InsertRow("PictureLinks", {{"SX", std::int64_t{0}},
+                                        {"SY", std::int64_t{0}},
+                                        {"EX", std::int64_t{9}},
+                                        {"EY", std::int64_t{9}},
+                                        {"PID", id},
+                                        {"PTYPE", lv},
+                                        {"ID", std::int64_t{77}}});
+        ctx_.InsertRow("Alarms",
+                       {{"PID", id}, {"PTYPE", lv}, {"X", std::int64_t{1}}, {"Y", std::int64_t{2}}});
+        ctx_.InsertRow("ReportsData", {{"REP_ID", std::string("FRQ")}, {"NODE_TYPE", lv}, {"NODE_ID", id}});
+        ctx_.InsertRow("DeletedNodes", {{"ID", id}, {"TYPE", lv}});
+        ctx_.InsertRow("Attributes", {{"ID", id}, {"RECTYPE", lv}, {"DATA", Blob{1, 2, 3}}});
+        if (level == 2 || level == 3)
+            ctx_.InsertRow("InfoLevel", {{"ID", std::int64_t{1}}, {"PID", id}, {"TYPE", lv}});
+        if (level == 3) ctx_.InsertRow("MaskLinks", {{"PID", id}, {"MID", std::int64_t{5}}});
+    }
+
+    std::map<std::string, std::int64_t> Counts() {
+        RawDb raw(File());
+        std::map<std::string, std::int64_t> out;
+        for (auto t : CurrentTableNames())
+            out[std::string(t)] = raw.Int("SELECT COUNT(*) FROM " + std::string(t));
+        return out;
+    }
+
+    fs::path root_, folder_;
+    TdmData ctx_{"Session_1", "VELMRX_DATA"};
+};
+
+TEST_F(DatabaseTest, SchemaAsPlainSqliteSeesIt) {
+    const std::map<std::string, std::string> expected = {
+        {"Alarms", "PID*,PTYPE*,ID,X,Y,REMARK"},
+        {"Attributes", "ID*,RECTYPE*,VERID,DATA"},
+        {"Config", "device_id,db_ver,db_crc,db_type,db_state"},
+        {"DeletedNodes", "ID*,TYPE*"},
+        {"ElVozWorkOut", "ID,DATE,WorkOut"},
+        {"Factory", "ID,NAME*,CREATION_DATE,MODIFICATION_DATE,REMARK,UPPERPATH,ISFOLDER"},
+        {"InfoLevel", "ID,PID,TYPE,Name,DBM1,DBM2,DBM3,DBC1,DBC2,DBC3,POINTS_TO_ROUND,DATE"},
+        {"InfoLevelTypes",
+         "ID,LTYPE,Name,DBM1,DBM2,DBM3,DBC1,DBC2,DBC3,DBMRECOMMEND1,DBMRECOMMEND2,DBMRECOMMEND3,"
+         "DBMRECOMMEND4,"
+         "DBCRECOMMEND1,DBCRECOMMEND2,DBCRECOMMEND3,DBCRECOMMEND4,DData"},
+        {"Location", "ID,PID*,ALARM,NAME*,CREATION_DATE,MODIFICATION_DATE,REMARK,TACHO,ISFOLDER"},
+        {"MaskLinks", "PID*,MID*"},
+        {"Masks", "Date,Name*,MinFrq,MaxFrq,LinesCount*,ID,Type*,DataType,DataSubType,Data"},
+        {"Measurements",
+         "ID,PID*,TYPE*,ALARM,CREATION_DATE,MODIFICATION_DATE,COMPESSED,REMARK,DATA_REMARK,DATA,Name,IS_"
+         "TEMPLATE,"
+         "HEADER"},
+        {"PictureLinks", "SX*,SY*,EX*,EY*,ZOOMED,REMARK,PID*,PTYPE*,ID*"},
+        {"Pictures", "ID,NAME*,REMARK,DATA*"},
+        {"ReportsData", "REP_ID*,NODE_TYPE*,NODE_ID*,NODE_DATA"},
+        {"Routes", "ID,PID*,NAME*,CREATION_DATE,MODIFICATION_DATE,REMARK,ISFOLDER"},
+        {"WMBSetup", "NAME*,ID,N11,BEAR11,N12,BEAR12,N21,BEAR21,N22,BEAR22,N31,BEAR31,N32,BEAR32"},
+        {"Workshop", "ID,PID*,NAME*,CREATION_DATE,MODIFICATION_DATE,REMARK,ISFOLDER"},
+    };
+    RawDb raw(File());
+    std::map<std::string, std::string> actual;
+    for (const auto& r :
+         raw.Query("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")) {
+        std::string cols;
+        for (const auto& c :
+             raw.Query("SELECT name, \"notnull\", type FROM pragma_table_info('" + r[0] + "')")) {
+            cols += (cols.empty() ? "" : ",") + c[0] + (c[1] == "1" ? "*" : "");
+        }
+        actual[r[0]] = cols;
+    }
+    EXPECT_EQ(actual, expected);
+
+    // Types as the schema says: day counts REAL, IDs auto-increment, texts TEXT, bodies BLOB.
+    EXPECT_EQ(raw.One("SELECT type FROM pragma_table_info('Measurements') WHERE name='CREATION_DATE'"),
+              "REAL");
+    EXPECT_EQ(raw.One("SELECT type FROM pragma_table_info('Measurements') WHERE name='HEADER'"), "BLOB");
+    EXPECT_EQ(raw.One("SELECT type FROM pragma_table_info('Factory') WHERE name='NAME'"), "TEXT");
+    EXPECT_NE(raw.One("SELECT sql FROM sqlite_master WHERE name='Masks'")
+                  .find("ID INTEGER PRIMARY KEY AUTOINCREMENT"),
+              std::string::npos);
+
+    // Indexes: name, columns, uniqueness.
+    const std::map<std::string, std::string> indexes = {
+        {"Alarms_PID_PTYPE_ID", "Alarms(PID,PTYPE,ID)"},
+        {"Attributes_PRIMARY", "Attributes(ID,RECTYPE) unique"},
+        {"Config_PRIMARY", "Config(device_id) unique"},
+        {"DeletedNodes_PRIMARY", "DeletedNodes(ID,TYPE) unique"},
+        {"InfoLevel_TYPE_ID", "InfoLevel(TYPE,ID)"},
+        {"Location_PID_ID", "Location(PID,ID)"},
+        {"MaskLinks_PID_MID", "MaskLinks(PID,MID)"},
+        {"Masks_ID_Type", "Masks(ID,Type)"},
+        {"Measurements_PID_ID_DATE", "Measurements(PID,ID,CREATION_DATE)"},
+        {"Measurements_PID_TYPE_DATE", "Measurements(PID,TYPE,CREATION_DATE)"},
+        {"PictureLinks_PID_PTYPE_ID", "PictureLinks(PID,PTYPE,ID)"},
+        {"ReportsData_REP_NODE", "ReportsData(REP_ID,NODE_TYPE,NODE_ID)"},
+        {"Routes_PID_ID", "Routes(PID,ID)"},
+        {"Workshop_PID_ID", "Workshop(PID,ID)"},
+    };
+    std::map<std::string, std::string> actualIndexes;
+    for (const auto& r : raw.Query("SELECT name, tbl_name FROM sqlite_master WHERE type='index'")) {
+        std::string cols;
+        for (const auto& c : raw.Query("SELECT name FROM pragma_index_info('" + r[0] + "') ORDER BY seqno")) {
+            cols += (cols.empty() ? "" : ",") + c[0];
+        }
+        const bool unique = raw.One("SELECT \"unique\" FROM pragma_index_list('" + r[1] + "') WHERE name='" +
+                                    r[0] + "'") == "1";
+        actualIndexes[r[0]] = r[1] + "(" + cols + ")" + (unique ? " unique" : "");
+    }
+    EXPECT_EQ(actualIndexes, indexes);
+    EXPECT_NE(raw.One("SELECT sql FROM sqlite_master WHERE name='ReportsData_REP_NODE'")
+                  .find("REP_ID COLLATE NOCASE"),
+              std::string::npos);
+    EXPECT_EQ(raw.One("PRAGMA journal_mode"), "delete");
+
+    // The program's own names of the working orders.
+    EXPECT_EQ(GetTable("Routes").indexes.at(0).logical, "PID_ID");
+    EXPECT_EQ(GetTable("Measurements").indexes.at(0).logical, "PID_ID_DATE");
+    EXPECT_FALSE(GetTable("MaskLinks").HasBlobFields());
+    EXPECT_TRUE(GetTable("ReportsData").HasBlobFields());
+}
+
+TEST_F(DatabaseTest, IdsAreNeverReused) {
+    const auto first = Node(0, 0, "A");
+    ctx_.DeleteWhere("Factory", {{"ID", first}});
+    EXPECT_GT(Node(0, 0, "B"), first);
+}
+
+TEST_F(DatabaseTest, ValuesFilledInOnInsertAndPost) {
+    const double before = vmx::base::NowDayCount();
+    const auto f = Node(0, 0, "Plant");
+    auto row = ctx_.SelectWhere("Factory", {{"ID", f}}).at(0);
+    const double created = std::get<double>(*FindValue(row, "CREATION_DATE"));
+    EXPECT_NEAR(created, before, 1.0 / 86400 * 5);
+    EXPECT_EQ(std::get<double>(*FindValue(row, "MODIFICATION_DATE")), created);
+
+    // A template keeps its null creation date; an update moves the modification date.
+    const auto w = Node(1, f, "Shop");
+    const auto r = Node(2, w, "Route");
+    const auto p = Node(3, r, "Point");
+    const auto t = ctx_.InsertRow("Measurements", {{"PID", p},
+                                                   {"TYPE", std::int64_t{1}},
+                                                   {"CREATION_DATE", Value{}},
+                                                   {"IS_TEMPLATE", std::int64_t{1}}});
+    ctx_.UpdateWhere("Measurements", {{"MODIFICATION_DATE", 1.0}}, {{"ID", t}}, RowHooks::Skip);
+    ctx_.UpdateWhere("Measurements", {{"Name", std::string("Task")}}, {{"ID", t}});
+    row = ctx_.SelectWhere("Measurements", {{"ID", t}}).at(0);
+    EXPECT_TRUE(IsNull(*FindValue(row, "CREATION_DATE")));
+    EXPECT_GT(std::get<double>(*FindValue(row, "MODIFICATION_DATE")), before - 1e-6);
+    EXPECT_EQ(ctx_.TemplateCount(), 1);
+
+    // Masks: new-row defaults; Date only when null.
+    const auto m = ctx_.InsertRow("Masks", {{"LinesCount", std::int64_t{3}}, {"Type", std::int64_t{2}}});
+    row = ctx_.SelectWhere("Masks", {{"ID", m}}).at(0);
+    EXPECT_EQ(std::get<std::string>(*FindValue(row, "Name")), "(Noname)");
+    for (auto field : {"DataType", "DataSubType", "MinFrq", "MaxFrq"})
+        EXPECT_EQ(std::get<std::int64_t>(*FindValue(row, field)), 0) << field;
+    EXPECT_GT(std::get<double>(*FindValue(row, "Date")), before - 1e-6);
+    const auto dated = ctx_.InsertRow(
+        "Masks", {{"LinesCount", std::int64_t{3}}, {"Type", std::int64_t{2}}, {"Date", 100.0}});
+    ctx_.UpdateWhere("Masks", {{"Name", std::string("Kept date")}}, {{"ID", dated}});
+    EXPECT_EQ(std::get<double>(*FindValue(ctx_.SelectWhere("Masks", {{"ID", dated}}).at(0), "Date")), 100.0);
+
+    // Pictures.
+    const auto pic = ctx_.InsertRow("Pictures", {{"DATA", Blob{0x42}}});
+    EXPECT_EQ(std::get<std::string>(*FindValue(ctx_.SelectWhere("Pictures", {{"ID", pic}}).at(0), "NAME")),
+              "[Unnamed picture]");
+
+    // InfoLevel: defaults from the bearing settings, a smoothing width of 0 meaning 1.
+    vmx::app::BearingSettings bearing;
+    bearing.dBm1 = 11;
+    bearing.dBc2 = 22;
+    bearing.PointsToRound = 0;
+    ctx_.SetBearingSettings(bearing);
+    ctx_.InsertRow("InfoLevel", {{"ID", std::int64_t{1}}, {"PID", p}, {"TYPE", std::int64_t{3}}});
+    row = ctx_.SelectWhere("InfoLevel", {{"PID", p}}).at(0);
+    EXPECT_EQ(std::get<double>(*FindValue(row, "DBM1")), 11);
+    EXPECT_EQ(std::get<double>(*FindValue(row, "DBM2")), 30);
+    EXPECT_EQ(std::get<double>(*FindValue(row, "DBC2")), 22);
+    EXPECT_TRUE(IsNull(*FindValue(row, "DBC3")));
+    EXPECT_EQ(std::get<std::int64_t>(*FindValue(row, "POINTS_TO_ROUND")), 1);
+    EXPECT_GT(std::get<double>(*FindValue(row, "DATE")), before - 1e-6);
+}
+
+TEST_F(DatabaseTest, RequiredFieldsRefusedAndStringsCut) {
+    EXPECT_THROW(ctx_.InsertRow("Factory", {{"REMARK", std::string("no name")}}), vmx::Error);
+    EXPECT_THROW(ctx_.InsertRow("Pictures", {{"NAME", std::string("no data")}}), vmx::Error);
+    EXPECT_THROW(ctx_.InsertRow("Workshop", {{"NAME", std::string("orphan")}, {"PID", Value{}}}), vmx::Error);
+    EXPECT_EQ(Counts()["Factory"] + Counts()["Pictures"] + Counts()["Workshop"], 0);
+
+    const auto f = Node(0, 0, "Plant");
+    EXPECT_THROW(ctx_.UpdateWhere("Factory", {{"NAME", Value{}}}, {{"ID", f}}), vmx::Error);
+    EXPECT_EQ(std::get<std::string>(*FindValue(ctx_.SelectWhere("Factory", {{"ID", f}}).at(0), "NAME")),
+              "Plant");
+
+    // Names are cut to their length in characters, never inside a character.
+    std::string longName;
+    for (int i = 0; i < 60; ++i) longName += "Ж";
+    ctx_.UpdateWhere("Factory", {{"NAME", longName}}, {{"ID", f}});
+    const auto name =
+        std::get<std::string>(*FindValue(ctx_.SelectWhere("Factory", {{"ID", f}}).at(0), "NAME"));
+    EXPECT_EQ(vmx::base::Utf8Length(name), 50u);
+    EXPECT_EQ(name, vmx::base::Utf8Left(longName, 50));
+    const auto shortName = ctx_.InsertRow("Pictures", {{"NAME", std::string(300, 'x')}, {"DATA", Blob{1}}});
+    EXPECT_EQ(
+        std::get<std::string>(*FindValue(ctx_.SelectWhere("Pictures", {{"ID", shortName}}).at(0), "NAME"))
+            .size(),
+        250u);
+
+    // Field names come from the schema only.
+    EXPECT_THROW(
+        ctx_.InsertRow("Factory", {{"NAME", std::string("x")}, {"NAME) VALUES ('y'); --", std::string("z")}}),
+        vmx::Error);
+    EXPECT_THROW(ctx_.DeleteWhere("Factory", {{"1=1 OR ID", std::int64_t{0}}}), vmx::Error);
+    EXPECT_THROW(ctx_.DeleteWhere("Factory; DROP TABLE Masks", {}), vmx::Error);
+    EXPECT_THROW(ctx_.InsertRow("Factory", {{"NAME", std::int64_t{5}}}), vmx::Error);
+    EXPECT_THROW(
+        ctx_.InsertRow("Factory", {{"NAME", std::string("x")}, {"CREATION_DATE", std::string("today")}}),
+        vmx::Error);
+    EXPECT_EQ(Counts()["Factory"], 1);
+}
+
+TEST_F(DatabaseTest, DeletingAFactoryCascadesThroughItsSubtree) {
+    std::map<int, std::vector<std::int64_t>> subtree;  // level -> IDs
+    Transaction setup(ctx_.Db());
+    const auto f = Node(0, 0, "Plant");
+    subtree[0].push_back(f);
+    for (int w = 0; w < 2; ++w) {
+        const auto ws = Node(1, f, "Shop");
+        const auto r = Node(2, ws, "Route");
+        const auto p = Node(3, r, "Point");
+        const auto m = Node(4, p, "Meas");
+        subtree[1].push_back(ws);
+        subtree[2].push_back(r);
+        subtree[3].push_back(p);
+        subtree[4].push_back(m);
+    }
+    for (const auto& [level, ids] : subtree) {
+        for (auto id : ids) Dependents(level, id);
+    }
+    // A second plant whose rows must stay.
+    const auto other = Node(0, 0, "Other");
+    const auto otherPoint = Node(3, Node(2, Node(1, other, "S"), "R"), "P");
+    Dependents(0, other);
+    Dependents(3, otherPoint);
+    setup.Commit();
+    const auto before = Counts();
+
+    EXPECT_EQ(ctx_.DeleteWhere("Factory", {{"ID", f}}), 1);
+
+    RawDb raw(File());
+    for (const auto& [level, ids] : subtree) {
+        for (auto id : ids) {
+            const std::string lv = std::to_string(level), n = std::to_string(id);
+            EXPECT_EQ(
+                raw.Int("SELECT COUNT(*) FROM " + std::string(LevelTableName(level)) + " WHERE ID=" + n), 0);
+            EXPECT_EQ(raw.Int("SELECT COUNT(*) FROM PictureLinks WHERE PID=" + n + " AND PTYPE=" + lv), 0);
+            EXPECT_EQ(raw.Int("SELECT COUNT(*) FROM Alarms WHERE PID=" + n + " AND PTYPE=" + lv), 0);
+            EXPECT_EQ(raw.Int("SELECT COUNT(*) FROM ReportsData WHERE NODE_ID=" + n + " AND NODE_TYPE=" + lv),
+                      0);
+            EXPECT_EQ(raw.Int("SELECT COUNT(*) FROM DeletedNodes WHERE ID=" + n + " AND TYPE=" + lv), 0);
+            EXPECT_EQ(raw.Int("SELECT COUNT(*) FROM InfoLevel WHERE PID=" + n + " AND TYPE=" + lv), 0);
+            EXPECT_EQ(raw.Int("SELECT COUNT(*) FROM Attributes WHERE ID=" + n + " AND RECTYPE=" + lv), 1);
+        }
+    }
+    EXPECT_EQ(raw.Int("SELECT COUNT(*) FROM MaskLinks"), 3);  // both points' links and the other plant's
+    const auto after = Counts();
+    EXPECT_EQ(after.at("Factory"), 1);
+    EXPECT_EQ(after.at("Location"), 1);
+    EXPECT_EQ(after.at("Alarms"), 2);
+    EXPECT_EQ(after.at("InfoLevel"), 1);
+    EXPECT_EQ(after.at("Attributes"), before.at("Attributes"));
+
+    // Nothing selected is not an error.
+    EXPECT_EQ(ctx_.DeleteWhere("Factory", {{"ID", f}}), 0);
+    EXPECT_EQ(ctx_.DeleteWhere("PictureLinks", {{"PID", std::int64_t{12345}}, {"PTYPE", std::int64_t{0}}}),
+              0);
+}
+
+TEST_F(DatabaseTest, MasksAndPicturesCascadeToTheirLinks) {
+    const auto p = Node(3, Node(2, Node(1, Node(0, 0, "F"), "W"), "R"), "P");
+    const auto mask = ctx_.SaveMask(Blob(16, 1), {.pointId = p, .type = 1, .lines = 2});
+    const auto pic = ctx_.InsertRow("Pictures", {{"DATA", Blob{1}}});
+    ctx_.InsertRow("PictureLinks", {{"SX", std::int64_t{0}},
+                                    {"SY", std::int64_t{0}},
+                                    {"EX", std::int64_t{1}},
+                                    {"EY", std::int64_t{1}},
+                                    {"PID", p},
+                                    {"PTYPE", std::int64_t{3}},
+                                    {"ID", pic}});
+    EXPECT_EQ(ctx_.DeleteWhere("Masks", {{"ID", mask}}), 1);
+    EXPECT_EQ(ctx_.DeleteWhere("Pictures", {{"ID", pic}}), 1);
+    EXPECT_EQ(Counts()["MaskLinks"], 0);
+    EXPECT_EQ(Counts()["PictureLinks"], 0);
+}
+
+TEST_F(DatabaseTest, FailureInTheMiddleOfACascadeChangesNothing) {
+    Transaction setup(ctx_.Db());
+    const auto f = Node(0, 0, "Plant");
+    const auto ws = Node(1, f, "Shop");
+    const auto p = Node(3, Node(2, ws, "Route"), "Point");
+    const auto m = Node(4, p, "Meas");
+    Dependents(0, f);
+    Dependents(1, ws);
+    Dependents(3, p);
+    Dependents(4, m);
+    setup.Commit();
+    const auto before = Counts();
+    {
+        // The measurement's marker cannot be deleted: the cascade fails deep down.
+        RawDb raw(File());
+        raw.Exec(
+            "CREATE TRIGGER stuck BEFORE DELETE ON Alarms WHEN old.PTYPE = 4 BEGIN SELECT RAISE(ABORT, "
+            "'stuck'); END");
+    }
+    EXPECT_THROW(ctx_.DeleteWhere("Factory", {{"ID", f}}), DbError);
+    EXPECT_EQ(Counts(), before);
+    EXPECT_FALSE(ctx_.Db().InTransaction());
+    // The failure went to the log with the engine's codes.
+    std::ifstream log(root_ / "Velmorix.log");
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("stuck"), std::string::npos);
+}
+
+TEST_F(DatabaseTest, MaskBodiesHaveTheSizeOfTheirTypeAndLines) {
+    const auto p = Node(3, Node(2, Node(1, Node(0, 0, "F"), "W"), "R"), "P");
+    struct Case {
+        int type;
+        std::int64_t lines;
+        std::int64_t bytes;
+    };
+    for (const Case c : {Case{2, 3, 204}, Case{1, 400, 3200}}) {
+        const Blob data(static_cast<std::size_t>(c.bytes) + 10, 7);  // longer input is cut to the body
+        const auto id = ctx_.SaveMask(data, {.pointId = p, .type = c.type, .lines = c.lines, .date = 45000});
+        ASSERT_NE(id, 0);
+        RawDb raw(File());
+        EXPECT_EQ(raw.Int("SELECT length(Data) FROM Masks WHERE ID=" + std::to_string(id)), c.bytes);
+        EXPECT_EQ(raw.Int("SELECT COUNT(*) FROM MaskLinks WHERE PID=" + std::to_string(p) +
+                          " AND MID=" + std::to_string(id)),
+                  1);
+        const auto body = ctx_.LoadMask(id);
+        ASSERT_TRUE(body.has_value());
+        EXPECT_EQ(body->lines, c.lines);
+        EXPECT_EQ(static_cast<std::int64_t>(body->data.size()), c.bytes);
+    }
+    EXPECT_THROW(ctx_.SaveMask(Blob(100, 1), {.pointId = p, .type = 1, .lines = 400}), vmx::Error);
+    EXPECT_EQ(ctx_.SaveMask(Blob(8, 1), {.pointId = 0, .type = 1, .lines = 1}), 0);
+    EXPECT_EQ(ctx_.SaveMask(Blob(8, 1), {.pointId = p, .maskId = 9999, .type = 1, .lines = 1}), 0);
+    EXPECT_FALSE(ctx_.LoadMask(9999).has_value());
+
+    // Rewriting the body of an existing mask.
+    const auto id = ctx_.SaveMask(Blob(84, 1), {.pointId = p, .type = 2, .lines = 1});
+    EXPECT_TRUE(ctx_.SaveMaskData(id, Blob(144, 2), 2, 2));
+    EXPECT_EQ(ctx_.LoadMask(id)->data, Blob(144, 2));
+    EXPECT_FALSE(ctx_.SaveMaskData(9999, Blob(144, 2), 2, 2));
+    EXPECT_FALSE(ctx_.SaveMaskData(id, Blob(144, 2), 2, 0));
+}
+
+TEST_F(DatabaseTest, MaskLookup) {
+    const auto r = Node(2, Node(1, Node(0, 0, "F"), "W"), "R");
+    const auto p = Node(3, r, "P");
+    const auto other = Node(3, r, "Q");
+    auto mask = [&](int type, std::int64_t lines, int dataType, int sub, std::int64_t minF,
+                    std::int64_t maxF) {
+        return ctx_.InsertRow("Masks", {{"Type", std::int64_t{type}},
+                                        {"LinesCount", lines},
+                                        {"DataType", std::int64_t{dataType}},
+                                        {"DataSubType", std::int64_t{sub}},
+                                        {"MinFrq", minF},
+                                        {"MaxFrq", maxF},
+                                        {"Data", Blob(8, 0)}});
+    };
+    const auto a = mask(1, 400, 5, 2, 0, 1000);
+    const auto b = mask(1, 400, 5, 3, 0, 1000);
+    const auto linear = mask(2, 10, 0, 0, 0, 0);
+    const auto elsewhere = mask(1, 400, 5, 2, 0, 1000);
+    // Linked in reverse: the link order is (PID, MID), not the order of linking.
+    ctx_.LinkMask(p, 0, b);
+    ctx_.LinkMask(p, 0, a);
+    ctx_.LinkMask(p, 0, linear);
+    ctx_.LinkMask(other, 0, elsewhere);
+
+    MaskQuery q{.pointId = p,
+                .maskType = 1,
+                .subKind = MaskQuery::kAnySubKind,
+                .minLines = 100,
+                .maxLines = 800,
+                .dataType = 5,
+                .minFrq = 0,
+                .maxFrq = 1000};
+    EXPECT_EQ(ctx_.FindMask(q), a);
+    q.subKind = 3;
+    EXPECT_EQ(ctx_.FindMask(q), b);
+    q.subKind = 9;
+    EXPECT_EQ(ctx_.FindMask(q), 0);
+    q.subKind = MaskQuery::kAnySubKind;
+    q.maxFrq = 2000;
+    EXPECT_EQ(ctx_.FindMask(q), 0);
+    q.maxFrq = 1000;
+    q.maxLines = 399;
+    EXPECT_EQ(ctx_.FindMask(q), 0);
+    // A linear mask ignores kind and frequencies.
+    EXPECT_EQ(ctx_.FindMask(
+                  {.pointId = p, .maskType = 2, .minLines = 10, .maxLines = 10, .dataType = 77, .maxFrq = 5}),
+              linear);
+    EXPECT_EQ(ctx_.FindMask({.pointId = 424242, .maskType = 2, .minLines = 10, .maxLines = 10}), 0);
+
+    // Relinking: rewrite, unlink, append.
+    ctx_.LinkMask(p, a, elsewhere);
+    q.subKind = MaskQuery::kAnySubKind;
+    q.maxLines = 800;
+    EXPECT_EQ(ctx_.FindMask(q), b);
+    ctx_.LinkMask(p, b, 0);
+    EXPECT_EQ(ctx_.FindMask(q), elsewhere);
+    EXPECT_EQ(ctx_.CountWhere("MaskLinks", {{"PID", p}}), 2);
+}
+
+TEST_F(DatabaseTest, FiltersTachoAndOpenState) {
+    const auto f = Node(0, 0, "F");
+    const auto w1 = Node(1, f, "W1");
+    const auto w2 = Node(1, f, "W2");
+    const auto w3 = Node(1, f, "W3");
+    std::array<std::vector<std::int64_t>, kLevelCount> lists;
+    lists[1] = {w3, w1, w3};
+    ctx_.SetLevelFilters(lists);
+    EXPECT_FALSE(ctx_.HasLevelFilter(0));
+    EXPECT_TRUE(ctx_.PassesLevelFilter(0, 12345));
+    EXPECT_TRUE(ctx_.PassesLevelFilter(1, w1));
+    EXPECT_FALSE(ctx_.PassesLevelFilter(1, w2));
+    const auto clause = ctx_.LevelFilterClause(1);
+    Statement st(ctx_.Db(), "SELECT ID FROM Workshop WHERE " + clause.sql + " ORDER BY ID");
+    for (std::size_t i = 0; i < clause.params.size(); ++i)
+        st.BindInt(static_cast<int>(i + 1), clause.params[i]);
+    std::vector<std::int64_t> seen;
+    while (st.Step()) seen.push_back(st.GetInt(0));
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{w1, w3}));
+    ctx_.SetLevelFilters({});
+    EXPECT_TRUE(ctx_.PassesLevelFilter(1, w2));
+
+    const auto p = Node(3, Node(2, w1, "R"), "P");
+    EXPECT_TRUE(ctx_.SetPointTacho(p, 1480.5));
+    EXPECT_EQ(ctx_.GetPointTacho(p), 1480.5);
+    EXPECT_FALSE(ctx_.SetPointTacho(99999, 1.0));
+    EXPECT_FALSE(ctx_.GetPointTacho(99999).has_value());
+
+    EXPECT_TRUE(ctx_.AllTablesOpen());
+    ctx_.CloseAll();
+    EXPECT_FALSE(ctx_.AllTablesOpen());
+    ctx_.ReopenAll();
+    EXPECT_TRUE(ctx_.AllTablesOpen());
+    ctx_.Db().Exec("DROP TABLE ReportsData");
+    ctx_.ReopenAll();
+    EXPECT_FALSE(ctx_.AllTablesOpen());
+    EXPECT_EQ(ctx_.OpenTableChecked("ReportsData", true, false, false), 1);
+    EXPECT_EQ(ctx_.OpenTableChecked("Masks", true, false, false), 0);
+
+    ctx_.SetFolder(root_ / "Nowhere");
+    EXPECT_FALSE(ctx_.Connected());
+    EXPECT_THROW(ctx_.Db(), vmx::Error);
+    EXPECT_EQ(ctx_.OpenTableChecked("Masks", true, false, false), 1);
+}
+
+TEST_F(DatabaseTest, ReadOnlyFileIsFlagged) {
+    EXPECT_FALSE(ctx_.ReadOnly());
+    ctx_.CloseAll();
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ScriptedPrompter never({});
+    ctx_.OpenAllTables(never);
+    EXPECT_TRUE(ctx_.AllTablesOpen());
+    EXPECT_TRUE(ctx_.ReadOnly());
+    EXPECT_THROW(ctx_.InsertRow("Factory", {{"NAME", std::string("x")}}), DbError);
+}
+
+// Overwrites one leaf page in the middle of a table with noise.
+void DamageTable(const fs::path& file, const std::string& table) {
+    std::int64_t root = 0;
+    {
+        RawDb raw(file);
+        root = raw.Int("SELECT rootpage FROM sqlite_master WHERE name='" + table + "'");
+    }
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::size_t pageSize = (bytes[16] << 8) | bytes[17];
+    const std::size_t rootOffset = static_cast<std::size_t>(root - 1) * pageSize;
+    ASSERT_EQ(bytes[rootOffset], 0x05) << "root should be an interior page";
+    const std::size_t cells = (bytes[rootOffset + 3] << 8) | bytes[rootOffset + 4];
+    ASSERT_GE(cells, 4u);
+    const std::size_t ptr = rootOffset + 12 + 2 * (cells / 2);
+    const std::size_t cell = rootOffset + ((bytes[ptr] << 8) | bytes[ptr + 1]);
+    const std::size_t child =
+        (std::size_t{bytes[cell]} << 24) | (bytes[cell + 1] << 16) | (bytes[cell + 2] << 8) | bytes[cell + 3];
+    std::mt19937 gen(7);
+    for (std::size_t i = 0; i < pageSize; ++i)
+        bytes[(child - 1) * pageSize + i] = static_cast<unsigned char>(gen());
+    f.seekp(0);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
+    const auto r = Node(2, Node(1, Node(0, 0, "F"), "W"), "R");
+    std::map<std::int64_t, std::string> original;
+    {
+        Transaction tx(ctx_.Db());
+        for (int i = 0; i < 400; ++i) {
+            const std::string remark = "point " + std::to_string(i) + std::string(200, 'r');
+            const auto id = ctx_.InsertRow(
+                "Location", {{"PID", r}, {"NAME", "P" + std::to_string(i)}, {"REMARK", remark}});
+            original[id] = remark;
+        }
+        tx.Commit();
+    }
+    // Work on a damaged copy; the original stays as it was.
+    const fs::path copy = root_ / "Copy";
+    fs::create_directories(copy);
+    fs::copy_file(File(), copy / kDatabaseFileName);
+    DamageTable(copy / kDatabaseFileName, "Location");
+
+    TdmData damaged("Session_3", "VELMRX_ANOTHER");
+    damaged.SetFolder(copy);
+    EXPECT_EQ(damaged.OpenTableChecked("Location", true, false, false), 2);
+    EXPECT_FALSE(damaged.LastOpenError().empty());
+    EXPECT_EQ(damaged.OpenTableChecked("Workshop", true, false, false), 0);
+
+    // Refusing the repair cancels silently; accepting it opens every table.
+    ScriptedPrompter no({vmx::app::Button::No});
+    EXPECT_THROW(damaged.OpenAllTables(no), vmx::SilentCancel);
+    ASSERT_EQ(no.asked.size(), 1u);
+    EXPECT_EQ(no.asked[0].rfind("Error while opening table 'Location'!\r\n", 0), 0u) << no.asked[0];
+    EXPECT_NE(no.asked[0].find("Do you want to repair it and to try open again?"), std::string::npos);
+
+    ScriptedPrompter yes({vmx::app::Button::Yes});
+    damaged.OpenAllTables(yes);
+    EXPECT_EQ(yes.asked.size(), 1u);
+    EXPECT_TRUE(damaged.AllTablesOpen());
+    EXPECT_EQ(damaged.OpenTableChecked("Location", true, false, false), 0);
+
+    const auto rows = damaged.SelectWhere("Location", {});
+    EXPECT_GT(rows.size(), 300u);
+    EXPECT_LT(rows.size(), 400u);
+    for (const auto& row : rows) {
+        const auto id = std::get<std::int64_t>(*FindValue(row, "ID"));
+        EXPECT_EQ(std::get<std::string>(*FindValue(row, "REMARK")), original.at(id));
+    }
+    // The other tables came through whole, and IDs continue after the highest ever given.
+    EXPECT_EQ(damaged.CountWhere("Routes", {}), 1);
+    EXPECT_GT(damaged.InsertRow("Location", {{"PID", r}, {"NAME", std::string("new")}}),
+              original.rbegin()->first);
+    RawDb raw(copy / kDatabaseFileName);
+    EXPECT_EQ(raw.One("PRAGMA integrity_check"), "ok");
+    EXPECT_TRUE(fs::exists(copy / "Velmorix.db.damaged"));
+    EXPECT_EQ(Counts()["Location"], 400);
+}
+
+TEST(SqliteDb, ErrorsCarryTheEngineCodes) {
+    char pattern[] = "/tmp/vmx_db_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    vmx::app::SetLogFile(dir / "Velmorix.log");
+    {
+        SqliteDb db(dir / "x.db", OpenMode::Create);
+        CreateTable(db, "DeletedNodes");
+        db.Exec("INSERT INTO DeletedNodes (ID, TYPE) VALUES (1, 2)");
+        try {
+            db.Exec("INSERT INTO DeletedNodes (ID, TYPE) VALUES (1, 2)");
+            FAIL() << "duplicate mark accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.PrimaryCode(), SQLITE_CONSTRAINT);
+            EXPECT_EQ(e.ExtendedCode(), SQLITE_CONSTRAINT_UNIQUE);
+        }
+        // A nested transaction that fails undoes only its own part.
+        Transaction outer(db);
+        db.Exec("INSERT INTO DeletedNodes (ID, TYPE) VALUES (2, 2)");
+        {
+            Transaction inner(db);
+            EXPECT_TRUE(inner.Nested());
+            db.Exec("INSERT INTO DeletedNodes (ID, TYPE) VALUES (3, 2)");
+        }
+        outer.Commit();
+        Statement st(db, "SELECT COUNT(*) FROM DeletedNodes");
+        ASSERT_TRUE(st.Step());
+        EXPECT_EQ(st.GetInt(0), 2);
+    }
+    EXPECT_THROW(SqliteDb(dir / "missing.db", OpenMode::ReadWrite), DbError);
+    std::ifstream log(dir / "Velmorix.log");
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("UNIQUE constraint failed"), std::string::npos) << text;
+    fs::remove_all(dir);
+}
+
+}  // namespace

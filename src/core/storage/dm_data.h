@@ -1,0 +1,204 @@
+#pragma once
+// The database context: one database folder, its SQLite file, which of its tables are open, the
+// values the storage fills in by itself, cascading deletes, the per-level ID filters and the mask
+// and rotation-speed helpers. Three contexts live for the whole run (main, additional, device
+// memory).
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/schema.h"
+#include "storage/sqlite_db.h"
+
+namespace vmx::app {
+class Prompter;
+struct BearingSettings;
+}  // namespace vmx::app
+
+namespace vmx::storage {
+
+inline constexpr const char* kDatabaseFileName = "Velmorix.db";
+
+// One field with its value. Field names are matched (ignoring case) against the schema.
+struct FieldValue {
+    std::string field;
+    Value value;
+};
+using Row = std::vector<FieldValue>;
+
+// The value of a field in a row read back; nullptr when the row has no such field.
+const Value* FindValue(const Row& row, std::string_view field);
+
+// Whether a write fills in the values the storage sets by itself (dates, new-row defaults).
+// Copying rows between databases keeps them as they are. Required fields and string lengths are
+// enforced either way.
+enum class RowHooks { Apply, Skip };
+
+// Defaults of new InfoLevel rows (the "Bearing Settings" of the settings file).
+struct InfoLevelDefaults {
+    double dbm1 = 15, dbm2 = 30, dbm3 = 40, dbc1 = 10, dbc2 = 25;
+    int pointsToRound = 1;
+};
+
+// Inputs of the mask lookup of a measurement.
+struct MaskQuery {
+    static constexpr int kAnySubKind = -171;
+    std::int64_t pointId = 0;   // the measurement's parent point
+    int maskType = 1;           // 1 spectrum mask, 2 linear mask
+    int subKind = kAnySubKind;  // compared only for type 1, and only when not kAnySubKind
+    std::int64_t minLines = 0, maxLines = 0;
+    int dataType = 0;                     // record kind, type 1 only
+    std::int64_t minFrq = 0, maxFrq = 0;  // type 1 only
+};
+
+// What SaveMask writes besides the body.
+struct MaskSave {
+    std::int64_t pointId = 0;  // the measurement's parent point; 0: nothing is saved
+    std::int64_t maskId = 0;   // 0: a new mask
+    int type = 1;
+    std::int64_t lines = 0;
+    int dataType = 0, subKind = 0;        // type 1 only
+    std::int64_t minFrq = 0, maxFrq = 0;  // type 1 only
+    double date = 0;
+};
+
+struct MaskBody {
+    int type = 0;
+    std::int64_t lines = 0;
+    Blob data;  // exactly MaskDataSize(type, lines) bytes
+};
+
+// Bytes of a mask body: lines*8 for a spectrum mask (type 1), lines*60+24 for a linear one.
+std::int64_t MaskDataSize(int type, std::int64_t lines);
+
+class TdmData {
+public:
+    // The tables whose being open makes the context usable.
+    static std::span<const std::string_view> RequiredTables();
+
+    TdmData(std::string sessionName, std::string alias);
+    ~TdmData();
+    TdmData(const TdmData&) = delete;
+    TdmData& operator=(const TdmData&) = delete;
+
+    const std::string& SessionName() const { return sessionName_; }
+    const std::string& Alias() const { return alias_; }
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    std::filesystem::path DatabaseFile() const { return folder_ / kDatabaseFileName; }
+    // When different from the current folder: closes the connection and every table, and
+    // reconnects to the file in the new folder when it exists. Tables stay closed until opened.
+    void SetFolder(const std::filesystem::path& folder);
+
+    // Closes every table and the connection.
+    void CloseAll();
+    // Connects and opens every table that exists with its fields (no checks).
+    void ReopenAll();
+    // Whether the connection is up (the file existed when last connected).
+    bool Connected() const { return db_.IsOpen(); }
+    // The connection, connecting first when the file exists. Throws vmx::Error without a file.
+    SqliteDb& Db();
+
+    bool IsTableOpen(std::string_view table) const;
+    bool AllTablesOpen() const;
+    // 0 open, 1 failed, 2 failed after a verification or repair reported damage. Verify checks
+    // the table's integrity; repair rebuilds its indexes and, when the table is damaged, replaces
+    // it by a fresh one holding every row that can still be read (in one transaction).
+    int OpenTableChecked(std::string_view table, bool verify, bool repair, bool forceIndexRebuild);
+    // The engine's message of the last failed open.
+    const std::string& LastOpenError() const { return lastOpenError_; }
+    // Opens every table of the context, asking through `prompter` whether to repair a table that
+    // will not open; No throws vmx::SilentCancel.
+    void OpenAllTables(app::Prompter& prompter);
+    // True when the database file (or its folder) cannot be written.
+    bool ReadOnly() const { return readOnly_; }
+
+    // Every write commits at once, so there is never an unposted row; a transaction still
+    // running on the connection gets its dirty pages written to the file. Errors are swallowed.
+    void Flush() noexcept;
+    // Flush() of every live context.
+    static void FlushAll() noexcept;
+
+    void SetBearingSettings(const app::BearingSettings& settings);
+    void SetInfoLevelDefaults(const InfoLevelDefaults& defaults) { infoDefaults_ = defaults; }
+    const InfoLevelDefaults& GetInfoLevelDefaults() const { return infoDefaults_; }
+
+    // --- Rows. Table and field names are checked against the schema; values are bound. ---
+    // Appends a row with the new-row defaults and post hooks of its table; fields left out
+    // take their defaults (or NULL). String fields are cut to their length. A required field
+    // that stays NULL refuses the row with vmx::Error. Returns the new auto-increment ID, or
+    // 0 for tables without one.
+    std::int64_t InsertRow(std::string_view table, const Row& values, RowHooks hooks = RowHooks::Apply);
+    // Updates every row matching `where` (all pairs equal, joined with AND) with the post hooks
+    // of its table. Returns the number of rows changed.
+    int UpdateWhere(std::string_view table, const Row& values, const Row& where,
+                    RowHooks hooks = RowHooks::Apply);
+    // Rows matching `where` (empty: all), every field of the table, in the table's key order.
+    std::vector<Row> SelectWhere(std::string_view table, const Row& where);
+    std::int64_t CountWhere(std::string_view table, const Row& where);
+    // Deletes every row matching `where` one by one, each with the rows that depend on it, in
+    // one transaction (joining a running one). An empty selection is not an error. Returns the
+    // number of rows of `table` deleted.
+    int DeleteWhere(std::string_view table, const Row& where);
+
+    // --- Per-level ID filters. An empty list removes that level's filter. ---
+    void SetLevelFilters(const std::array<std::vector<std::int64_t>, kLevelCount>& lists);
+    bool HasLevelFilter(int level) const;
+    // Whether a row of that level with this ID passes the filter.
+    bool PassesLevelFilter(int level, std::int64_t id) const;
+    // A condition for the level's `ID` column ("" when unfiltered) and the values to bind to
+    // its parameters, in order, e.g. "ID IN (?,?,?)". One parameter per ID: for lists longer
+    // than the connection's parameter limit, read unfiltered and test PassesLevelFilter.
+    struct FilterClause {
+        std::string sql;
+        std::vector<std::int64_t> params;
+    };
+    FilterClause LevelFilterClause(int level, std::string_view idColumn = "ID") const;
+
+    // Number of measurement templates.
+    std::int64_t TemplateCount();
+
+    // --- Masks ---
+    // The first mask linked to the point (links in (PID, MID) order) that fits; 0 when none.
+    std::int64_t FindMask(const MaskQuery& query);
+    // Rewrites the link (point, old) or (point, new) to (point, new); newMaskId 0 unlinks;
+    // appends (point, new) when neither exists.
+    void LinkMask(std::int64_t pointId, std::int64_t oldMaskId, std::int64_t newMaskId);
+    // Writes a mask (a new one is linked to the point). Returns its ID, 0 when nothing was
+    // saved (no data, no lines, no point, or the given mask ID does not exist). Throws
+    // vmx::Error when `data` is shorter than the body the type and lines need.
+    std::int64_t SaveMask(std::span<const std::uint8_t> data, const MaskSave& mask);
+    std::optional<MaskBody> LoadMask(std::int64_t maskId);
+    // Rewrites the line count and body of an existing mask; false when nothing was written.
+    bool SaveMaskData(std::int64_t maskId, std::span<const std::uint8_t> data, int type, std::int64_t lines);
+
+    // --- Rotation speed of a measuring point ---
+    bool SetPointTacho(std::int64_t pointId, double tacho);
+    std::optional<double> GetPointTacho(std::int64_t pointId);
+
+private:
+    void Connect();
+    int DeleteRows(const TableDef& table, const Row& where);
+    void DeleteDependents(const TableDef& table, std::int64_t id);
+    bool RepairTable(const TableDef& table, bool forceIndexRebuild);
+    bool TableLooksOpen(const TableDef& table);
+    void RebuildFile();
+
+    std::string sessionName_;
+    std::string alias_;
+    std::filesystem::path folder_;
+    SqliteDb db_;
+    std::set<std::string, std::less<>> openTables_;
+    bool readOnly_ = false;
+    std::string lastOpenError_;
+    InfoLevelDefaults infoDefaults_;
+    std::array<std::vector<std::int64_t>, kLevelCount> levelFilters_;  // sorted, unique
+};
+
+}  // namespace vmx::storage

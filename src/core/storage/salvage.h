@@ -1,0 +1,16 @@
+#pragma once
+// Recovery of a damaged database file: a fresh file with the same tables and indexes that holds
+// every row that can still be read, keeping row IDs and the auto-increment counters.
+#include <cstdint>
+#include <filesystem>
+
+namespace vmx::storage {
+
+class SqliteDb;
+
+// Writes the fresh file `target` (replaced when present) from the open database `source`.
+// Returns the number of rows copied. Throws DbError when the catalogue itself is unreadable or
+// the fresh file cannot be written; `target` is removed again in that case.
+std::int64_t SalvageDatabase(SqliteDb& source, const std::filesystem::path& target);
+
+}  // namespace vmx::storage
