@@ -1,0 +1,273 @@
+// db create / info / upgrade / check: database folders from the command line.
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "app/texts.h"
+#include "base/error.h"
+#include "cli/cli_context.h"
+#include "storage/dm_data.h"
+#include "storage/sqlite_db.h"
+#include "storage/upgrade.h"
+#include "storage/versions.h"
+
+namespace vmx::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vmx::storage;
+
+std::string Text(const fs::path& p) {
+    const auto s = p.u8string();
+    return {s.begin(), s.end()};
+}
+
+bool IsFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+bool IsFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+bool KnownVersion(const std::string& version) {
+    try {
+        VersionFiles(version);
+        return true;
+    } catch (const vmx::Error&) {
+        return false;
+    }
+}
+
+// Rows of every table of the folder's database; nullopt when the file cannot be read.
+std::optional<nlohmann::json> TableCounts(const fs::path& folder) {
+    nlohmann::json tables = nlohmann::json::object();
+    const fs::path file = folder / kDatabaseFileName;
+    if (!IsFile(file)) return tables;
+    try {
+        SqliteDb db(file, OpenMode::ReadOnly);
+        for (const std::string& name : db.ListTables()) {
+            // The name comes from the file's own catalogue.
+            Statement st(db, "SELECT count(*) FROM " + QuoteIdentifier(name));
+            st.Step();
+            tables[name] = st.GetInt(0);
+        }
+    } catch (const vmx::Error&) {
+        return std::nullopt;
+    }
+    return tables;
+}
+
+// The engine's check of every table of the version; an empty map entry text means sound.
+std::optional<nlohmann::json> CheckTables(const fs::path& folder, const std::string& version, bool& sound) {
+    sound = true;
+    nlohmann::json result = nlohmann::json::object();
+    if (version == kDesktopFormatVersion) return result;  // files of another engine: nothing to check here
+    try {
+        SqliteDb db(folder / kDatabaseFileName, OpenMode::ReadOnly);
+        for (const std::string& table : VersionFiles(version)) {
+            if (!db.TableExists(table)) {
+                sound = false;
+                result[table] = "missing";
+                continue;
+            }
+            std::string report;
+            bool ok = false;
+            try {
+                ok = db.CheckTable(table, false, &report);
+            } catch (const DbError& e) {
+                report = e.what();
+            }
+            if (!ok) sound = false;
+            result[table] = ok ? "ok" : report;
+        }
+    } catch (const vmx::Error&) {
+        sound = false;
+        return std::nullopt;
+    }
+    return result;
+}
+
+// The folder described: version, state (none: no folder; empty: no database in it; corrupted:
+// a database that is incomplete, unreadable or fails the engine's check; healthy), whether it is
+// complete and needs an upgrade, and the rows of each table.
+nlohmann::json Describe(const fs::path& folder) {
+    nlohmann::json j;
+    j["folder"] = Text(folder);
+    if (!IsFolder(folder)) {
+        j["version"] = nullptr;
+        j["state"] = "none";
+        j["complete"] = false;
+        j["needs_upgrade"] = false;
+        j["tables"] = nlohmann::json::object();
+        return j;
+    }
+    const std::string version = DetectDatabaseVersion(folder);
+    const bool known = KnownVersion(version);
+    const bool complete = known && IsDatabaseComplete(folder, version);
+    const std::optional<nlohmann::json> counts = TableCounts(folder);
+    j["version"] = version;
+    j["complete"] = complete;
+    j["needs_upgrade"] = complete && VersionBefore(version, kCurrentVersion);
+    j["tables"] = counts.value_or(nlohmann::json::object());
+
+    const bool desktopFiles = known && CountPresentFiles(folder, kDesktopFormatVersion) > 0;
+    const bool hasTables = counts && !counts->empty();
+    std::string state;
+    if (!known || !counts) {
+        state = "corrupted";
+    } else if (!hasTables && !desktopFiles) {
+        state = "empty";
+    } else if (!complete) {
+        state = "corrupted";
+    } else {
+        bool sound = false;
+        CheckTables(folder, version, sound);
+        state = sound ? "healthy" : "corrupted";
+    }
+    j["state"] = state;
+    return j;
+}
+
+int LanguageCode(const std::string& lang, int fallback) {
+    if (lang == "ru") return 1;
+    if (lang == "en") return 2;
+    return fallback;
+}
+
+// Answers the upgrade's backup questions from the command's options; everything else goes to
+// the command line's own prompter.
+class UpgradePrompter final : public app::Prompter {
+public:
+    UpgradePrompter(app::Prompter& inner, bool backup, std::optional<fs::path> backupFolder)
+        : inner_(inner), backup_(backup), backupFolder_(std::move(backupFolder)) {}
+
+    app::Button Ask(app::MessageKind kind, const std::string& text, const std::vector<app::Button>& buttons) override {
+        if (text == app::Tr("strUpgradeBackupQuestion")) return backup_ ? app::Button::Yes : app::Button::No;
+        return inner_.Ask(kind, text, buttons);
+    }
+    std::optional<fs::path> ChooseFolder(const std::string& caption, const fs::path& start, bool allowCreate) override {
+        std::optional<fs::path> chosen;
+        if (caption == app::Tr("strChooseBackupFolder") && backupFolder_) {
+            chosen = backupFolder_;
+        } else {
+            chosen = inner_.ChooseFolder(caption, start, allowCreate);
+        }
+        if (caption == app::Tr("strChooseBackupFolder")) usedBackup_ = chosen;
+        return chosen;
+    }
+    std::optional<fs::path> ChooseFile(const std::string& caption, const fs::path& start, const std::string& filter,
+                                       bool forSave) override {
+        return inner_.ChooseFile(caption, start, filter, forSave);
+    }
+    std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
+                                         const std::string& initial) override {
+        return inner_.InputText(caption, prompt, initial);
+    }
+    const std::optional<fs::path>& UsedBackup() const { return usedBackup_; }
+
+private:
+    app::Prompter& inner_;
+    bool backup_;
+    std::optional<fs::path> backupFolder_;
+    std::optional<fs::path> usedBackup_;
+};
+
+}  // namespace
+
+void AddDbCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
+    auto* db = app.add_subcommand("db", "Create, describe, upgrade and check database folders");
+    db->require_subcommand(1);
+
+    struct Args {
+        std::string folder;
+        std::string lang;
+        std::string backup;
+        bool noBackup = false;
+    };
+    auto args = std::make_shared<Args>();
+
+    auto* create = db->add_subcommand("create", "Put an empty database of the current version into FOLDER");
+    create->add_option("FOLDER", args->folder, "Database folder (created when missing)")->required();
+    create->add_option("--lang", args->lang, "Language of the catalogue rows (default: the program's)")
+        ->check(CLI::IsMember({"en", "ru"}));
+    create->callback([&ctx, run, args] {
+        run([&ctx, args] {
+            const int language = LanguageCode(args->lang, ctx.settings.ActiveLanguage);
+            if (!CreateEmptyDatabase(args->folder, language, false, *ctx.prompter, ctx.progress.get())) {
+                throw vmx::SilentCancel();  // declined, or reported through the prompter
+            }
+            PrintJson(Describe(args->folder));
+        });
+    });
+
+    auto* info = db->add_subcommand("info", "Describe the database in FOLDER as JSON");
+    info->add_option("FOLDER", args->folder, "Database folder")->required();
+    info->callback([run, args] { run([args] { PrintJson(Describe(args->folder)); }); });
+
+    auto* upgrade = db->add_subcommand("upgrade", "Upgrade the database in FOLDER to the current version");
+    upgrade->add_option("FOLDER", args->folder, "Database folder")->required();
+    auto* backupOpt = upgrade->add_option("--backup", args->backup,
+                                          "Back the old database up into DIR (default: FOLDER.old, numbered)");
+    auto* noBackupOpt = upgrade->add_flag("--no-backup", args->noBackup, "Upgrade without a backup");
+    backupOpt->excludes(noBackupOpt);
+    upgrade->callback([&ctx, run, args] {
+        run([&ctx, args] {
+            const fs::path folder = args->folder;
+            if (!IsFolder(folder)) throw vmx::Error(app::TrF("strFolderMissing", {Text(folder)}));
+            if (!NeedsUpgrade(folder, kMainContext)) {
+                const std::string version = DetectDatabaseVersion(folder);
+                if (!IsDatabaseComplete(folder, version)) {
+                    throw vmx::Error(app::TrF("strNoDatabaseInFolder", {Text(folder)}));
+                }
+                std::cerr << app::TrF("strDatabaseIsCurrent", {Text(folder), version}) << '\n';
+                nlohmann::json j = Describe(folder);
+                j["upgraded"] = false;
+                PrintJson(j);
+                return;
+            }
+            std::optional<fs::path> backupFolder;
+            if (!args->backup.empty()) backupFolder = fs::path(args->backup);
+            UpgradePrompter prompter(*ctx.prompter, !args->noBackup, backupFolder);
+            if (!UpgradeDatabase(folder, prompter, *ctx.progress)) throw vmx::SilentCancel();
+            nlohmann::json j = Describe(folder);
+            j["upgraded"] = true;
+            j["backup"] = prompter.UsedBackup() ? nlohmann::json(Text(*prompter.UsedBackup())) : nlohmann::json();
+            PrintJson(j);
+        });
+    });
+
+    auto* check = db->add_subcommand("check", "Check every table of the database in FOLDER");
+    check->add_option("FOLDER", args->folder, "Database folder")->required();
+    check->callback([run, args] {
+        run([args] {
+            const fs::path folder = args->folder;
+            if (!IsFolder(folder)) throw vmx::Error(app::TrF("strFolderMissing", {Text(folder)}));
+            const std::string version = DetectDatabaseVersion(folder);
+            VersionFiles(version);  // an unknown version is reported as such
+            if (!IsDatabaseComplete(folder, version)) {
+                throw vmx::Error(app::TrF("strNoDatabaseInFolder", {Text(folder)}));
+            }
+            bool sound = false;
+            const std::optional<nlohmann::json> tables = CheckTables(folder, version, sound);
+            nlohmann::json j;
+            j["folder"] = Text(folder);
+            j["version"] = version;
+            j["ok"] = sound;
+            j["tables"] = tables.value_or(nlohmann::json::object());
+            PrintJson(j);
+            if (!sound) {
+                for (const auto& [table, report] : j["tables"].items()) {
+                    if (report != "ok") std::cerr << table << ": " << report.get<std::string>() << '\n';
+                }
+                throw vmx::SilentCancel();
+            }
+        });
+    });
+}
+
+}  // namespace vmx::cli

@@ -1,0 +1,542 @@
+#include "storage/upgrade.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "app/home.h"
+#include "app/texts.h"
+#include "base/error.h"
+#include "base/oem_text.h"
+#include "records/measurement_name.h"
+#include "storage/archive.h"
+#include "storage/dm_data.h"
+#include "storage/schema.h"
+#include "storage/sqlite_db.h"
+#include "storage/versions.h"
+
+namespace fs = std::filesystem;
+
+namespace vmx::storage {
+
+namespace {
+
+constexpr const char* kStagingFolder = ".velmorix-new";
+constexpr const char* kPartSuffix = ".part";
+
+std::string Text(const fs::path& p) { return p.string(); }
+
+bool FileExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+bool PathExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+fs::path WithoutTrailingSeparator(fs::path p) {
+    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+    return p;
+}
+
+// `base` + suffix, then suffix1, suffix2, ... while something of that name exists.
+fs::path NumberedFolder(const fs::path& base, std::string_view suffix) {
+    const std::string stem = Text(WithoutTrailingSeparator(base)) + std::string(suffix);
+    fs::path candidate = stem;
+    for (int n = 1; PathExists(candidate); ++n) candidate = stem + std::to_string(n);
+    return candidate;
+}
+
+void SyncPath(const fs::path& p) noexcept {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void EnsureFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) throw vmx::Error(app::TrF("strUnableCreateFolder", {Text(folder)}));
+}
+
+// Removes a work folder of ours with everything in it; failures are left behind silently.
+void RemoveTree(const fs::path& folder) noexcept {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+fs::path JournalOf(const fs::path& dbFile) { return fs::path(dbFile.string() + "-journal"); }
+
+// Plain file replacement: written beside the target, synced, renamed over it.
+void ReplaceByFileCopy(const fs::path& source, const fs::path& target) {
+    const fs::path part(target.string() + kPartSuffix);
+    std::error_code ec;
+    fs::copy_file(source, part, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        throw vmx::Error(app::TrF("strUnableCreateFolder", {Text(target.parent_path())}));
+    }
+    SyncPath(part);
+    fs::rename(part, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        throw vmx::Error(ec.message() + " (" + Text(target) + ")");
+    }
+    SyncPath(target.parent_path());
+}
+
+// Makes `target` a database with the content of `source`. The engine's own backup copies the
+// pages inside one write transaction of the target, so the target holds either its old content or
+// the new one after any failure or crash, and a connection still open on it sees the new content
+// instead of a replaced file. A target that is not a database at all is replaced as a file.
+void ReplaceDatabase(const fs::path& source, const fs::path& target) {
+    SqliteDb src(source, OpenMode::ReadWrite);
+    src.ListTables();  // reading once rolls back an interrupted write of the source
+    try {
+        SqliteDb dst(target, OpenMode::Create);
+        sqlite3_backup* backup = sqlite3_backup_init(dst.Handle(), "main", src.Handle(), "main");
+        if (backup == nullptr) dst.ThrowLast(sqlite3_errcode(dst.Handle()), Text(target));
+        const int rc = sqlite3_backup_step(backup, -1);
+        const int finished = sqlite3_backup_finish(backup);  // leaves the error on `dst`
+        if (rc != SQLITE_DONE) dst.ThrowLast(finished != SQLITE_OK ? finished : rc, Text(target));
+    } catch (const DbError& e) {
+        if (!e.IsCorruption()) throw;
+        // Nothing readable to keep: the damaged file and any journal of it give way to the copy.
+        src.Close();
+        std::error_code ec;
+        fs::remove(JournalOf(target), ec);
+        ReplaceByFileCopy(source, target);
+    }
+}
+
+// The actual names of the version's files in the folder (names compared ignoring case).
+std::vector<std::string> DesktopFiles(const fs::path& folder, const std::vector<std::string>& wanted) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) { return base::EqualsIgnoreCase(w, name); })) {
+            out.push_back(name);
+        }
+    }
+    return out;
+}
+
+// The old database cannot be replaced: the file or its folder has no write permission, or the
+// engine opens it read-only.
+bool SourceReadOnly(const fs::path& folder) {
+    const fs::path file = folder / kDatabaseFileName;
+    std::error_code ec;
+    const auto perms = fs::status(file, ec).permissions();
+    if (!ec && (perms & fs::perms::owner_write) == fs::perms::none) return true;
+    if (::access(folder.c_str(), W_OK) != 0) return true;
+    try {
+        SqliteDb db(file, OpenMode::ReadWrite);
+        db.ListTables();
+        return db.IsReadOnly();
+    } catch (const DbError& e) {
+        return e.PrimaryCode() == SQLITE_READONLY;
+    }
+}
+
+struct FieldCopy {
+    const FieldDef* target = nullptr;
+    int sourceColumn = -1;  // -1: not in the source
+};
+
+// Copies every row of the source tables of `version` that the new database also has, by field
+// name, and fills the measurement names. Runs in one transaction of the new database.
+void TransferRows(const fs::path& sourceFile, const fs::path& targetFile, const std::string& version,
+                  app::ProgressSink& progress) {
+    const std::vector<std::string> tables = VersionFiles(version);
+    progress.SetCaption(app::Tr("strTransferingData"));
+    progress.SetMaximum(static_cast<std::int64_t>(tables.size()));
+    progress.SetPosition(0);
+    if (!FileExists(sourceFile)) return;
+
+    auto openError = [&](const std::string& table) {
+        return vmx::Error(app::TrF("strErrorOpeningTableUpgrade", {Text(sourceFile) + ":" + table}));
+    };
+
+    // The old database is only read: it is never repaired or touched in place, so whatever goes
+    // wrong it stays as it was. Reading every row into fresh tables is its check.
+    SqliteDb src;
+    try {
+        src.Open(sourceFile, OpenMode::ReadOnly);
+    } catch (const DbError&) {
+        throw openError(tables.front());
+    }
+    SqliteDb dst(targetFile, OpenMode::ReadWrite);
+    const bool srcHasSequence = src.TableExists("sqlite_sequence");
+    const bool fillAllNames = VersionBefore(version, "3.3");
+
+    Transaction tx(dst);
+    for (const std::string& table : tables) {
+        if (progress.Cancelled()) throw vmx::SilentCancel();
+        const TableDef* def = FindTable(table);
+        std::vector<std::string> srcColumns;
+        try {
+            if (def == nullptr || !dst.TableExists(def->name) || !src.TableExists(table)) {
+                progress.Step();
+                continue;
+            }
+            srcColumns = src.TableColumns(table);
+        } catch (const DbError&) {
+            throw openError(table);
+        }
+
+        std::vector<FieldCopy> fields;
+        std::string select;
+        for (const FieldDef& f : def->fields) {
+            auto it = std::find_if(srcColumns.begin(), srcColumns.end(),
+                                   [&](const std::string& c) { return base::EqualsIgnoreCase(c, f.name); });
+            if (it == srcColumns.end()) continue;
+            if (!select.empty()) select += ", ";
+            select += QuoteIdentifier(*it);
+            fields.push_back({&f, static_cast<int>(fields.size())});
+        }
+        const bool isMeasurements = def->name == "Measurements";
+        int nameIndex = -1, typeIndex = -1, headerIndex = -1, dateIndex = -1;
+        if (isMeasurements) {
+            auto indexOf = [&](std::string_view n) {
+                for (std::size_t i = 0; i < fields.size(); ++i) {
+                    if (fields[i].target->name == n) return static_cast<int>(i);
+                }
+                return -1;
+            };
+            if (indexOf("Name") < 0) fields.push_back({def->Field("Name"), -1});  // older tables had no names
+            nameIndex = indexOf("Name");
+            typeIndex = indexOf("TYPE");
+            headerIndex = indexOf("HEADER");
+            dateIndex = indexOf("CREATION_DATE");
+        }
+        if (select.empty()) {
+            progress.Step();
+            continue;
+        }
+
+        std::string insert = "INSERT INTO " + std::string(def->name) + " (";
+        std::string params;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) {
+                insert += ", ";
+                params += ", ";
+            }
+            insert += std::string(fields[i].target->name);
+            params += "?";
+        }
+        insert += ") VALUES (" + params + ")";
+
+        dst.Exec("DELETE FROM " + std::string(def->name));
+        Statement write(dst, insert);
+        std::optional<Statement> read;
+        try {
+            read.emplace(src, "SELECT " + select + " FROM " + QuoteIdentifier(table));
+        } catch (const DbError&) {
+            throw openError(table);
+        }
+        while (true) {
+            bool more = false;
+            try {
+                more = read->Step();
+            } catch (const DbError&) {
+                throw openError(table);
+            }
+            if (!more) break;
+            std::vector<Value> values(fields.size());
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (fields[i].sourceColumn < 0) continue;
+                values[i] = read->Get(fields[i].sourceColumn);
+                if (auto* s = std::get_if<std::string>(&values[i]); s != nullptr && fields[i].target->type == FieldType::String) {
+                    *s = base::Utf8Left(*s, static_cast<std::size_t>(fields[i].target->size));
+                }
+            }
+            if (isMeasurements && nameIndex >= 0) {
+                const Value& name = values[static_cast<std::size_t>(nameIndex)];
+                const auto* text = std::get_if<std::string>(&name);
+                if (fillAllNames || IsNull(name) || (text != nullptr && text->empty())) {
+                    auto intOf = [&](int i) -> std::int64_t {
+                        if (i < 0) return 0;
+                        const Value& v = values[static_cast<std::size_t>(i)];
+                        if (auto* n = std::get_if<std::int64_t>(&v)) return *n;
+                        if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+                        return 0;
+                    };
+                    auto doubleOf = [&](int i) -> double {
+                        if (i < 0) return 0;
+                        const Value& v = values[static_cast<std::size_t>(i)];
+                        if (auto* d = std::get_if<double>(&v)) return *d;
+                        if (auto* n = std::get_if<std::int64_t>(&v)) return static_cast<double>(*n);
+                        return 0;  // a template has no date: the day count 0
+                    };
+                    Blob header;
+                    if (headerIndex >= 0) {
+                        if (auto* b = std::get_if<Blob>(&values[static_cast<std::size_t>(headerIndex)])) header = *b;
+                    }
+                    try {
+                        std::string computed = records::MeasurementName(static_cast<int>(intOf(typeIndex)), header,
+                                                                        doubleOf(dateIndex));
+                        values[static_cast<std::size_t>(nameIndex)] =
+                            base::Utf8Left(computed, static_cast<std::size_t>(fields[nameIndex].target->size));
+                    } catch (const std::exception&) {
+                        // A header the name rule cannot read keeps the name it had.
+                    }
+                }
+            }
+            for (std::size_t i = 0; i < values.size(); ++i) write.Bind(static_cast<int>(i) + 1, values[i]);
+            write.Run();
+            write.Reset();
+            write.ClearBindings();
+        }
+
+        // IDs are never reused: the new table continues where the old counter stood.
+        const std::string_view autoInc = def->AutoIncField();
+        if (!autoInc.empty() && srcHasSequence) {
+            Statement seq(src, "SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE");
+            seq.BindText(1, table);
+            if (seq.Step()) {
+                const std::int64_t old = seq.GetInt(0);
+                Statement up(dst, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?");
+                up.BindInt(1, old).BindText(2, def->name);
+                up.Run();
+                if (dst.Changes() == 0) {
+                    Statement ins(dst, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)");
+                    ins.BindText(1, def->name).BindInt(2, old);
+                    ins.Run();
+                }
+            }
+        }
+        progress.Step();
+    }
+    tx.Commit();
+}
+
+// The new database holds every table of the current version, says so in its Config row and
+// passes the engine's check.
+std::optional<std::string> CheckUpgraded(const fs::path& folder) {
+    try {
+        if (!IsDatabaseComplete(folder, kCurrentVersion)) return std::string("tables");
+        if (DetectDatabaseVersion(folder) != kCurrentVersion) return std::string("Config");
+        SqliteDb db(folder / kDatabaseFileName, OpenMode::ReadOnly);
+        Statement st(db, "PRAGMA quick_check");
+        if (!st.Step() || st.GetText(0) != "ok") return st.GetText(0);
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+fs::path EmptyDatabaseArchive(int language) {
+    return app::Home::Component(language == 2 ? kEmptyDatabaseArchiveEn : kEmptyDatabaseArchiveRu);
+}
+
+fs::path UpgradeTempFolder() { return NumberedFolder(app::Home::SystemTemp() / "velmorix", ".tmp"); }
+
+fs::path UpgradeBackupFolder(const fs::path& databaseFolder) { return NumberedFolder(databaseFolder, ".old"); }
+
+bool CreateEmptyDatabase(const fs::path& folder, int language, bool silent, app::Prompter& prompter,
+                         app::ProgressSink* progress) {
+    return CreateEmptyDatabaseFrom(folder, EmptyDatabaseArchive(language), silent, prompter, progress);
+}
+
+bool CreateEmptyDatabaseFrom(const fs::path& folder, const fs::path& archive, bool silent, app::Prompter& prompter,
+                             app::ProgressSink* progress) {
+    fs::path target = folder.empty() ? app::Home::Dir() : folder;
+    const bool created = !PathExists(target);
+    EnsureFolder(target);
+
+    if (!silent) {
+        const auto chosen = prompter.ChooseFolder(app::Tr("strChooseEmptyDbFolder"), target, true);
+        if (!chosen) {
+            std::error_code ec;
+            if (created) fs::remove(target, ec);  // only an empty folder goes
+            return false;
+        }
+        target = *chosen;
+        EnsureFolder(target);
+        bool holdsData = FileExists(target / kDatabaseFileName);
+        try {
+            holdsData = holdsData || IsDatabaseComplete(target, DetectDatabaseVersion(target));
+        } catch (const vmx::Error&) {
+            holdsData = true;  // something is there that we cannot even name
+        }
+        if (holdsData && !prompter.Confirm(app::Tr("strFolderContainsData"))) return false;
+    }
+
+    Archive zip(progress);
+    try {
+        if (!FileExists(archive)) throw vmx::Error(Text(archive));
+        zip.OpenArchive(archive);
+    } catch (const vmx::SilentCancel&) {
+        throw;
+    } catch (const std::exception&) {
+        prompter.ShowError(app::TrF("strErrorOpeningComponent", {Text(archive)}));
+        return false;
+    }
+
+    // Extracted beside the old files first, so a damaged archive or a full disk leaves the
+    // folder as it was.
+    const fs::path staging = target / kStagingFolder;
+    RemoveTree(staging);
+    EnsureFolder(staging);
+    try {
+        zip.ExtractAll(staging);
+        zip.CloseArchive();
+        WriteConfig(staging, kCurrentVersion, 0, 1, 1);
+        std::error_code ec;
+        for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeEc;
+            if (!it->is_regular_file(typeEc)) continue;
+            const fs::path dest = target / it->path().filename();
+            if (it->path().filename() == kDatabaseFileName) {
+                ReplaceDatabase(it->path(), dest);
+            } else {
+                ReplaceByFileCopy(it->path(), dest);
+            }
+        }
+        if (ec) throw vmx::Error(ec.message() + " (" + Text(staging) + ")");
+    } catch (...) {
+        RemoveTree(staging);
+        throw;
+    }
+    RemoveTree(staging);
+    return true;
+}
+
+void CopyVersionFiles(const fs::path& source, const fs::path& target, const std::string& caption,
+                      std::string_view version, app::ProgressSink* progress) {
+    const std::vector<std::string> listed = VersionFiles(version);
+    const bool desktop = version == kDesktopFormatVersion;
+    const std::vector<std::string> files =
+        desktop ? DesktopFiles(source, listed) : std::vector<std::string>{kDatabaseFileName};
+    EnsureFolder(target);
+    if (progress != nullptr) {
+        progress->SetCaption(caption);
+        progress->SetMaximum(static_cast<std::int64_t>(desktop ? listed.size() : files.size()));
+        progress->SetPosition(0);
+    }
+    for (const std::string& name : files) {
+        if (progress != nullptr && progress->Cancelled()) throw vmx::SilentCancel();
+        const fs::path from = source / name;
+        if (FileExists(from)) {
+            if (desktop) {
+                ReplaceByFileCopy(from, target / name);
+            } else {
+                ReplaceDatabase(from, target / name);
+            }
+        }
+        if (progress != nullptr) progress->Step();
+    }
+}
+
+bool UpgradeDatabase(const fs::path& folder, app::Prompter& prompter, app::ProgressSink& progress) {
+    const std::string version = DetectDatabaseVersion(folder);
+    VersionFiles(version);  // an unknown version stops here
+    if (version == kDesktopFormatVersion) {
+        // Reading the older desktop table format is not available; the folder is left alone.
+        throw vmx::Error(app::TrF("strUpgradeNotAvailable", {Text(folder), version}));
+    }
+    if (!prompter.Confirm(app::TrF("strUpgradeQuestion", {Text(folder), version, std::string(kCurrentVersion)}))) {
+        return false;
+    }
+
+    const fs::path temp = UpgradeTempFolder();
+    const fs::path proposedBackup = UpgradeBackupFolder(folder);
+
+    if (prompter.Confirm(app::Tr("strUpgradeBackupQuestion"))) {
+        std::error_code ec;
+        const bool created = fs::create_directories(proposedBackup, ec) && !ec;
+        auto dropCreated = [&] {
+            std::error_code ignored;
+            if (created) fs::remove(proposedBackup, ignored);  // only while still empty
+        };
+        const auto chosen = prompter.ChooseFolder(app::Tr("strChooseBackupFolder"), proposedBackup, true);
+        if (!chosen) {
+            dropCreated();
+            throw vmx::SilentCancel();
+        }
+        if (!PathExists(*chosen) && !prompter.Confirm(app::Tr("strFolderNotExistsCreate"))) {
+            dropCreated();
+            throw vmx::SilentCancel();
+        }
+        if (WithoutTrailingSeparator(*chosen) != WithoutTrailingSeparator(proposedBackup)) dropCreated();
+        CopyVersionFiles(folder, *chosen, app::Tr("strMakingBackup"), version, &progress);
+    }
+
+    // The work folder goes whatever happens below.
+    struct TempFolder {
+        fs::path path;
+        app::ProgressSink& progress;
+        ~TempFolder() {
+            try {
+                progress.SetCaption(app::Tr("strDeletingTempFiles"));
+            } catch (...) {
+            }
+            RemoveTree(path);
+        }
+    } work{temp, progress};
+    EnsureFolder(temp);
+
+    const int language = static_cast<int>(app::TextTable::Instance().ActiveLanguage());
+    if (!CreateEmptyDatabase(temp, language, true, prompter)) return false;
+
+    if (SourceReadOnly(folder)) {
+        prompter.ShowError(app::TrF("strDatabaseReadOnly", {Text(folder)}));
+        return false;
+    }
+
+    ConfigRow oldConfig;
+    ReadConfig(folder, oldConfig);
+    TransferRows(folder / kDatabaseFileName, temp / kDatabaseFileName, version, progress);
+    WriteConfig(temp, kCurrentVersion, 0, 1, (oldConfig.state & 0x10000) | 2);
+
+    if (const auto problem = CheckUpgraded(temp)) {
+        throw vmx::Error(app::TrF("strUpgradeCheckFailed", {*problem, Text(folder)}));
+    }
+    // A journal with content beside the old file means another program is writing it right now.
+    std::error_code journalEc;
+    if (fs::file_size(JournalOf(folder / kDatabaseFileName), journalEc) > 0 && !journalEc) {
+        throw vmx::Error(app::TrF("strDatabaseBusy", {Text(folder)}));
+    }
+    CopyVersionFiles(temp, folder, app::Tr("strCopyingUpgraded"), kCurrentVersion, &progress);
+    return true;
+}
+
+bool CopyDatabaseTo(TdmData& main, const fs::path& start, app::Prompter& prompter, app::ProgressSink* progress) {
+    if (main.Folder().empty() || !main.Connected()) return false;
+    {
+        std::error_code ec;
+        fs::create_directories(start, ec);
+    }
+    const auto chosen = prompter.ChooseFolder(app::Tr("strChooseCopyFolder"), start, true);
+    if (!chosen) return false;
+    std::error_code ec;
+    if (fs::equivalent(*chosen, main.Folder(), ec)) {
+        throw vmx::Error(app::TrF("strCopySameFolder", {Text(*chosen)}));
+    }
+    bool holdsData = false;
+    try {
+        holdsData = IsDatabaseComplete(*chosen, DetectDatabaseVersion(*chosen));
+    } catch (const vmx::Error&) {
+        holdsData = true;
+    }
+    if (holdsData && !prompter.Confirm(app::Tr("strFolderContainsData"))) return false;
+    TdmData::FlushAll();
+    const std::string version = DetectDatabaseVersion(main.Folder());
+    CopyVersionFiles(main.Folder(), *chosen, app::Tr("strCopyingDatabase"), version, progress);
+    return true;
+}
+
+}  // namespace vmx::storage
