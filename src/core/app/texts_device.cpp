@@ -3,7 +3,16 @@
 namespace vmx::app {
 namespace {
 constexpr TextEntry kTable[] = {
-    {"", "", ""},  // keeps the array non-empty while the table is filled
+    {"strDeviceProgressReceived", "Recieved %d of %d bytes.", "Получено %d из %d байт."},
+    {"strDeviceProgressSent", "Sent %d of %d bytes.", "Передано %d из %d байт."},
+    {"strDeviceTransferCancelled", "Data transferring was cancelled by user",
+     "Передача данных прервана пользователем"},
+    {"strDevicePortBusy", "The port is busy or its number is not between 1 and 4",
+     "Порт занят или его номер не от 1 до 4"},
+    {"strDeviceImageUnreadable", "Unable to read the memory image file %s",
+     "Не удалось прочитать файл образа памяти %s"},
+    {"strDeviceImageUnwritable", "Unable to write the memory image file %s",
+     "Не удалось записать файл образа памяти %s"},
 };
 }  // namespace
 const std::span<const TextEntry> kDeviceTexts{kTable};
