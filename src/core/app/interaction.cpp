@@ -53,4 +53,34 @@ Button DefaultPrompter::Ask(MessageKind kind, const std::string& text, const std
     return answer;
 }
 
+CollisionChoice Prompter::ChooseAction(const std::string&) {
+    return CollisionChoice::Cancel;
+}
+
+CollisionChoice CollisionRun::Decide(const std::string& message) {
+    if (hasSticky_) return sticky_;
+    const CollisionChoice choice = prompter_.ChooseAction(message);
+    switch (choice) {
+        case CollisionChoice::ReplaceAll:
+        case CollisionChoice::CreateAll:
+        case CollisionChoice::SkipAll:
+            sticky_ = static_cast<CollisionChoice>(static_cast<int>(choice) - 1);
+            hasSticky_ = true;
+            return sticky_;
+        case CollisionChoice::Replace:
+        case CollisionChoice::Create:
+        case CollisionChoice::Skip:
+            return choice;
+        default:
+            return CollisionChoice::Cancel;
+    }
+}
+
+CollisionChoice DefaultPrompter::ChooseAction(const std::string& message) {
+    messages_.push_back(message);
+    const CollisionChoice answer = collision_ ? *collision_ : confirm_ ? CollisionChoice::SkipAll : CollisionChoice::Cancel;
+    if (echo_) *echo_ << message << " -> " << static_cast<int>(answer) << '\n';
+    return answer;
+}
+
 }  // namespace vmx::app

@@ -14,6 +14,18 @@ namespace vmx::app {
 enum class MessageKind { Error, Warning, Confirmation, Information };
 enum class Button { Ok, Cancel, Yes, No, YesToAll, NoToAll, Abort, Retry, Ignore };
 
+// What to do when data being stored meets data already there. The even choices apply to this
+// collision and every later one of the same run.
+enum class CollisionChoice {
+    Replace = 1,
+    ReplaceAll = 2,
+    Create = 3,
+    CreateAll = 4,
+    Skip = 5,
+    SkipAll = 6,
+    Cancel = 100,
+};
+
 // Captions in the active language ("Error", "Yes", ...).
 const std::string& MessageKindCaption(MessageKind kind);
 const std::string& ButtonCaption(Button button);
@@ -35,6 +47,10 @@ public:
     virtual std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                                  const std::string& initial) = 0;
 
+    // The collision dialog ("Choose action"): what to do with the item the message names.
+    // Closing it without a choice is Cancel, which is also what a prompter that cannot ask gives.
+    virtual CollisionChoice ChooseAction(const std::string& message);
+
     // Conveniences over Ask.
     void ShowError(const std::string& text) { Ask(MessageKind::Error, text, {Button::Ok}); }
     void ShowWarning(const std::string& text) { Ask(MessageKind::Warning, text, {Button::Ok}); }
@@ -42,6 +58,19 @@ public:
     bool Confirm(const std::string& text) {
         return Ask(MessageKind::Confirmation, text, {Button::Yes, Button::No}) == Button::Yes;
     }
+};
+
+// The "all" rule of the collision dialog over one run: after an even choice, later collisions
+// get its single action without asking. Decide returns Replace, Create, Skip or Cancel.
+class CollisionRun {
+public:
+    explicit CollisionRun(Prompter& prompter) : prompter_(prompter) {}
+    CollisionChoice Decide(const std::string& message);
+
+private:
+    Prompter& prompter_;
+    CollisionChoice sticky_ = CollisionChoice::Cancel;
+    bool hasSticky_ = false;
 };
 
 // The progress window: a caption, a bar of `maximum` steps, and the user's Cancel.
@@ -79,12 +108,17 @@ public:
                                                     const std::string&, bool) override { return start; }
     std::optional<std::string> InputText(const std::string&, const std::string&,
                                          const std::string& initial) override { return initial; }
+    // The collision answer of headless runs: Skip all by default, so that nothing stored is
+    // overwritten or doubled without being asked for; declining prompters cancel.
+    CollisionChoice ChooseAction(const std::string& message) override;
+    void SetCollisionChoice(CollisionChoice choice) { collision_ = choice; }
     // Every message shown, in order (for the CLI's stderr and for tests).
     const std::vector<std::string>& Messages() const { return messages_; }
 
 private:
     bool confirm_;
     std::ostream* echo_;
+    std::optional<CollisionChoice> collision_;
     std::vector<std::string> messages_;
 };
 

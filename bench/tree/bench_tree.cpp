@@ -1,0 +1,113 @@
+// bench_tree [POINTS] [MEASUREMENTS] [DATA_BYTES] [PURGE_MEASUREMENTS]
+// Builds a database in a temporary folder, then times LoadTree over it and marking and purging a
+// plant, printing wall times and the peak resident memory of the load.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/interaction.h"
+#include "app/log.h"
+#include "storage/dm_data.h"
+#include "storage/measurement_store.h"
+#include "storage/plant_rows.h"
+#include "storage/schema.h"
+#include "storage/versions.h"
+#include "tree/tree_loader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vmx;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+long PeakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// One plant, `points` points spread over 10 workshops x 10 routes, `total` measurements.
+std::int64_t Fill(storage::TdmData& ctx, const std::string& plantName, long points, long total, std::size_t bytes) {
+    storage::Transaction tx(ctx.Db());
+    const auto plant = storage::CreateNode(ctx, 0, plantName, 0);
+    storage::NewMeasurement m;
+    m.kind = 4;
+    m.creationDate = 40000;
+    m.header.assign(74, 0);
+    m.data.assign(bytes, 0x5A);
+    long made = 0;
+    std::int64_t route = 0, workshop = 0;
+    for (long p = 0; p < points; ++p) {
+        if (p % std::max(1L, points / 10) == 0) workshop = storage::CreateNode(ctx, 1, "W" + std::to_string(p), plant);
+        if (p % std::max(1L, points / 100) == 0) route = storage::CreateNode(ctx, 2, "R" + std::to_string(p), workshop);
+        m.pointId = storage::CreateNode(ctx, 3, "P" + std::to_string(p), route);
+        const long here = (total - made) / (points - p);
+        for (long i = 0; i < here; ++i, ++made) {
+            m.name = "M" + std::to_string(made);
+            storage::StoreMeasurement(ctx, m);
+        }
+    }
+    tx.Commit();
+    return plant;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long points = argc > 1 ? std::atol(argv[1]) : 10000;
+    const long measurements = argc > 2 ? std::atol(argv[2]) : 1000000;
+    const std::size_t bytes = argc > 3 ? static_cast<std::size_t>(std::atol(argv[3])) : 64;
+    const long purgeMeasurements = argc > 4 ? std::atol(argv[4]) : 100000;
+
+    char pattern[] = "/tmp/vmx_bench_tree_XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return 1;
+    const fs::path root = pattern;
+    app::SetLogFile(root / "Velmorix.log");
+    const fs::path folder = root / "Data";
+    fs::create_directories(folder);
+    {
+        storage::SqliteDb db(folder / storage::kDatabaseFileName, storage::OpenMode::Create);
+        storage::CreateSchema(db);
+    }
+    storage::WriteConfig(folder, storage::kCurrentVersion, 0, 1, 1);
+    storage::TdmData ctx("Session_1", "VELMRX_DATA");
+    ctx.SetFolder(folder);
+    app::DefaultPrompter prompter(false);
+    app::NullProgress progress;
+
+    auto start = Clock::now();
+    Fill(ctx, "Big", points, measurements, bytes);
+    std::printf("fill: %ld points, %ld measurements of %zu bytes: %.2f s\n", points, measurements, bytes,
+                Seconds(start));
+
+    {
+        const long before = PeakRssMb();
+        tree::PlantTree t(tree::kMainTree, ctx);
+        start = Clock::now();
+        tree::LoadTree(t, prompter, progress);
+        std::printf("LoadTree: %zu nodes in %.2f s, peak resident %ld MB (before %ld MB)\n", t.NodeCount(),
+                    Seconds(start), PeakRssMb(), before);
+    }
+
+    const auto plant = Fill(ctx, "Purged", std::max(1L, purgeMeasurements / 1000), purgeMeasurements, bytes);
+    start = Clock::now();
+    storage::MarkDeleted(ctx, plant, 0);
+    const double mark = Seconds(start);
+    start = Clock::now();
+    storage::PurgeAllDeleted(ctx);
+    std::printf("mark plant of %ld measurements: %.2f s, purge: %.2f s\n", purgeMeasurements, mark, Seconds(start));
+
+    ctx.CloseAll();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return 0;
+}

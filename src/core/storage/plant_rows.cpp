@@ -1,0 +1,367 @@
+#include "storage/plant_rows.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "app/texts.h"
+#include "base/error.h"
+#include "base/oem_text.h"
+#include "records/headers.h"
+
+namespace vmx::storage {
+
+namespace {
+
+// Table names come from the schema, never from a caller.
+std::string Table(int level) {
+    return std::string(LevelTableName(level));
+}
+
+constexpr const char* kUntitledKeys[kLevelCount] = {"strUntitledPlant", "strUntitledWorkshop", "strUntitledRoute",
+                                                     "strUntitledPoint", "strUntitledMeasurement"};
+
+std::optional<std::int64_t> FirstId(Statement& st) {
+    if (!st.Step()) return std::nullopt;
+    return st.GetInt(0);
+}
+
+// Marks (id, level) and every unmarked descendant below it, children first.
+void MarkSubtree(SqliteDb& db, std::int64_t id, int level) {
+    if (level < kLevelCount - 1) {
+        const int child = level + 1;
+        if (child == kLevelCount - 1) {
+            // Measurements have no children: mark them all at once.
+            Statement st(db,
+                         "INSERT INTO DeletedNodes (ID, TYPE) SELECT m.ID, 4 FROM Measurements m "
+                         "WHERE m.PID = ? AND NOT EXISTS (SELECT 1 FROM DeletedNodes d WHERE d.ID = m.ID AND "
+                         "d.TYPE = 4)");
+            st.BindInt(1, id).Run();
+        } else {
+            std::vector<std::int64_t> children;
+            {
+                Statement st(db, "SELECT c.ID FROM " + Table(child) +
+                                     " c WHERE c.PID = ? AND NOT EXISTS (SELECT 1 FROM DeletedNodes d WHERE "
+                                     "d.ID = c.ID AND d.TYPE = ?) ORDER BY c.ID");
+                st.BindInt(1, id).BindInt(2, child);
+                while (st.Step()) children.push_back(st.GetInt(0));
+            }
+            for (std::int64_t c : children) MarkSubtree(db, c, child);
+        }
+    }
+    Statement st(db, "INSERT OR IGNORE INTO DeletedNodes (ID, TYPE) VALUES (?, ?)");
+    st.BindInt(1, id).BindInt(2, level).Run();
+}
+
+std::vector<std::int64_t> Ids(Statement& st) {
+    std::vector<std::int64_t> out;
+    while (st.Step()) out.push_back(st.GetInt(0));
+    return out;
+}
+
+}  // namespace
+
+void CheckLevel(int level) {
+    if (level < 0 || level >= kLevelCount) throw vmx::Error(app::TrF("strTreeBadLevel", {level}));
+}
+
+std::optional<std::int64_t> FindNodeByName(TdmData& ctx, int level, std::string_view name, bool partial) {
+    CheckLevel(level);
+    // A prefix is compared by characters, never with LIKE: names may hold % and _.
+    Statement st(ctx.Db(), partial ? "SELECT ID FROM " + Table(level) +
+                                         " WHERE substr(NAME, 1, ?) = ? ORDER BY ID LIMIT 1"
+                                   : "SELECT ID FROM " + Table(level) + " WHERE NAME = ? ORDER BY ID LIMIT 1");
+    if (partial) {
+        st.BindInt(1, static_cast<std::int64_t>(base::Utf8Length(name))).BindText(2, name);
+    } else {
+        st.BindText(1, name);
+    }
+    return FirstId(st);
+}
+
+std::optional<std::int64_t> FindChildByName(TdmData& ctx, int level, std::int64_t parentId, std::string_view name,
+                                            bool partial) {
+    CheckLevel(level);
+    if (level == 0) return FindNodeByName(ctx, level, name, partial);
+    Statement st(ctx.Db(), partial ? "SELECT ID FROM " + Table(level) +
+                                         " WHERE PID = ? AND substr(NAME, 1, ?) = ? ORDER BY ID LIMIT 1"
+                                   : "SELECT ID FROM " + Table(level) +
+                                         " WHERE PID = ? AND NAME = ? ORDER BY ID LIMIT 1");
+    st.BindInt(1, parentId);
+    if (partial) {
+        st.BindInt(2, static_cast<std::int64_t>(base::Utf8Length(name))).BindText(3, name);
+    } else {
+        st.BindText(2, name);
+    }
+    return FirstId(st);
+}
+
+std::optional<std::int64_t> FindChildByNameExcept(TdmData& ctx, int level, std::int64_t parentId,
+                                                  std::string_view name, std::span<const std::int64_t> skip) {
+    CheckLevel(level);
+    Statement st(ctx.Db(), level == 0 ? "SELECT ID FROM Factory WHERE NAME = ? ORDER BY ID"
+                                      : "SELECT ID FROM " + Table(level) + " WHERE NAME = ? AND PID = ? ORDER BY ID");
+    st.BindText(1, name);
+    if (level > 0) st.BindInt(2, parentId);
+    while (st.Step()) {
+        const std::int64_t id = st.GetInt(0);
+        if (std::find(skip.begin(), skip.end(), id) == skip.end()) return id;
+    }
+    return std::nullopt;
+}
+
+std::int64_t CreateNode(TdmData& ctx, int level, std::string_view name, std::int64_t parentId) {
+    CheckLevel(level);
+    Row row{{"NAME", std::string(name)}};
+    if (level > 0) row.push_back({"PID", parentId});
+    return ctx.InsertRow(LevelTableName(level), row);
+}
+
+std::string AutoName(TdmData& ctx, int level) {
+    CheckLevel(level);
+    const std::string& base = app::Tr(kUntitledKeys[level]);
+    // The counters already taken: names that are the base followed by digits only.
+    Statement st(ctx.Db(), "SELECT substr(NAME, ?) FROM " + Table(level) + " WHERE substr(NAME, 1, ?) = ?");
+    const auto n = static_cast<std::int64_t>(base::Utf8Length(base));
+    st.BindInt(1, n + 1).BindInt(2, n).BindText(3, base);
+    std::unordered_set<std::int64_t> taken;
+    while (st.Step()) {
+        const std::string tail = st.GetText(0);
+        if (tail.empty() || tail.size() > 18 || tail.front() == '0') continue;
+        if (!std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        taken.insert(std::stoll(tail));
+    }
+    std::int64_t counter = 1;
+    while (taken.count(counter) > 0) ++counter;
+    return base + std::to_string(counter);
+}
+
+std::optional<NodeRowInfo> ReadNodeRow(TdmData& ctx, int level, std::int64_t id) {
+    CheckLevel(level);
+    Statement st(ctx.Db(), "SELECT ID, " + std::string(level == 0 ? "0" : "PID") + ", NAME FROM " + Table(level) +
+                               " WHERE ID = ?");
+    st.BindInt(1, id);
+    if (!st.Step()) return std::nullopt;
+    return NodeRowInfo{st.GetInt(0), st.GetInt(1), st.GetText(2)};
+}
+
+std::vector<NodeRowInfo> ReadChildRows(TdmData& ctx, int level, std::int64_t parentId) {
+    CheckLevel(level);
+    Statement st(ctx.Db(), level == 0 ? "SELECT ID, 0, NAME FROM Factory ORDER BY ID"
+                                      : "SELECT ID, PID, NAME FROM " + Table(level) + " WHERE PID = ? ORDER BY ID");
+    if (level > 0) st.BindInt(1, parentId);
+    std::vector<NodeRowInfo> out;
+    while (st.Step()) out.push_back({st.GetInt(0), st.GetInt(1), st.GetText(2)});
+    return out;
+}
+
+bool RenameNode(TdmData& ctx, int level, std::int64_t id, std::string_view name) {
+    CheckLevel(level);
+    return ctx.UpdateWhere(LevelTableName(level), {{"NAME", std::string(name)}}, {{"ID", id}}) > 0;
+}
+
+bool SetNodeParent(TdmData& ctx, int level, std::int64_t id, std::int64_t parentId) {
+    CheckLevel(level);
+    if (level == 0) return false;
+    return ctx.UpdateWhere(LevelTableName(level), {{"PID", parentId}}, {{"ID", id}}) > 0;
+}
+
+bool IsMarkedDeleted(TdmData& ctx, std::int64_t id, int level) {
+    Statement st(ctx.Db(), "SELECT 1 FROM DeletedNodes WHERE ID = ? AND TYPE = ?");
+    st.BindInt(1, id).BindInt(2, level);
+    return st.Step();
+}
+
+bool MarkDeleted(TdmData& ctx, std::int64_t id, int level) {
+    CheckLevel(level);
+    SqliteDb& db = ctx.Db();
+    Transaction tx(db);
+    bool deleted = false;
+    if (IsMarkedDeleted(ctx, id, level)) {
+        ctx.DeleteWhere(LevelTableName(level), {{"ID", id}});
+        deleted = true;
+    } else if (ReadNodeRow(ctx, level, id)) {
+        MarkSubtree(db, id, level);
+    }
+    tx.Commit();
+    return deleted;
+}
+
+void UnmarkDeleted(TdmData& ctx, std::int64_t id, int level) {
+    Statement st(ctx.Db(), "DELETE FROM DeletedNodes WHERE ID = ? AND TYPE = ?");
+    st.BindInt(1, id).BindInt(2, level).Run();
+}
+
+namespace {
+
+// Purges below an unmarked node.
+void PurgeChildren(TdmData& ctx, std::int64_t id, int level) {
+    SqliteDb& db = ctx.Db();
+    const int child = level + 1;
+    if (child >= kLevelCount) return;
+    if (child == kLevelCount - 1) {
+        Statement st(db,
+                     "SELECT m.ID FROM Measurements m JOIN DeletedNodes d ON d.ID = m.ID AND d.TYPE = 4 "
+                     "WHERE m.PID = ? ORDER BY m.ID");
+        st.BindInt(1, id);
+        for (std::int64_t m : Ids(st)) ctx.DeleteWhere("Measurements", {{"ID", m}});
+        return;
+    }
+    Statement st(db, "SELECT ID FROM " + Table(child) + " WHERE PID = ? ORDER BY ID");
+    st.BindInt(1, id);
+    for (std::int64_t c : Ids(st)) PurgeDeleted(ctx, c, child);
+}
+
+}  // namespace
+
+bool PurgeDeleted(TdmData& ctx, std::int64_t id, int level) {
+    CheckLevel(level);
+    Transaction tx(ctx.Db());
+    bool deleted = false;
+    if (IsMarkedDeleted(ctx, id, level)) {
+        deleted = MarkDeleted(ctx, id, level);
+    } else {
+        PurgeChildren(ctx, id, level);
+    }
+    tx.Commit();
+    return deleted;
+}
+
+int PurgeAllDeleted(TdmData& ctx) {
+    Transaction tx(ctx.Db());
+    int purged = 0;
+    std::vector<std::int64_t> plants;
+    {
+        Statement st(ctx.Db(), "SELECT ID FROM Factory ORDER BY ID");
+        plants = Ids(st);
+    }
+    for (std::int64_t p : plants) purged += PurgeDeleted(ctx, p, 0) ? 1 : 0;
+    tx.Commit();
+    return purged;
+}
+
+bool SetMeasurementAlarm(TdmData& ctx, std::int64_t measurementId, int value) {
+    Statement st(ctx.Db(), "SELECT ALARM FROM Measurements WHERE ID = ?");
+    st.BindInt(1, measurementId);
+    if (!st.Step()) return false;
+    if (!st.IsNull(0) && st.GetInt(0) == value) return false;
+    return ctx.UpdateWhere("Measurements", {{"ALARM", std::int64_t{value}}}, {{"ID", measurementId}}) > 0;
+}
+
+std::optional<MeasurementInfo> GetMeasurementInfo(TdmData& ctx, std::int64_t measurementId) {
+    Statement st(ctx.Db(), "SELECT IS_TEMPLATE, TYPE, CREATION_DATE, HEADER FROM Measurements WHERE ID = ?");
+    st.BindInt(1, measurementId);
+    if (!st.Step()) return std::nullopt;
+    MeasurementInfo info;
+    info.isTemplate = !st.IsNull(0) && st.GetInt(0) != 0;
+    info.kind = static_cast<int>(st.GetInt(1));
+    if (!st.IsNull(2)) info.creationDate = st.GetDouble(2);
+    if (info.kind > 2) {
+        const Blob header = st.GetBlob(3);
+        const records::SignalHeader h(header);
+        info.quantity = h.Quantity();
+        info.lineCount = info.kind == 4 ? h.FftLineCount() : info.kind == 3 ? 34 : 0;
+    }
+    return info;
+}
+
+std::optional<std::int64_t> CopyNodeRow(TdmData& source, TdmData& target, int level, std::int64_t sourceId,
+                                        std::int64_t parentId, std::string_view name,
+                                        std::optional<std::int64_t> replaceId) {
+    CheckLevel(level);
+    const std::string_view table = LevelTableName(level);
+    const std::vector<Row> rows = source.SelectWhere(table, {{"ID", sourceId}});
+    if (rows.empty()) return std::nullopt;
+    const TableDef& def = GetTable(table);
+    const Value* isTemplate = FindValue(rows.front(), "IS_TEMPLATE");
+    const bool templ = isTemplate != nullptr && std::holds_alternative<std::int64_t>(*isTemplate) &&
+                       std::get<std::int64_t>(*isTemplate) != 0;
+    Row values;
+    for (const auto& fv : rows.front()) {
+        const FieldDef* f = def.Field(fv.field);
+        if (f == nullptr || f->type == FieldType::AutoInc) continue;
+        if (base::EqualsIgnoreCase(f->name, "PID") || base::EqualsIgnoreCase(f->name, "NAME")) continue;
+        if (IsNull(fv.value)) {
+            // A template has no moment of measurement; its copy must not get "now" instead.
+            if (templ && f->name == "CREATION_DATE") values.push_back(fv);
+            continue;
+        }
+        values.push_back(fv);
+    }
+    values.push_back({"NAME", std::string(name)});
+    if (level > 0) values.push_back({"PID", parentId});
+    if (replaceId) {
+        target.UpdateWhere(table, values, {{"ID", *replaceId}});
+        return *replaceId;
+    }
+    return target.InsertRow(table, values);
+}
+
+std::int64_t LevelRowCount(TdmData& ctx, int level) {
+    CheckLevel(level);
+    Statement st(ctx.Db(), "SELECT COUNT(*) FROM " + Table(level));
+    st.Step();
+    return st.GetInt(0);
+}
+
+namespace detail {
+
+struct PlantRowReader::Impl {
+    TdmData& ctx;
+    int level;
+    Statement st;
+    std::unordered_set<std::int64_t> deleted;
+    std::unordered_set<std::int64_t> masked;
+    Impl(TdmData& c, int lv, const std::string& sql) : ctx(c), level(lv), st(c.Db(), sql) {}
+};
+
+namespace {
+std::string ReaderSql(int level) {
+    switch (level) {
+        case 0: return "SELECT ID, 0, NAME FROM Factory ORDER BY ID";
+        case 3: return "SELECT ID, PID, NAME, ALARM FROM Location ORDER BY ID";
+        case 4: return "SELECT ID, PID, Name, ALARM, IS_TEMPLATE FROM Measurements ORDER BY ID";
+        default: return "SELECT ID, PID, NAME FROM " + Table(level) + " ORDER BY ID";
+    }
+}
+}  // namespace
+
+PlantRowReader::PlantRowReader(TdmData& ctx, int level) {
+    CheckLevel(level);
+    impl_ = new Impl(ctx, level, ReaderSql(level));
+    try {
+        Statement d(ctx.Db(), "SELECT ID FROM DeletedNodes WHERE TYPE = ?");
+        d.BindInt(1, level);
+        while (d.Step()) impl_->deleted.insert(d.GetInt(0));
+        if (level == 3) {
+            Statement m(ctx.Db(), "SELECT DISTINCT PID FROM MaskLinks");
+            while (m.Step()) impl_->masked.insert(m.GetInt(0));
+        }
+    } catch (...) {
+        delete impl_;
+        throw;
+    }
+}
+
+PlantRowReader::~PlantRowReader() {
+    delete impl_;
+}
+
+bool PlantRowReader::Next(PlantRow& row) {
+    Impl& m = *impl_;
+    while (m.st.Step()) {
+        row.id = m.st.GetInt(0);
+        if (!m.ctx.PassesLevelFilter(m.level, row.id)) continue;
+        row.pid = m.st.GetInt(1);
+        row.name = m.st.GetText(2);
+        row.alarm = m.level >= 3 && !m.st.IsNull(3) ? static_cast<int>(m.st.GetInt(3)) : 0;
+        row.isTemplate = m.level == 4 && !m.st.IsNull(4) && m.st.GetInt(4) != 0;
+        row.deleted = !m.deleted.empty() && m.deleted.count(row.id) > 0;
+        row.hasMask = m.level == 3 && m.masked.count(row.id) > 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace detail
+
+}  // namespace vmx::storage

@@ -1,0 +1,54 @@
+#include "tree/name_rules.h"
+
+#include "app/texts.h"
+#include "base/oem_text.h"
+
+namespace vmx::tree {
+
+std::string NamePrompt(int level) {
+    if (level < 0 || level >= kLevelCount) level = 0;
+    return app::TrF("strEnterNameOf", {app::Tr("strNameOfLevel" + std::to_string(level))});
+}
+
+std::string FilterTypedName(std::string_view typed, int level, bool intNamesAllowed) {
+    if (intNamesAllowed || level < 2) return std::string(typed);
+    std::string out;
+    // Every byte of a multi-byte UTF-8 sequence is above 127, so this drops whole characters.
+    for (char c : typed) {
+        if (static_cast<unsigned char>(c) < 0x80) out += c;
+    }
+    return out;
+}
+
+std::size_t RenameLengthLimit(int level) {
+    if (level <= 1) return 20;
+    if (level <= 3) return 14;
+    return 100;
+}
+
+bool IsDuplicateName(PlantTree& tree, TreeNode* parent, std::string_view name) {
+    for (const auto& c : tree.ChildrenOf(parent)) {
+        if (!c->placeholder && c->text == name) return true;
+    }
+    return false;
+}
+
+std::optional<std::string> AskNodeName(PlantTree& tree, TreeNode* parent, int level, const std::string& initial,
+                                       std::size_t limit, app::Prompter& prompter) {
+    std::string current = initial;
+    std::optional<std::string> refused;
+    for (;;) {
+        auto typed = prompter.InputText(NamePrompt(level), app::Tr("strNameLabel"), current);
+        if (!typed) return std::nullopt;
+        std::string name = FilterTypedName(*typed, level, tree.intNamesAllowed);
+        if (limit > 0 && base::Utf8Length(name) > limit) name = base::Utf8Left(name, limit);
+        if (name.empty()) return std::nullopt;
+        if (!IsDuplicateName(tree, parent, name)) return name;
+        if (refused && *refused == name) return std::nullopt;
+        prompter.ShowError(app::Tr("strDuplicateName"));
+        refused = name;
+        current = name;
+    }
+}
+
+}  // namespace vmx::tree
