@@ -10,8 +10,11 @@
 namespace vmx::storage {
 
 struct ArchiveEntry {
-    std::string name;  // file name (UTF-8 here; stored as single-byte text)
-    std::string path;  // stored path, empty when paths are not stored
+    // File name and stored path as UTF-8. They are kept in the archive as length-prefixed byte
+    // strings of at most 255 bytes: our own archives hold the UTF-8 bytes unchanged; bytes that are
+    // not valid UTF-8 (archives from single-byte systems) are read as OEM (CP866) text.
+    std::string name;
+    std::string path;  // stored path such as "\home\user\Data\", empty when paths are not stored
     std::uint32_t originalSize = 0;
     std::uint32_t storedSize = 0;
     std::uint32_t offset = 0;
@@ -33,13 +36,18 @@ public:
     explicit Archive(app::ProgressSink* progress = nullptr);
     ArchiveOptions& Options() { return options_; }
 
+    // Errors are vmx::Error with the translated text; a cancel through the progress sink is
+    // vmx::SilentCancel and leaves the archive file as it was.
     void OpenArchive(const std::filesystem::path& file);
     void CreateArchive(const std::filesystem::path& file);
     void AddFiles(const std::vector<std::filesystem::path>& files);
+    // Refuses (before writing anything) an archive whose names would land outside `folder`.
     void ExtractAll(const std::filesystem::path& folder);
     void CloseArchive();
 
     const std::vector<ArchiveEntry>& Entries() const { return entries_; }
+    const std::filesystem::path& File() const { return file_; }
+    bool IsOpen() const { return state_ != State::Closed; }
     // Problems that did not stop the operation (unreadable files, duplicates), in order.
     const std::vector<std::string>& ErrorLog() const { return errorLog_; }
 
@@ -49,6 +57,9 @@ private:
     std::filesystem::path file_;
     std::vector<ArchiveEntry> entries_;
     std::vector<std::string> errorLog_;
+    // The entry records exactly as read, so that adding files never rewrites the old names.
+    std::vector<std::uint8_t> rawTable_;
+    std::uint64_t dataSize_ = 0;  // bytes before the entry table
     enum class State { Closed, Open, New } state_ = State::Closed;
 };
 
