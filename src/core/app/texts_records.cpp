@@ -156,6 +156,11 @@ constexpr TextEntry kTable[] = {
     {"parProgram", "Program", "Программа"},
     {"parMeasureDate", "Measure date", "Дата измерения"},
     {"parSensUnitMvG", "mV/g", "мВ/g"},
+    // Command line.
+    {"recCliFileUnreadable", "The file %s cannot be read.", "Не удается прочитать файл %s."},
+    {"recCliBadDate", "The date \"%s\" is not of the form yyyy-mm-dd hh:nn:ss.",
+     "Дата \"%s\" не соответствует виду гггг-мм-дд чч:мм:сс."},
+    {"recCliNoMeasurement", "There is no measurement with ID %d in the database.", "В базе данных нет измерения с ID %d."},
 };
 }  // namespace
 const std::span<const TextEntry> kRecordsTexts{kTable};

@@ -1,7 +1,7 @@
 #pragma once
 // The alignment record: the instrument's variable-size container kept as the record's header,
-// the program, units and readings mode derived from it, its names and display rounding, and
-// the flatness grid helpers.
+// the program, units and readings mode derived from it, its names and display rounding. The
+// flatness plane inside a container is read through flatness.h.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -5,7 +5,9 @@
 
 #include "app/texts.h"
 #include "base/number_format.h"
+#include "base/oem_text.h"
 #include "records/alignment.h"
+#include "records/flatness.h"
 
 namespace vmx::records {
 namespace {
@@ -67,7 +69,7 @@ void LineValueRows(RecordTable& t, const TNodeData& rec) {
     t.Set(row, "AlStrValue", Fixed3(rec.AlignData));
     t.Set(row, "format", std::string("%10.3f"));
     t.Set(row, "FieldType", std::int64_t{6});
-    t.Set(row, "FieldPointer", std::string("AlignData"));
+    t.Set(row, "FieldPointer", std::string(kLineToleranceField));
     if (lp.spliceMode) TextRow(t, app::Tr("recAlSplices"), std::to_string(lp.highestSplice));
 }
 
@@ -128,7 +130,80 @@ void CardanSummaryRows(RecordTable& t, const TNodeData& rec) {
     }
 }
 
+void FlatnessValueRows(RecordTable& t, const TNodeData& rec) {
+    const FlatnessPlane plane(rec.AlignHeader);
+    TextRow(t, app::Tr("strAlignmentParameterPlaneShape"), FlatnessShapeName(rec.AlignHeader));
+    if (!plane.Circular()) {
+        const std::string grid = app::Tr(plane.IrregularGrid() ? "strAlignmentGridIrRegular" : "strAlignmentGridRegular");
+        TextRow(t, app::Tr("strAlignmentParameterAcrossX"),
+                app::TrF("strAlignmentParameterAcrossFormatX", {plane.SizeX(), plane.Columns()}) + " " + grid);
+        TextRow(t, app::Tr("strAlignmentParameterAcrossY"),
+                app::TrF("strAlignmentParameterAcrossFormatY", {plane.SizeY(), plane.Rows()}) + " " + grid);
+    }
+    std::string readings = FlatnessReadingsName(plane.Readings());
+    if (plane.Readings() == FlatnessRefPoints) {
+        std::string points;
+        for (const auto& [row, column] : plane.ReferencePoints())
+            points += (points.empty() ? "" : ",") + base::FormatText("(%d;%d)", {row, column});
+        readings += points;
+    }
+    TextRow(t, app::Tr("strAlignmentParameterReadings"), readings);
+    TextRow(t, app::Tr("strAlignmentParameterOffset"), FlatnessOffsetName(plane.OffsetSign()));
+    // A grid without a single measured value has no extremes: those rows stay empty rather
+    // than showing the search's starting values.
+    const FlatnessPlane::Extremes e = plane.FindExtremes();
+    auto extreme = [&](const FlatnessPlane::Extreme& x) {
+        return e.found ? base::FormatText("%10.3f(%d;%d)", {x.value, x.row, x.column}) : std::string();
+    };
+    TextRow(t, app::Tr("recAlMaxValue"), extreme(e.max));
+    TextRow(t, app::Tr("recAlMinValue"), extreme(e.min));
+    const double pkpk = e.max.value - e.min.value;
+    TextRow(t, app::Tr("strAlignmentParameterPeakPeak"), e.found ? Fixed3(pkpk < 0 ? -pkpk : pkpk) : std::string());
+    const std::size_t row = t.AddRow();
+    t.Set(row, "AlText", app::Tr("strAlignmentParameterTolerance"));
+    t.Set(row, "AlStrValue", Fixed3(plane.Tolerance()));
+    t.Set(row, "format", std::string("%10.3f"));
+    t.Set(row, "FieldType", std::int64_t{6});
+    t.Set(row, "FieldPointer", std::string(kFlatnessToleranceField));
+    TextRow(t, app::Tr("strAlignmentParameterAvg"), Fixed3(plane.Average()));
+    TextRow(t, app::Tr("strAlignmentParameterStandartDeviation"), Fixed3(plane.StandardDeviation()));
+}
+
+void FlatnessSummaryRows(RecordTable& t, const TNodeData& rec) {
+    const FlatnessPlane plane(rec.AlignHeader);
+    const int columns = plane.Columns();
+    const int rows = plane.Rows();
+    for (int n = 1; n <= columns; ++n) {
+        const std::string name = FlatnessColumnName(n);
+        if (!t.HasColumn(name)) t.AddColumn(name, std::to_string(n));
+    }
+    t.HideAll();
+    t.SetVisible("AlNum", true);
+    t.SetVisible("AlYPos", true);
+    for (int n = 1; n <= columns; ++n) t.SetVisible(FlatnessColumnName(n), true);
+
+    const bool circular = plane.Circular();
+    std::size_t row = t.AddRow();
+    t.Set(row, "AlNum", std::string());
+    t.Set(row, "AlYPos", app::Tr("recAlPosition"));
+    for (int n = 1; n <= columns; ++n)
+        t.Set(row, FlatnessColumnName(n), base::FormatText(circular ? "%10.1f\xC2\xB0" : "%10.1f", {plane.GridX(n)}));
+    const bool storedOrder = circular || plane.RowsInStoredOrder();
+    for (int j = 1; j <= rows; ++j) {
+        const int r = storedOrder ? j : rows - j + 1;
+        row = t.AddRow();
+        t.Set(row, "AlNum", circular ? "D" + std::to_string(r) : std::to_string(r));
+        t.Set(row, "AlYPos", base::FormatText("%10.1f", {plane.GridY(r)}));
+        for (int n = 1; n <= columns; ++n) {
+            const auto v = plane.Deviation(n, r);
+            t.Set(row, FlatnessColumnName(n), v ? base::Trim(base::FormatText("%10.3f", {*v})) : std::string());
+        }
+    }
+}
+
 }  // namespace
+
+std::string FlatnessColumnName(int n) { return "AlX" + std::to_string(n); }
 
 LinePoints ReadLinePoints(const TNodeData& rec) {
     LinePoints lp;
@@ -208,6 +283,8 @@ void FillAlignmentValueRows(RecordTable& t, const TNodeData& rec) {
         for (std::size_t i = 0; i < 4; ++i) ValueRow(t, rec, app::Tr(feet[i]), 183 + 4 * i, AlignUnitOffset);
     } else if (program == AlignBoreCenterline || program == AlignStraightness) {
         LineValueRows(t, rec);
+    } else if (program == AlignFlatness) {
+        FlatnessValueRows(t, rec);
     }
     // Text-row programs show the text column, the others value and unit.
     t.HideAll();
@@ -231,6 +308,7 @@ void FillAlignmentSummaryRows(RecordTable& t, const TNodeData& rec) {
             t.HideAll();
             for (const char* c : {"AlNum", "AlRef", "AlDist", "AlVer", "AlHor"}) t.SetVisible(c, true);
             break;
+        case AlignFlatness: FlatnessSummaryRows(t, rec); break;
         default: break;
     }
 }

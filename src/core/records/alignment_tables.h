@@ -1,5 +1,7 @@
 #pragma once
 // The value-table and summary-table rows of alignment records.
+#include <string>
+
 #include "records/node_data.h"
 #include "records/record_table.h"
 
@@ -9,6 +11,14 @@ void AddAlignmentValueColumns(RecordTable& table);
 void AddAlignmentSummaryColumns(RecordTable& table);
 void FillAlignmentValueRows(RecordTable& table, const TNodeData& rec);
 void FillAlignmentSummaryRows(RecordTable& table, const TNodeData& rec);
+
+// The summary-table column of flatness grid column n ("AlX" followed by n); the summary filler
+// adds the ones a record needs.
+std::string FlatnessColumnName(int n);
+// What the editable tolerance rows name in `FieldPointer`: the record's DATA value (bore and
+// straightness) or the tolerance inside the container (flatness).
+inline constexpr const char* kLineToleranceField = "AlignData";
+inline constexpr const char* kFlatnessToleranceField = "AlignHeader:19607";
 
 // Points of bore and straightness records.
 struct LinePoints {

@@ -56,4 +56,21 @@ std::string AttributeName(int number) {
     return base::Utf8Left(app::Tr(kKeys[number - 1]), 60);
 }
 
+RecordTable ShowAttributes(const std::vector<AttributeEntry>& entries, const std::optional<std::string>& fileName) {
+    RecordTable t;
+    t.AddColumn("AttrID", "AttrID");
+    t.AddColumn("AttrName", app::Tr("StrAttrNameTitle"));
+    t.AddColumn("AttrValue", app::Tr("StrAttrValueTitle"));
+    auto add = [&t](std::int64_t id, std::string name, std::string value) {
+        const std::size_t row = t.AddRow();
+        t.Set(row, "AttrID", id);
+        t.Set(row, "AttrName", std::move(name));
+        t.Set(row, "AttrValue", std::move(value));
+    };
+    for (const AttributeEntry& e : entries) add(e.Number, AttributeName(e.Number), e.Value);
+    if (fileName) add(0, app::Tr("IDS_120"), *fileName);
+    t.SetVisible("AttrID", false);
+    return t;
+}
+
 }  // namespace vmx::records

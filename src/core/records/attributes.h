@@ -2,9 +2,12 @@
 // Attribute lists of plant nodes: up to ten numbered texts ("Company", "Machine", ...) kept as one
 // blob per node.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "records/record_table.h"
 
 namespace vmx::records {
 
@@ -24,5 +27,10 @@ std::vector<std::uint8_t> WriteAttributes(const std::vector<AttributeEntry>& ent
 
 // The attribute name of a number 1..10 (empty for other numbers).
 std::string AttributeName(int number);
+
+// The list as shown: columns `AttrID` (hidden), `AttrName` and `AttrValue`, one row per entry in
+// stored order and, when a file name is given, a last row numbered 0 named "File name".
+RecordTable ShowAttributes(const std::vector<AttributeEntry>& entries,
+                           const std::optional<std::string>& fileName = std::nullopt);
 
 }  // namespace vmx::records

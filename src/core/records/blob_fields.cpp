@@ -1,5 +1,9 @@
 #include "records/blob_fields.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "base/byte_order.h"
 #include "base/mantissa.h"
 
@@ -17,6 +21,17 @@ std::int16_t I16At(Bytes b, std::size_t off) { return Fits(b, off, 2) ? base::Ge
 std::uint32_t U32At(Bytes b, std::size_t off) { return Fits(b, off, 4) ? base::GetU32(b, off) : 0; }
 float F32At(Bytes b, std::size_t off) { return Fits(b, off, 4) ? base::GetF32(b, off) : 0.0f; }
 double F64At(Bytes b, std::size_t off) { return Fits(b, off, 8) ? base::GetF64(b, off) : 0.0; }
+
+void F64ArrayAt(Bytes b, std::size_t off, std::span<double> out) {
+    const std::size_t available = off < b.size() ? (b.size() - off) / 8 : 0;
+    const std::size_t n = std::min(available, out.size());
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n > 0) std::memcpy(out.data(), b.data() + off, 8 * n);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) out[i] = base::GetF64(b, off + 8 * i);
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0);
+}
 
 void PutU16At(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v) {
     if (Fits(b, off, 2)) base::PutU16(b, off, v);

@@ -16,6 +16,10 @@ std::uint32_t U32At(Bytes b, std::size_t off);
 float F32At(Bytes b, std::size_t off);
 double F64At(Bytes b, std::size_t off);
 
+// Reads out.size() doubles from `off` on; those past the end of the blob read as 0. One copy for
+// whole value arrays instead of a call per value.
+void F64ArrayAt(Bytes b, std::size_t off, std::span<double> out);
+
 // Writers that ignore a field that does not fit.
 void PutU16At(std::span<std::uint8_t> b, std::size_t off, std::uint16_t v);
 void PutF32At(std::span<std::uint8_t> b, std::size_t off, float v);

@@ -40,30 +40,31 @@ std::vector<double>& MeasuredArray(TNodeData& rec, int mode) {
     return rec.A;
 }
 
-// Fills the two quantities the mode did not measure, for lines [from, to).
+// Fills the two quantities the mode did not measure, for lines [from, to). One loop per mode
+// keeps the mode test out of the per-line work.
 void Integrate(TNodeData& rec, int mode, std::size_t from, std::size_t to) {
     to = std::min({to, rec.X.size(), rec.A.size(), rec.V.size(), rec.S.size()});
-    for (std::size_t k = from; k < to; ++k) {
-        const double x = rec.X[k];
-        double& a = rec.A[k];
-        double& v = rec.V[k];
-        double& s = rec.S[k];
-        if (x == 0) {
-            if (mode != IntegratorInt1 && mode != IntegratorInt2) v = s = 0;
-            else if (mode == IntegratorInt1) a = s = 0;
-            else a = v = 0;
-            continue;
+    const double* x = rec.X.data();
+    double* a = rec.A.data();
+    double* v = rec.V.data();
+    double* s = rec.S.data();
+    if (mode == IntegratorInt1) {
+        for (std::size_t k = from; k < to; ++k) {
+            const double w = kTwoPi * x[k];
+            a[k] = x[k] == 0 ? 0 : w * v[k] / 1000;
+            s[k] = x[k] == 0 ? 0 : v[k] * 1000 / w;
         }
-        const double w = kTwoPi * x;
-        if (mode == IntegratorInt1) {
-            a = w * v / 1000;
-            s = v * 1000 / w;
-        } else if (mode == IntegratorInt2) {
-            v = w * s / 1000;
-            a = w * v / 1000;
-        } else {
-            v = a * 1000 / w;
-            s = v * 1000 / w;
+    } else if (mode == IntegratorInt2) {
+        for (std::size_t k = from; k < to; ++k) {
+            const double w = kTwoPi * x[k];
+            v[k] = x[k] == 0 ? 0 : w * s[k] / 1000;
+            a[k] = x[k] == 0 ? 0 : w * v[k] / 1000;
+        }
+    } else {
+        for (std::size_t k = from; k < to; ++k) {
+            const double w = kTwoPi * x[k];
+            v[k] = x[k] == 0 ? 0 : a[k] * 1000 / w;
+            s[k] = x[k] == 0 ? 0 : v[k] * 1000 / w;
         }
     }
 }
@@ -162,17 +163,22 @@ void PrepareOctave(TNodeData& rec) {
 
 // Sums, extremes and RMS of an FFT over lines [from, to).
 void FftStatistics(TNodeData& rec, std::size_t from, std::size_t to) {
+    to = std::min({to, rec.X.size(), rec.A.size(), rec.V.size(), rec.S.size()});
+    const double* pa = rec.A.data();
+    const double* pv = rec.V.data();
+    const double* ps = rec.S.data();
+    const double* px = rec.X.data();
     double sa = 0, sv = 0, ss = 0;
     Extremes ea{0, 0}, ev{0, 0}, es{0, 0}, ex{0, 0};
     for (std::size_t k = from; k < to; ++k) {
-        const double a = rec.A[k], v = rec.V[k], s = rec.S[k];
+        const double a = pa[k], v = pv[k], s = ps[k];
         sa += a * a;
         sv += v * v;
         ss += s * s;
         ea.Add(a);
         ev.Add(v);
         es.Add(s);
-        ex.Add(rec.X[k]);
+        ex.Add(px[k]);
     }
     rec.RmsA = std::sqrt(sa);
     rec.RmsV = std::sqrt(sv);
@@ -203,7 +209,7 @@ void DecodeConvertedFft(TNodeData& rec) {
     for (std::size_t k = h16; k < top; ++k) rec.X[k] = static_cast<double>(k) * df;
 
     std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) measured[i] = F64At(rec.Values, 8 * i);
+    F64ArrayAt(rec.Values, 0, std::span(measured).first(static_cast<std::size_t>(std::max(n, 0))));
     Integrate(rec, rec.IntegratorMode, h16, top);
     FftStatistics(rec, h16 > 0 ? h16 - 1 : 0, top);
 
@@ -223,7 +229,7 @@ void DecodeConvertedFft(TNodeData& rec) {
 
 void DecodeConvertedOctave(TNodeData& rec) {
     PrepareOctave(rec);
-    for (std::size_t b = 0; b < 34; ++b) rec.OctaveValues[b] = F64At(rec.Values, 8 * b);
+    F64ArrayAt(rec.Values, 0, rec.OctaveValues);
     OctaveStatistics(rec);
     rec.Derived = 1;
 }
@@ -274,9 +280,10 @@ void DecodeConvertedSignal(TNodeData& rec) {
     }
     const double scale = 1 / g;
     std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
+    F64ArrayAt(rec.Values, 0, std::span(measured).first(n));
     Extremes e{10000000, -10000000};
     for (std::size_t i = 0; i < n; ++i) {
-        const double v = F64At(rec.Values, 8 * i) * scale;
+        const double v = measured[i] * scale;
         measured[i] = v;
         e.Add(v);
     }

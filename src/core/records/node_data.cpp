@@ -19,9 +19,9 @@ namespace {
 
 // Copies what `from` holds into a zero-filled buffer of `size` bytes; true when it was complete.
 bool ReadInto(std::vector<std::uint8_t>& to, std::size_t size, std::span<const std::uint8_t> from) {
-    to.assign(size, 0);
     const std::size_t n = std::min(size, from.size());
-    std::copy_n(from.begin(), n, to.begin());
+    to.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n));
+    to.resize(size, 0);
     return n == size;
 }
 
