@@ -31,7 +31,12 @@ void PrintJson(const nlohmann::json& j);
 
 // Each area of the program adds its subcommands; `run` receives the command body.
 using Runner = std::function<void(std::function<void()>)>;
+void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddDbCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddArchiveCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddDiagCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddFilesCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 
 }  // namespace vmx::cli

@@ -34,8 +34,13 @@ int main(int argc, char** argv) {
             exitCode = 1;
         }
     };
+    AddTreeCommands(app, ctx, run);
     AddDbCommands(app, ctx, run);
     AddArchiveCommands(app, ctx, run);
+    AddDiagCommands(app, ctx, run);
+    AddDeviceCommands(app, ctx, run);
+    AddRecordCommands(app, ctx, run);
+    AddFilesCommands(app, ctx, run);
 
     try {
         app.parse(argc, argv);

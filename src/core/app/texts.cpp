@@ -16,10 +16,10 @@
 namespace vmx::app {
 namespace {
 
-const std::array<std::span<const TextEntry>, 8>& AllTables() {
-    static const std::array<std::span<const TextEntry>, 8> tables = {
+const std::array<std::span<const TextEntry>, 10>& AllTables() {
+    static const std::array<std::span<const TextEntry>, 10> tables = {
         kSharedTexts, kAppTexts, kDatabaseTexts, kStorageTexts, kArchiveTexts, kRecordsTexts, kDeviceTexts,
-        kDiagnosticsTexts};
+        kDiagnosticsTexts, kTreeTexts, kDevFilesTexts};
     return tables;
 }
 

@@ -75,5 +75,7 @@ extern const std::span<const TextEntry> kArchiveTexts;  // archive files
 extern const std::span<const TextEntry> kRecordsTexts;  // measurement records beyond the shared names
 extern const std::span<const TextEntry> kDeviceTexts;   // device link
 extern const std::span<const TextEntry> kDiagnosticsTexts;  // formulas, masks, defect levels
+extern const std::span<const TextEntry> kTreeTexts;         // plant tree and its commands
+extern const std::span<const TextEntry> kDevFilesTexts;     // instrument files and memory images
 
 }  // namespace vmx::app

@@ -1,0 +1,86 @@
+#include "device/file_loader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/log.h"
+#include "base/oem_text.h"
+#include "device/byte_order_conversion.h"
+#include "device/file_dates.h"
+#include "device/route_files.h"
+
+namespace vmx::device {
+namespace fs = std::filesystem;
+
+int FileKindOfExtension(std::string_view extension) {
+    const std::string e = base::Utf8Upper(extension);
+    if (e == ".TAC") return FileKindTacho;
+    if (e == ".BQ8") return FileKindBearing;
+    if (e == ".FFT") return FileKindSpectrum;
+    if (e == ".BAL") return FileKindBalance;
+    if (e == ".ALG") return FileKindAlignment;
+    if (e == ".IRT") return FileKindThermo;
+    if (e == ".FLD") return FileKindFolder;
+    return 0;
+}
+
+std::size_t MinimumFileBuffer(int kind) {
+    switch (kind) {
+        case FileKindTacho:
+        case FileKindThermo: return 10;
+        case FileKindBearing: return 16;
+        case FileKindSpectrum: return 4866;
+        case FileKindBalance: return 534;
+        case FileKindAlignment: return 26061;
+        default: return 0;
+    }
+}
+
+void FreeFileList(FileList& list) {
+    list.clear();
+    list.shrink_to_fit();
+}
+
+std::optional<LoadedFile> LoadMeasurementFile(int kind, std::span<const std::uint8_t> contents, double date) {
+    if (kind == 0 || contents.empty()) return std::nullopt;
+    LoadedFile f;
+    f.Kind = kind;
+    f.Date = date;
+    f.FileSize = contents.size();
+    f.Data.assign(std::max(MinimumFileBuffer(kind), contents.size()) + kSpareFileBytes, 0);
+    std::copy(contents.begin(), contents.end(), f.Data.begin());
+    ConvertFileToLittleEndian(f);
+    return f;
+}
+
+std::optional<LoadedFile> LoadMeasurementFile(const fs::path& file) {
+    const int kind = FileKindOfExtension(file.extension().string());
+    if (kind == 0) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return LoadMeasurementFile(kind, contents, FileDate(file));
+}
+
+void LoadFiles(FileList& list) {
+    for (auto& entry : list) {
+        if (entry.Loaded()) continue;
+        const fs::path path(entry.Path);
+        const std::string name = base::Utf8Upper(path.filename().string());
+        if (name.find("ROUTES.SRC") != std::string::npos) {
+            entry.Routes = LoadRouteFile(path);
+            if (!entry.Routes) app::Log("Route file skipped: " + entry.Path);
+            else if (entry.Routes->StoredChecksum && !entry.Routes->ChecksumOk)
+                app::Log("Route file checksum does not match: " + entry.Path);
+            continue;
+        }
+        if (FileKindOfExtension(path.extension().string()) == 0) continue;
+        entry.File = LoadMeasurementFile(path);
+        if (!entry.File) app::Log("Instrument file skipped: " + entry.Path);
+    }
+}
+
+}  // namespace vmx::device

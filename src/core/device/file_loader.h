@@ -1,0 +1,24 @@
+#pragma once
+// Loading the listed instrument files: measurement and folder description files into converted
+// buffers, route files into their entries.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+#include "device/instrument_files.h"
+
+namespace vmx::device {
+
+// A measurement file from its contents: kind from the extension, a buffer of the kind's minimum
+// size (or the file size when larger) plus 32 zero bytes, converted to little-endian. nullopt for
+// other extensions and empty contents.
+std::optional<LoadedFile> LoadMeasurementFile(int kind, std::span<const std::uint8_t> contents, double date);
+std::optional<LoadedFile> LoadMeasurementFile(const std::filesystem::path& file);
+
+// Loads every entry of the list that is not loaded yet: names containing "routes.src" as route
+// files, others by extension; files that cannot be read, are empty or have another extension
+// stay unloaded (and are logged).
+void LoadFiles(FileList& list);
+
+}  // namespace vmx::device
