@@ -1,6 +1,7 @@
-// bench_tree [POINTS] [MEASUREMENTS] [DATA_BYTES] [PURGE_MEASUREMENTS]
+// bench_tree [POINTS] [MEASUREMENTS] [DATA_BYTES] [PURGE_MEASUREMENTS] [KEEP_FOLDER]
 // Builds a database in a temporary folder, then times LoadTree over it and marking and purging a
-// plant, printing wall times and the peak resident memory of the load.
+// plant, printing wall times and the peak resident memory of the load. With KEEP_FOLDER the
+// database is built there once and reused by later runs (the purged plant is not kept).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,26 +69,39 @@ int main(int argc, char** argv) {
     const std::size_t bytes = argc > 3 ? static_cast<std::size_t>(std::atol(argv[3])) : 64;
     const long purgeMeasurements = argc > 4 ? std::atol(argv[4]) : 100000;
 
-    char pattern[] = "/tmp/vmx_bench_tree_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return 1;
-    const fs::path root = pattern;
+    const bool keep = argc > 5;
+    fs::path root;
+    if (keep) {
+        root = argv[5];
+    } else {
+        char pattern[] = "/tmp/vmx_bench_tree_XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return 1;
+        root = pattern;
+    }
     app::SetLogFile(root / "Velmorix.log");
     const fs::path folder = root / "Data";
-    fs::create_directories(folder);
-    {
+    const bool reuse = keep && fs::exists(folder / storage::kDatabaseFileName);
+    if (!reuse) {
+        fs::create_directories(folder);
         storage::SqliteDb db(folder / storage::kDatabaseFileName, storage::OpenMode::Create);
         storage::CreateSchema(db);
+        storage::WriteConfig(folder, storage::kCurrentVersion, 0, 1, 1);
     }
-    storage::WriteConfig(folder, storage::kCurrentVersion, 0, 1, 1);
     storage::TdmData ctx("Session_1", "VELMRX_DATA");
     ctx.SetFolder(folder);
     app::DefaultPrompter prompter(false);
     app::NullProgress progress;
 
     auto start = Clock::now();
-    Fill(ctx, "Big", points, measurements, bytes);
-    std::printf("fill: %ld points, %ld measurements of %zu bytes: %.2f s\n", points, measurements, bytes,
-                Seconds(start));
+    if (!reuse) {
+        Fill(ctx, "Big", points, measurements, bytes);
+        std::printf("fill: %ld points, %ld measurements of %zu bytes: %.2f s\n", points, measurements, bytes,
+                    Seconds(start));
+    }
+
+    start = Clock::now();
+    ctx.OpenAllTables(prompter);
+    std::printf("opening every table with checks: %.2f s\n", Seconds(start));
 
     {
         const long before = PeakRssMb();
@@ -107,7 +121,9 @@ int main(int argc, char** argv) {
     std::printf("mark plant of %ld measurements: %.2f s, purge: %.2f s\n", purgeMeasurements, mark, Seconds(start));
 
     ctx.CloseAll();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    if (!keep) {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
     return 0;
 }

@@ -582,13 +582,82 @@ std::int64_t TdmData::CountWhere(std::string_view table, const Row& where) {
     return st.GetInt(0);
 }
 
-int TdmData::DeleteWhere(std::string_view table, const Row& where) {
+int TdmData::DeleteWhere(std::string_view table, const Row& where, Cascade cascade) {
     const TableDef& def = TableOf(table);
-    std::vector<Value> unused;
-    WhereClause(def, where, unused);  // refuses unknown fields before anything starts
+    std::vector<Value> params;
+    // Unknown fields are refused before anything starts.
+    const std::string whereSql = WhereClause(def, where, params);
     Transaction tx(Db());
-    const int deleted = DeleteRows(def, where);
+    int deleted = 0;
+    if (IsLevelTable(def) && cascade == Cascade::SetWise) {
+        ClearScratch();
+        Statement st(db_, "INSERT INTO temp.vmx_doomed (LVL, ID) SELECT ?, ID FROM " + std::string(def.name) +
+                              whereSql);
+        st.BindInt(1, def.level);
+        int index = 2;
+        for (const auto& v : params) st.Bind(index++, v);
+        st.Run();
+        deleted = DeleteCollectedSubtrees(def.level);
+    } else {
+        deleted = DeleteRows(def, where);
+    }
     tx.Commit();
+    return deleted;
+}
+
+int TdmData::DeleteNodes(int level, std::span<const std::int64_t> ids) {
+    const TableDef& def = TableOf(LevelTableName(level));
+    if (ids.empty()) return 0;
+    Transaction tx(Db());
+    ClearScratch();
+    {
+        Statement st(db_, "INSERT OR IGNORE INTO temp.vmx_doomed (LVL, ID) SELECT ?, ID FROM " +
+                              std::string(def.name) + " WHERE ID = ?");
+        for (std::int64_t id : ids) {
+            st.BindInt(1, level).BindInt(2, id).Run();
+            st.Reset();
+        }
+    }
+    const int deleted = DeleteCollectedSubtrees(level);
+    tx.Commit();
+    return deleted;
+}
+
+// A scratch table of the connection, (level, ID) of every node going; it lives in the temporary
+// database, so it never reaches the file and a rollback empties it too.
+void TdmData::ClearScratch() {
+    db_.Exec(
+        "CREATE TEMP TABLE IF NOT EXISTS vmx_doomed (LVL INTEGER NOT NULL, ID INTEGER NOT NULL, "
+        "PRIMARY KEY (LVL, ID)) WITHOUT ROWID");
+    db_.Exec("DELETE FROM temp.vmx_doomed");
+}
+
+int TdmData::DeleteCollectedSubtrees(int level) {
+    // The subtree, level by level: the children of everything collected one level up.
+    for (int child = level + 1; child < kLevelCount; ++child) {
+        Statement st(db_, "INSERT OR IGNORE INTO temp.vmx_doomed (LVL, ID) SELECT ?, ID FROM " +
+                              std::string(LevelTableName(child)) +
+                              " WHERE PID IN (SELECT ID FROM temp.vmx_doomed WHERE LVL = ?)");
+        st.BindInt(1, child).BindInt(2, child - 1).Run();
+    }
+    // The same dependents as the row-by-row cascade, deepest level first as that one goes.
+    const std::string collected = " IN (SELECT ID FROM temp.vmx_doomed WHERE LVL = ?)";
+    int deleted = 0;
+    for (int k = kLevelCount - 1; k >= level; --k) {
+        auto run = [&](const std::string& sql) {
+            Statement st(db_, sql);
+            st.BindInt(1, k).BindInt(2, k).Run();
+        };
+        run("DELETE FROM PictureLinks WHERE PTYPE = ? AND PID" + collected);
+        run("DELETE FROM Alarms WHERE PTYPE = ? AND PID" + collected);
+        if (k == 2 || k == 3) run("DELETE FROM InfoLevel WHERE TYPE = ? AND PID" + collected);
+        run("DELETE FROM ReportsData WHERE NODE_TYPE = ? AND NODE_ID" + collected);
+        run("DELETE FROM DeletedNodes WHERE TYPE = ? AND ID" + collected);
+        Statement st(db_, "DELETE FROM " + std::string(LevelTableName(k)) + " WHERE ID" + collected);
+        st.BindInt(1, k).Run();
+        if (k == level) deleted = db_.Changes();
+    }
+    db_.Exec("DELETE FROM temp.vmx_doomed");
     return deleted;
 }
 

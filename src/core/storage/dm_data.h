@@ -142,10 +142,19 @@ public:
     // Rows matching `where` (empty: all), every field of the table, in the table's key order.
     std::vector<Row> SelectWhere(std::string_view table, const Row& where);
     std::int64_t CountWhere(std::string_view table, const Row& where);
-    // Deletes every row matching `where` one by one, each with the rows that depend on it, in
-    // one transaction (joining a running one). An empty selection is not an error. Returns the
+    // How the cascade below a level table runs. Both delete exactly the same rows: SetWise
+    // collects the whole subtree level by level and deletes each dependent table's rows with one
+    // statement per level; RowByRow deletes each row with its own cascade (slow on large
+    // subtrees, kept as the plain form of the same rule).
+    enum class Cascade { SetWise, RowByRow };
+    // Deletes every row matching `where`, each with the rows that depend on it, in one
+    // transaction (joining a running one). An empty selection is not an error. Returns the
     // number of rows of `table` deleted.
-    int DeleteWhere(std::string_view table, const Row& where);
+    int DeleteWhere(std::string_view table, const Row& where, Cascade cascade = Cascade::SetWise);
+    // Deletes the level's rows with these IDs with their subtrees and dependent rows (set-wise),
+    // in one transaction (joining a running one). Missing IDs are skipped. Returns the number of
+    // rows of the level deleted.
+    int DeleteNodes(int level, std::span<const std::int64_t> ids);
 
     // --- Per-level ID filters. An empty list removes that level's filter. ---
     void SetLevelFilters(const std::array<std::vector<std::int64_t>, kLevelCount>& lists);
@@ -185,6 +194,10 @@ public:
 private:
     void Connect();
     int DeleteRows(const TableDef& table, const Row& where);
+    // The set-wise cascade: deletes the rows of `level` listed in the scratch table with
+    // everything below and depending on them, then empties the scratch table.
+    int DeleteCollectedSubtrees(int level);
+    void ClearScratch();
     void DeleteDependents(const TableDef& table, std::int64_t id);
     bool RepairTable(const TableDef& table, bool forceIndexRebuild);
     bool TableLooksOpen(const TableDef& table);

@@ -203,7 +203,8 @@ void PurgeChildren(TdmData& ctx, std::int64_t id, int level) {
                      "SELECT m.ID FROM Measurements m JOIN DeletedNodes d ON d.ID = m.ID AND d.TYPE = 4 "
                      "WHERE m.PID = ? ORDER BY m.ID");
         st.BindInt(1, id);
-        for (std::int64_t m : Ids(st)) ctx.DeleteWhere("Measurements", {{"ID", m}});
+        const std::vector<std::int64_t> marked = Ids(st);
+        ctx.DeleteNodes(kLevelCount - 1, marked);
         return;
     }
     Statement st(db, "SELECT ID FROM " + Table(child) + " WHERE PID = ? ORDER BY ID");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <unordered_map>
+#include <vector>
 
 #include "app/log.h"
 #include "app/texts.h"
@@ -34,28 +35,43 @@ void Build(PlantTree& tree, app::ProgressSink& progress) {
     // Rows come in ID order, which is the order of the PID_ID index within one parent, so
     // appending each row to its parent reproduces the walk parent by parent.
     std::unordered_map<std::int64_t, TreeNode*> parents, current;
+    // Plants, workshops and routes, which show a placeholder when they end up childless.
+    std::vector<TreeNode*> upper;
     for (int level = 0; level < kLevelCount; ++level) {
+        // Siblings mostly come one after another: the last parent found is tried first.
+        std::int64_t lastPid = 0;
+        TreeNode* lastParent = nullptr;
         storage::ForEachPlantRow(ctx, level, [&](const storage::PlantRow& row) {
             step();
             TreeNode* parent = nullptr;
             if (level > 0) {
-                auto it = parents.find(row.pid);
-                if (it == parents.end()) return;  // under a skipped or missing parent
-                parent = it->second;
+                if (lastParent == nullptr || row.pid != lastPid) {
+                    auto it = parents.find(row.pid);
+                    if (it == parents.end()) return;  // under a skipped or missing parent
+                    lastPid = row.pid;
+                    lastParent = it->second;
+                }
+                parent = lastParent;
             }
             if (row.deleted && !tree.showDeleted) return;
             if (tree.filter && !tree.filter(level, row)) return;
-            TreeNode* node = tree.Append(parent, MakeNode(level, row));
+            // A fresh tree holds no placeholders yet, so the node goes straight to the end of
+            // its parent's children (Append would look for placeholders among all siblings).
+            std::unique_ptr<TreeNode> made = MakeNode(level, row);
+            made->parent = parent;
+            auto& siblings = tree.ChildrenOf(parent);
+            siblings.push_back(std::move(made));
+            TreeNode* node = siblings.back().get();
             if (level < kLevelCount - 1) current.emplace(row.id, node);
+            if (level <= 2) upper.push_back(node);
         });
         parents.swap(current);
         current.clear();
     }
     if (pending > 0) progress.Step(pending);
-    // Plants, workshops and routes without children show a placeholder.
-    tree.ForEach([&tree](TreeNode& n) {
-        if (!n.placeholder && n.level <= 2 && n.children.empty()) tree.RefreshPlaceholders(&n);
-    });
+    for (TreeNode* n : upper) {
+        if (n->children.empty()) tree.RefreshPlaceholders(n);
+    }
     tree.RefreshPlaceholders(nullptr);
 }
 

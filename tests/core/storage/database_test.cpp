@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -398,6 +399,82 @@ TEST_F(DatabaseTest, DeletingAFactoryCascadesThroughItsSubtree) {
     EXPECT_EQ(ctx_.DeleteWhere("Factory", {{"ID", f}}), 0);
     EXPECT_EQ(ctx_.DeleteWhere("PictureLinks", {{"PID", std::int64_t{12345}}, {"PTYPE", std::int64_t{0}}}),
               0);
+}
+
+TEST_F(DatabaseTest, SetWiseCascadeDeletesWhatTheRowByRowOneDoes) {
+    // A mixed tree: empty and full branches, two plants; IDs repeat across levels, so a
+    // dependent row keyed by the wrong level would show up.
+    std::int64_t plant = 0, shop = 0, route = 0;
+    {
+        Transaction setup(ctx_.Db());
+        for (const char* name : {"Kept", "Gone"}) {
+            plant = Node(0, 0, name);
+            Dependents(0, plant);
+            for (int w = 0; w < 2; ++w) {
+                shop = Node(1, plant, "S");
+                Dependents(1, shop);
+                for (int r = 0; r < 1 + w; ++r) {
+                    route = Node(2, shop, "R");
+                    Dependents(2, route);
+                    for (int p = 0; p < r + w; ++p) {
+                        const auto point = Node(3, route, "P");
+                        Dependents(3, point);
+                        for (int m = 0; m < 2 * p; ++m) Dependents(4, Node(4, point, "M"));
+                    }
+                }
+            }
+        }
+        setup.Commit();
+    }
+    ctx_.CloseAll();
+    const fs::path base = root_ / "base.db";
+    fs::copy_file(File(), base);
+
+    auto dump = [](const fs::path& file) {
+        RawDb raw(file);
+        std::map<std::string, std::vector<std::vector<std::string>>> out;
+        for (auto t : CurrentTableNames()) {
+            auto rows = raw.Query("SELECT * FROM " + std::string(t));
+            std::sort(rows.begin(), rows.end());
+            out[std::string(t)] = rows;
+        }
+        return out;
+    };
+    const auto before = dump(base);
+    const struct {
+        const char* table;
+        Row where;
+    } cases[] = {
+        {"Factory", {{"ID", plant}}},
+        {"Workshop", {{"PID", plant}}},
+        {"Routes", {{"PID", shop}}},
+        {"Location", {{"PID", route}}},
+        {"Measurements", {{"TYPE", std::int64_t{1}}}},
+        {"Routes", {{"ID", std::int64_t{987654}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::map<std::string, std::vector<std::vector<std::string>>> results[2];
+        int deleted[2] = {-1, -1};
+        for (int mode = 0; mode < 2; ++mode) {
+            const fs::path folder = root_ / ("case" + std::to_string(mode));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            fs::copy_file(base, folder / kDatabaseFileName);
+            TdmData ctx("Session_9", "CASE");
+            ctx.SetFolder(folder);
+            const auto cascade = mode == 0 ? TdmData::Cascade::SetWise : TdmData::Cascade::RowByRow;
+            deleted[mode] = ctx.DeleteWhere(c.table, c.where, cascade);
+            EXPECT_FALSE(ctx.Db().InTransaction());
+            ctx.CloseAll();
+            results[mode] = dump(folder / kDatabaseFileName);
+        }
+        EXPECT_EQ(deleted[0], deleted[1]);
+        EXPECT_EQ(results[0], results[1]);
+        if (c.where[0].value != Value{std::int64_t{987654}}) {
+            EXPECT_NE(results[0], before);
+        }
+    }
 }
 
 TEST_F(DatabaseTest, MasksAndPicturesCascadeToTheirLinks) {
