@@ -148,6 +148,16 @@ void StoreAlarm(TdmData& data, std::int64_t measurementId, int alarm) {
                      storage::RowHooks::Skip);
 }
 
+std::optional<int> EvaluateSpectrumAlarm(TdmData& data, const records::TNodeData& rec) {
+    if (rec.Level != 4 || rec.IsTemplate) return std::nullopt;
+    if (rec.DataKind != records::DataKindOctave && rec.DataKind != records::DataKindFft) return std::nullopt;
+    const auto point = storage::MeasurementPointId(data, rec.Id);
+    if (!point) return std::nullopt;
+    const int alarm = CheckMasks(data, rec, *point).alarm;
+    StoreAlarm(data, rec.Id, alarm);
+    return alarm;
+}
+
 std::string MaskCheckCaption(const records::TNodeData& rec) {
     return app::Tr("strMasksCalculating") + " [" + records::KindName(rec.DataKind) + "]...";
 }

@@ -81,6 +81,10 @@ MaskCheckResult CheckAgainst(const records::TNodeData& rec, std::span<const Mode
 MaskCheckResult CheckMasks(storage::TdmData& data, const records::TNodeData& rec, std::int64_t pointId);
 // Writes a measurement's ALARM without touching its modification date (the state is derived).
 void StoreAlarm(storage::TdmData& data, std::int64_t measurementId, int alarm);
+// The state of a measurement shown to the user: a decoded, non-template 1/3-octave or FFT
+// spectrum is checked against its point's masks and the result is stored as its ALARM.
+// nullopt (and nothing written) for templates, other kinds and measurements without a point.
+std::optional<int> EvaluateSpectrumAlarm(storage::TdmData& data, const records::TNodeData& rec);
 // The status text while the check runs.
 std::string MaskCheckCaption(const records::TNodeData& rec);
 

@@ -166,6 +166,37 @@ TEST_F(MasksTest, StoredAlarmKeepsTheModificationDate) {
     EXPECT_FALSE(storage::MeasurementPointId(data_, m + 1).has_value());
 }
 
+TEST_F(MasksTest, ShownSpectrumGetsItsAlarmFromTheMasks) {
+    const std::int64_t point = Point();
+    SpectrumMaskRow(point, std::vector<float>(400, 1.0f), records::QuantityA);
+    const std::int64_t m = data_.InsertRow("Measurements", {{"PID", point}, {"TYPE", std::int64_t{4}},
+                                                            {"ALARM", std::int64_t{1}}});
+    auto storedAlarm = [&] {
+        return std::get<std::int64_t>(*storage::FindValue(data_.SelectWhere("Measurements", {{"ID", m}})[0], "ALARM"));
+    };
+    auto rec = Spectrum(std::vector<double>(400, 0.5));
+    rec.Level = 4;
+    rec.Id = static_cast<std::int32_t>(m);
+    rec.A[10] = 1.5;  // 50 % over the mask
+    EXPECT_EQ(EvaluateSpectrumAlarm(data_, rec), 3);
+    EXPECT_EQ(storedAlarm(), 3);
+    rec.A[10] = 0.5;
+    EXPECT_EQ(EvaluateSpectrumAlarm(data_, rec), 1);
+    EXPECT_EQ(storedAlarm(), 1);
+
+    // Templates, other kinds and rows without a point are left as they are.
+    rec.A[10] = 1.5;
+    rec.IsTemplate = 1;
+    EXPECT_FALSE(EvaluateSpectrumAlarm(data_, rec).has_value());
+    rec.IsTemplate = 0;
+    rec.DataKind = records::DataKindSignal;
+    EXPECT_FALSE(EvaluateSpectrumAlarm(data_, rec).has_value());
+    rec.DataKind = records::DataKindFft;
+    rec.Id = static_cast<std::int32_t>(m + 100);
+    EXPECT_FALSE(EvaluateSpectrumAlarm(data_, rec).has_value());
+    EXPECT_EQ(storedAlarm(), 1);
+}
+
 TEST_F(MasksTest, ReferenceProcessingRewritesTenLineNamesOnly) {
     LinearMask ten;
     ten.geometry = {8, 6, 0, 30, 22, 38};
