@@ -54,7 +54,7 @@ try:
     run("node", "add", A, "/", plant)
     run("node", "add", A, plant, "Цех №1")
     run("node", "add", A, f"{plant}/Цех №1", "Route a/b")  # a NAME is taken as it is
-    route = f"{plant}/Цех №1/Route a\\/b"  # in a PATH a "/" inside a name is written "\\/"
+    route = f"{plant}/Цех №1/Route a\\/b"  # in a PATH, a "/" inside a name is written as backslash-slash
     run("node", "add", A, route, "Pump 😀")
     point = f"{route}/Pump 😀"
     check(names(A, "Factory") == [plant], "plant name stored literally")
