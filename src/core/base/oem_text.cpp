@@ -30,6 +30,14 @@ constexpr std::array<char32_t, 128> kOemHigh = {
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4,
     0x25A0, 0x00A0};
 
+// Code points of bytes 0x80..0xBF of code page 1251; 0xC0..0xFF are U+0410..U+044F. 0x98 has no character.
+constexpr std::array<char32_t, 64> kAnsiHigh = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+
 // (code point, OEM byte) sorted by code point, for the way back.
 const std::array<std::pair<char32_t, std::uint8_t>, 128>& ReverseTable() {
     static const auto table = [] {
@@ -128,6 +136,49 @@ std::string Utf8ToOem(std::string_view utf8) {
     return out;
 }
 
+std::string AnsiToUtf8(std::string_view ansi) {
+    std::string out;
+    out.reserve(ansi.size() * 2);
+    for (char ch : ansi) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80)
+            out += ch;
+        else if (b >= 0xC0)
+            AppendUtf8(out, 0x0410 + (b - 0xC0));
+        else
+            AppendUtf8(out, kAnsiHigh[b - 0x80]);
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToAnsi(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto [c, len] = DecodeOne(utf8, i);
+        i += len;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c >= 0x0410 && c <= 0x044F) {
+            out += static_cast<char>(0xC0 + (c - 0x0410));
+        } else {
+            const auto it = c == 0xFFFD ? kAnsiHigh.end() : std::find(kAnsiHigh.begin(), kAnsiHigh.end(), c);
+            if (it == kAnsiHigh.end()) return std::nullopt;  // also every malformed byte
+            out += static_cast<char>(0x80 + (it - kAnsiHigh.begin()));
+        }
+    }
+    return out;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto [c, len] = DecodeOne(bytes, i);
+        if (c == kInvalid) return false;
+        i += len;
+    }
+    return true;
+}
+
 std::size_t Utf8Length(std::string_view utf8) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < utf8.size(); ++n) i += DecodeOne(utf8, i).second;
@@ -138,6 +189,16 @@ std::string Utf8Left(std::string_view utf8, std::size_t n) {
     std::size_t i = 0;
     for (std::size_t k = 0; k < n && i < utf8.size(); ++k) i += DecodeOne(utf8, i).second;
     return std::string(utf8.substr(0, i));
+}
+
+std::string Utf8LeftBytes(std::string_view utf8, std::size_t maxBytes) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        i += DecodeOne(utf8, i).second;
+        if (i > maxBytes) break;
+        end = i;
+    }
+    return std::string(utf8.substr(0, end));
 }
 
 std::string Utf8Upper(std::string_view utf8) {

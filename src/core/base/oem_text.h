@@ -1,6 +1,7 @@
 #pragma once
 // Text conversions. Everything inside the program is UTF-8; the instruments write OEM (CP866).
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,20 @@ std::string OemToUtf8(std::string_view oem);
 // Characters without a CP866 form, and every byte of malformed UTF-8, become '?'.
 std::string Utf8ToOem(std::string_view utf8);
 
+// Windows Cyrillic (code page 1251), the single-byte text of databases of earlier versions.
+std::string AnsiToUtf8(std::string_view ansi);
+// nullopt when a character has no single-byte form or the text is not well-formed UTF-8.
+std::optional<std::string> Utf8ToAnsi(std::string_view utf8);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
 // Length in characters (code points) of UTF-8 text, and the text cut to at most n characters
 // without splitting a character. A malformed byte counts as one character.
 std::size_t Utf8Length(std::string_view utf8);
 std::string Utf8Left(std::string_view utf8, std::size_t n);
+// The text cut to at most `maxBytes` bytes without splitting a character.
+std::string Utf8LeftBytes(std::string_view utf8, std::size_t maxBytes);
 
 // Upper case of Latin (ASCII and Latin-1) and Cyrillic letters (names compared "ignoring
 // case"); everything else, malformed bytes included, stays as it is.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "base/oem_text.h"
@@ -70,6 +71,30 @@ TEST(Utf8, CaseAndTrim) {
     EXPECT_EQ(Trim("   "), "");
     EXPECT_EQ(Trim(""), "");
     EXPECT_EQ(Trim("x"), "x");
+}
+
+TEST(AnsiText, KnownBytesAndRoundTrip) {
+    EXPECT_EQ(AnsiToUtf8("\xD7\xE0\xF1\xF2\xEE\xF2\xE0 \xA8\xB8 \xB9"), "Частота Ёё №");
+    EXPECT_EQ(Utf8ToAnsi("Частота Ёё №"), std::optional<std::string>("\xD7\xE0\xF1\xF2\xEE\xF2\xE0 \xA8\xB8 \xB9"));
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x98) continue;  // no character there
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(one)), std::optional<std::string>(one)) << b;
+    }
+    // No single-byte form, or not UTF-8 at all.
+    EXPECT_FALSE(Utf8ToAnsi("日本").has_value());
+    EXPECT_FALSE(Utf8ToAnsi("\xFF").has_value());
+    EXPECT_FALSE(Utf8ToAnsi("\xEF\xBF\xBD").has_value());  // the replacement character
+}
+
+TEST(Utf8, ValidityAndByteCut) {
+    EXPECT_TRUE(IsValidUtf8("abc Жж 😀"));
+    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));          // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xD0"));              // cut short
+    EXPECT_EQ(Utf8LeftBytes("aЖb", 2), "a");        // never half a character
+    EXPECT_EQ(Utf8LeftBytes("aЖb", 3), "aЖ");
+    EXPECT_EQ(Utf8LeftBytes("aЖb", 99), "aЖb");
 }
 
 }  // namespace
