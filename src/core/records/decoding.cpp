@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -40,34 +41,20 @@ std::vector<double>& MeasuredArray(TNodeData& rec, int mode) {
     return rec.A;
 }
 
-// Fills the two quantities the mode did not measure, for lines [from, to). One loop per mode
-// keeps the mode test out of the per-line work.
-void Integrate(TNodeData& rec, int mode, std::size_t from, std::size_t to) {
-    to = std::min({to, rec.X.size(), rec.A.size(), rec.V.size(), rec.S.size()});
-    const double* x = rec.X.data();
-    double* a = rec.A.data();
-    double* v = rec.V.data();
-    double* s = rec.S.data();
-    if (mode == IntegratorInt1) {
-        for (std::size_t k = from; k < to; ++k) {
-            const double w = kTwoPi * x[k];
-            a[k] = x[k] == 0 ? 0 : w * v[k] / 1000;
-            s[k] = x[k] == 0 ? 0 : v[k] * 1000 / w;
-        }
-    } else if (mode == IntegratorInt2) {
-        for (std::size_t k = from; k < to; ++k) {
-            const double w = kTwoPi * x[k];
-            v[k] = x[k] == 0 ? 0 : w * s[k] / 1000;
-            a[k] = x[k] == 0 ? 0 : w * v[k] / 1000;
-        }
-    } else {
-        for (std::size_t k = from; k < to; ++k) {
-            const double w = kTwoPi * x[k];
-            v[k] = x[k] == 0 ? 0 : a[k] * 1000 / w;
-            s[k] = x[k] == 0 ? 0 : v[k] * 1000 / w;
-        }
-    }
+// Two doubles (one SSE2 register) processed together. Every lane does exactly the scalar arithmetic (IEEE division
+// and multiplication round the same in a vector register), so results stay bit for bit those of
+// the plain loops; only the number of instructions drops. The blends keep a zero frequency at zero
+// without branching: the division by it still happens and its result is thrown away.
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMask = long long __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 2;
+
+Lanes LoadLanes(const double* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
+void StoreLanes(double* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
 struct Extremes {
     double min, max;
@@ -161,33 +148,92 @@ void PrepareOctave(TNodeData& rec) {
     rec.OctaveValues.assign(34, 0);
 }
 
-// Sums, extremes and RMS of an FFT over lines [from, to).
-void FftStatistics(TNodeData& rec, std::size_t from, std::size_t to) {
-    to = std::min({to, rec.X.size(), rec.A.size(), rec.V.size(), rec.S.size()});
-    const double* pa = rec.A.data();
-    const double* pv = rec.V.data();
-    const double* ps = rec.S.data();
-    const double* px = rec.X.data();
-    double sa = 0, sv = 0, ss = 0;
-    Extremes ea{0, 0}, ev{0, 0}, es{0, 0}, ex{0, 0};
-    for (std::size_t k = from; k < to; ++k) {
-        const double a = pa[k], v = pv[k], s = ps[k];
-        sa += a * a;
-        sv += v * v;
-        ss += s * s;
-        ea.Add(a);
-        ev.Add(v);
-        es.Add(s);
-        ex.Add(px[k]);
+// Sums and extremes of the four arrays of an FFT, line by line. Each quantity keeps its own lane,
+// so every sum adds its lines in line order exactly as a scalar loop would.
+class FftStatistics {
+public:
+    // One line given as the lanes (A, V) and (S, X).
+    void Add(Lanes av, Lanes sx) {
+        sumAv_ += av * av;
+        sumSx_ += sx * sx;  // the X lane's sum is not used
+        // The forms of std::min(m, v) and std::max(m, v), lane by lane.
+        minAv_ = av < minAv_ ? av : minAv_;
+        maxAv_ = maxAv_ < av ? av : maxAv_;
+        minSx_ = sx < minSx_ ? sx : minSx_;
+        maxSx_ = maxSx_ < sx ? sx : maxSx_;
     }
-    rec.RmsA = std::sqrt(sa);
-    rec.RmsV = std::sqrt(sv);
-    rec.RmsS = std::sqrt(ss);
-    SetExtremes(rec, QuantityA, ea);
-    SetExtremes(rec, QuantityV, ev);
-    SetExtremes(rec, QuantityS, es);
-    rec.XFirst = ex.min;
-    rec.XLast = ex.max;
+    void AddLine(const TNodeData& rec, std::size_t k) { Add(Lanes{rec.A[k], rec.V[k]}, Lanes{rec.S[k], rec.X[k]}); }
+    void Store(TNodeData& rec) const {
+        rec.RmsA = std::sqrt(sumAv_[0]);
+        rec.RmsV = std::sqrt(sumAv_[1]);
+        rec.RmsS = std::sqrt(sumSx_[0]);
+        SetExtremes(rec, QuantityA, {minAv_[0], maxAv_[0]});
+        SetExtremes(rec, QuantityV, {minAv_[1], maxAv_[1]});
+        SetExtremes(rec, QuantityS, {minSx_[0], maxSx_[0]});
+        rec.XFirst = minSx_[1];
+        rec.XLast = maxSx_[1];
+    }
+
+private:
+    Lanes sumAv_{}, sumSx_{}, minAv_{}, maxAv_{}, minSx_{}, maxSx_{};
+};
+
+// Fills the two quantities the integrator mode did not measure for lines [from, to), and sets the
+// RMS values and extremes over lines [statsFrom, to) (statsFrom <= from). Both happen in one pass
+// so that the divisions of one line overlap the additions of the previous ones.
+void IntegrateFft(TNodeData& rec, int mode, std::size_t statsFrom, std::size_t from, std::size_t to) {
+    to = std::min({to, rec.X.size(), rec.A.size(), rec.V.size(), rec.S.size()});
+    FftStatistics stats;
+    std::size_t k = statsFrom;
+    for (; k < std::min(from, to); ++k) stats.AddLine(rec, k);
+    const double* x = rec.X.data();
+    double* a = rec.A.data();
+    double* v = rec.V.data();
+    double* s = rec.S.data();
+    const Lanes zero = {0, 0};
+    const LaneMask low = {0, 2}, high = {1, 3};
+    for (; k + kLanes <= to; k += kLanes) {
+        const Lanes xs = LoadLanes(x + k);
+        const LaneMask atZero = xs == zero;
+        const Lanes w = kTwoPi * xs;
+        Lanes as, vs, ss;
+        if (mode == IntegratorInt1) {
+            vs = LoadLanes(v + k);
+            as = atZero ? zero : w * vs / 1000;
+            ss = atZero ? zero : vs * 1000 / w;
+            StoreLanes(a + k, as);
+            StoreLanes(s + k, ss);
+        } else if (mode == IntegratorInt2) {
+            ss = LoadLanes(s + k);
+            vs = atZero ? zero : w * ss / 1000;
+            as = atZero ? zero : w * vs / 1000;
+            StoreLanes(v + k, vs);
+            StoreLanes(a + k, as);
+        } else {
+            as = LoadLanes(a + k);
+            vs = atZero ? zero : as * 1000 / w;
+            ss = atZero ? zero : vs * 1000 / w;
+            StoreLanes(v + k, vs);
+            StoreLanes(s + k, ss);
+        }
+        stats.Add(__builtin_shuffle(as, vs, low), __builtin_shuffle(ss, xs, low));
+        stats.Add(__builtin_shuffle(as, vs, high), __builtin_shuffle(ss, xs, high));
+    }
+    for (; k < to; ++k) {
+        const double w = kTwoPi * x[k];
+        if (mode == IntegratorInt1) {
+            a[k] = x[k] == 0 ? 0 : w * v[k] / 1000;
+            s[k] = x[k] == 0 ? 0 : v[k] * 1000 / w;
+        } else if (mode == IntegratorInt2) {
+            v[k] = x[k] == 0 ? 0 : w * s[k] / 1000;
+            a[k] = x[k] == 0 ? 0 : w * v[k] / 1000;
+        } else {
+            v[k] = x[k] == 0 ? 0 : a[k] * 1000 / w;
+            s[k] = x[k] == 0 ? 0 : v[k] * 1000 / w;
+        }
+        stats.AddLine(rec, k);
+    }
+    stats.Store(rec);
 }
 
 void DecodeConvertedFft(TNodeData& rec) {
@@ -210,8 +256,7 @@ void DecodeConvertedFft(TNodeData& rec) {
 
     std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
     F64ArrayAt(rec.Values, 0, std::span(measured).first(static_cast<std::size_t>(std::max(n, 0))));
-    Integrate(rec, rec.IntegratorMode, h16, top);
-    FftStatistics(rec, h16 > 0 ? h16 - 1 : 0, top);
+    IntegrateFft(rec, rec.IntegratorMode, h16 > 0 ? h16 - 1 : 0, h16, top);
 
     if (h.ExplicitSizes()) {
         const double f = h.OverallRms();
@@ -271,7 +316,15 @@ void DecodeConvertedSignal(TNodeData& rec) {
         if (SignalHeader(rec.Header).SamplingPeriod() == 0) PutU16At(rec.Header, 10, 1);
         timeBase = 1000000.0 / SignalHeader(rec.Header).SamplingPeriod();
     }
-    for (std::size_t i = 0; i < n; ++i) rec.X[i] = static_cast<double>(i) * timeBase / static_cast<double>(n);
+    {
+        const double count = static_cast<double>(n);
+        double* x = rec.X.data();
+        std::size_t i = 0;
+        Lanes index = {0, 1};
+        const Lanes step = {kLanes, kLanes};
+        for (; i + kLanes <= n; i += kLanes, index += step) StoreLanes(x + i, index * timeBase / count);
+        for (; i < n; ++i) x[i] = static_cast<double>(i) * timeBase / count;
+    }
 
     double g = SignalGain(rec);
     if (g == 0) {
@@ -314,8 +367,7 @@ void DecodeRawFft(bool noiseReduction, TNodeData& rec) {
         if (rec.IntegratorMode == IntegratorInt1 || rec.IntegratorMode == IntegratorInt2) v /= integrator;
         measured[k] = v;
     }
-    Integrate(rec, rec.IntegratorMode, h16, top);
-    FftStatistics(rec, h16, top);
+    IntegrateFft(rec, rec.IntegratorMode, h16, h16, top);
     PeakValuesFromLevel(rec);
     rec.XFirst = h16 < size ? rec.X[h16] : 0;
     rec.XLast = top > 0 ? rec.X[top - 1] : 0;
