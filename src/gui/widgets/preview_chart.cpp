@@ -1,0 +1,286 @@
+#include "preview_chart.h"
+
+#include <QAreaSeries>
+#include <QContextMenuEvent>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QMenu>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "records/coefficients.h"
+#include "records/decoding.h"
+#include "records/kinds.h"
+
+namespace vmx::gui {
+
+using namespace vmx::records;
+
+namespace {
+
+const QList<QPointF> kNoPoints;
+
+QColor SeriesColor(int index) {
+    switch (index) {
+        case SeriesOctave: return QColor(Qt::red);
+        case SeriesFft: return QColor(0, 128, 0);
+        case SeriesSignal: return QColor(Qt::blue);
+        case SeriesApfcAmplitude: return QColor(Qt::red);
+        case SeriesApfcPhase: return QColor(0, 0, 128);
+        default: return QColor(Qt::gray);
+    }
+}
+
+std::span<const double> QuantityValues(const TNodeData& rec, int quantity) {
+    switch (quantity) {
+        case QuantityV: return rec.V;
+        case QuantityS: return rec.S;
+        default: return rec.A;
+    }
+}
+
+std::size_t PointsOf(const TNodeData& rec, std::initializer_list<std::size_t> sizes) {
+    std::size_t n = static_cast<std::size_t>(std::max(rec.PointCount, 0));
+    for (auto s : sizes) n = std::min(n, s);
+    return n;
+}
+
+}  // namespace
+
+PreviewChart::PreviewChart(QWidget* parent) : QChartView(parent) {
+    setObjectName("chPreview");
+    setRenderHint(QPainter::Antialiasing);
+    chart()->legend()->hide();
+    chart()->setMargins(QMargins(4, 4, 4, 4));
+    QFont title = chart()->titleFont();
+    title.setPointSizeF(title.pointSizeF() * 0.9);
+    chart()->setTitleFont(title);
+    menu_ = new QMenu(this);
+    zoomIn_ = menu_->addAction(QString(), this, &PreviewChart::ZoomIn);
+    zoomOut_ = menu_->addAction(QString(), this, &PreviewChart::ZoomOut);
+    zoomReset_ = menu_->addAction(QString(), this, &PreviewChart::ZoomReset);
+    Retranslate();
+}
+
+void PreviewChart::Retranslate() {
+    zoomIn_->setText(tr("Zoom in"));
+    zoomOut_->setText(tr("Zoom out"));
+    zoomReset_->setText(tr("Zoom 100%"));
+}
+
+void PreviewChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) Retranslate();
+    QChartView::changeEvent(event);
+}
+
+const QList<QPointF>& PreviewChart::SeriesPoints(int index) const {
+    if (index < 0 || index >= kChartSeriesCount) return kNoPoints;
+    return points_[static_cast<std::size_t>(index)];
+}
+
+void PreviewChart::Clear() {
+    chart()->removeAllSeries();
+    for (QAbstractAxis* axis : chart()->axes()) {
+        chart()->removeAxis(axis);
+        delete axis;
+    }
+    axisX_ = axisY_ = nullptr;
+    for (auto& p : points_) p.clear();
+    mainSeries_ = -1;
+    kind_ = 0;
+    logX_ = false;
+    chart()->setTitle(QString());
+    leftTitle_.clear();
+    bottomTitle_.clear();
+}
+
+bool PreviewChart::DrawRecord(const TNodeData& rec, int quantity, bool dB, bool threeLineValues) {
+    Clear();
+    const int kind = rec.DataKind;
+    const int main = MainSeriesIndex(kind);
+    if (main < 0 || rec.IsTemplate) return false;
+
+    std::vector<double> ys;
+    auto add = [&](int series, double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        points_[static_cast<std::size_t>(series)].append(QPointF(x, y));
+        ys.push_back(y);
+    };
+
+    switch (kind) {
+        case DataKindOctave: {
+            const std::size_t n = std::min(rec.X.size(), rec.OctaveValues.size());
+            for (std::size_t i = 0; i < n; ++i) add(SeriesOctave, rec.X[i], ToDb(quantity, dB, rec.OctaveValues[i]));
+            logX_ = true;
+            break;
+        }
+        case DataKindFft: {
+            const auto values = QuantityValues(rec, quantity);
+            // Only the displayed lines: those past round(N / 100) * 100 carry no frequency.
+            const std::size_t shown = static_cast<std::size_t>(std::max(DisplayedLines(rec.PointCount), 0));
+            const std::size_t n = std::min({shown, PointsOf(rec, {rec.X.size(), values.size()})});
+            for (std::size_t i = 0; i < n; ++i)
+                add(SeriesFft, rec.X[i],
+                    BandLevel(values, static_cast<int>(i) + 1, static_cast<int>(std::min(n, values.size())), quantity, dB,
+                              threeLineValues));
+            break;
+        }
+        case DataKindSignal: {
+            // A time signal is shown in its own quantity, unconverted.
+            const auto values = QuantityValues(rec, rec.Quantity);
+            const std::size_t n = PointsOf(rec, {rec.X.size(), values.size()});
+            for (std::size_t i = 0; i < n; ++i) add(SeriesSignal, rec.X[i], values[i]);
+            break;
+        }
+        case DataKindApfc: {
+            const std::size_t n = PointsOf(rec, {rec.X.size(), rec.A.size(), rec.S.size()});
+            double maxAmp = 0, maxPhase = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                maxAmp = std::max(maxAmp, ToDb(QuantityA, dB, rec.A[i]));
+                maxPhase = std::max(maxPhase, rec.S[i]);
+            }
+            // The phase shares the left axis with the amplitude.
+            const double k = maxPhase == 0 ? 1.0 : maxAmp / maxPhase;
+            for (std::size_t i = 0; i < n; ++i) {
+                add(SeriesApfcAmplitude, rec.X[i], ToDb(QuantityA, dB, rec.A[i]));
+                add(SeriesApfcPhase, rec.X[i], rec.S[i] * k);
+            }
+            logX_ = rec.StepLength != 0;  // octave steps: a logarithmic frequency scale
+            break;
+        }
+        default: break;
+    }
+    if (points_[static_cast<std::size_t>(main)].isEmpty()) return false;
+    mainSeries_ = main;
+    kind_ = kind;
+
+    if (logX_) {
+        // A logarithmic axis cannot show x <= 0.
+        for (auto& p : points_) p.erase(std::remove_if(p.begin(), p.end(), [](const QPointF& q) { return q.x() <= 0; }), p.end());
+    }
+
+    double xmin = 0, xmax = 0;
+    bool first = true;
+    for (const auto& list : points_)
+        for (const QPointF& p : list) {
+            if (first) xmin = xmax = p.x();
+            xmin = std::min(xmin, p.x());
+            xmax = std::max(xmax, p.x());
+            first = false;
+        }
+    if (first) {
+        Clear();
+        return false;
+    }
+    if (xmax <= xmin) xmax = xmin + (logX_ ? xmin : 1.0);
+    homeX_ = {xmin, xmax};
+    homeY_ = AutoRange(ys, kind != DataKindSignal && !dB);
+
+    leftTitle_ = dB ? QStringLiteral("dB") : QString::fromStdString(QuantityName(kind == DataKindSignal ? rec.Quantity : quantity));
+    bottomTitle_ = QString::fromStdString(vmx::gui::BottomAxisTitle(kind));
+    chart()->setTitle(QString::fromStdString(rec.Path));
+
+    if (logX_) {
+        auto* axis = new QLogValueAxis;
+        axis->setBase(10);
+        axis->setLabelFormat("%g");
+        axis->setMinorTickCount(-1);
+        axisX_ = axis;
+    } else {
+        auto* axis = new QValueAxis;
+        axis->setLabelFormat("%g");
+        axisX_ = axis;
+    }
+    auto* yAxis = new QValueAxis;
+    yAxis->setLabelFormat("%g");
+    axisY_ = yAxis;
+    axisX_->setTitleText(bottomTitle_);
+    axisY_->setTitleText(leftTitle_);
+    chart()->addAxis(axisX_, Qt::AlignBottom);
+    chart()->addAxis(axisY_, Qt::AlignLeft);
+
+    for (int s = 0; s < kChartSeriesCount; ++s) {
+        const auto& pts = points_[static_cast<std::size_t>(s)];
+        if (pts.isEmpty()) continue;
+        QAbstractSeries* series = nullptr;
+        if (s == SeriesOctave) {
+            // Bars one third of an octave wide around each centre frequency.
+            auto* upper = new QLineSeries;
+            const double half = std::pow(2.0, 1.0 / 6.0) * 0.97;
+            for (const QPointF& p : pts) {
+                const double lo = p.x() / half, hi = p.x() * half;
+                upper->append(lo, 0);
+                upper->append(lo, p.y());
+                upper->append(hi, p.y());
+                upper->append(hi, 0);
+            }
+            auto* area = new QAreaSeries(upper);
+            QColor fill = SeriesColor(s);
+            area->setPen(QPen(fill.darker(130), 1));
+            fill.setAlpha(200);
+            area->setBrush(fill);
+            series = area;
+        } else {
+            auto* line = new QLineSeries;
+            line->append(pts);
+            line->setPen(QPen(SeriesColor(s), 1.2));
+            series = line;
+        }
+        series->setName(QString::fromStdString(SeriesCaption(s)));
+        series->setObjectName(QStringLiteral("series%1").arg(s));
+        chart()->addSeries(series);
+        series->attachAxis(axisX_);
+        series->attachAxis(axisY_);
+    }
+    // Round tick values at the home view; zooming then works on these ranges.
+    x_ = homeX_;
+    y_ = homeY_;
+    ApplyRanges();
+    if (auto* axis = qobject_cast<QValueAxis*>(axisX_)) {
+        axis->applyNiceNumbers();
+        homeX_ = {axis->min(), axis->max()};
+    }
+    yAxis->applyNiceNumbers();
+    homeY_ = {yAxis->min(), yAxis->max()};
+    x_ = homeX_;
+    y_ = homeY_;
+    return true;
+}
+
+void PreviewChart::ApplyRanges() {
+    if (axisX_) axisX_->setRange(x_.min, x_.max);
+    if (axisY_) axisY_->setRange(y_.min, y_.max);
+}
+
+void PreviewChart::Zoom(double percent) {
+    if (!HasRecord()) return;
+    x_ = AfterZoom(ZoomedRange(x_, percent, logX_), false);
+    if (logX_ && x_.min <= 0) x_.min = homeX_.min;
+    // A time signal swings both ways: its left axis keeps the zoomed range.
+    y_ = AfterZoom(ZoomedRange(y_, percent, false), kind_ == DataKindSignal);
+    ApplyRanges();
+    emit zoomChanged();
+}
+
+void PreviewChart::ZoomIn() { Zoom(120); }
+void PreviewChart::ZoomOut() { Zoom(80); }
+
+void PreviewChart::ZoomReset() {
+    if (!HasRecord()) return;
+    x_ = homeX_;
+    y_ = homeY_;
+    ApplyRanges();
+    emit zoomChanged();
+}
+
+void PreviewChart::contextMenuEvent(QContextMenuEvent* event) {
+    const bool on = HasRecord();
+    zoomIn_->setEnabled(on);
+    zoomOut_->setEnabled(on);
+    zoomReset_->setEnabled(on);
+    menu_->popup(event->globalPos());
+    event->accept();
+}
+
+}  // namespace vmx::gui

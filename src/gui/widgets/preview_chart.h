@@ -1,0 +1,69 @@
+#pragma once
+// The chart that previews a measurement on the "Spectrum" tab: the record's own series
+// (1/3-octave bars, FFT spectrum, time signal, APFC amplitude and phase), linear or logarithmic
+// axes as the kind needs, and the zoom steps of its pop-up menu.
+#include <QChartView>
+#include <QList>
+#include <QPointF>
+#include <array>
+
+#include "chart_rules.h"
+#include "records/node_data.h"
+
+class QAbstractAxis;
+class QMenu;
+
+namespace vmx::gui {
+
+class PreviewChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit PreviewChart(QWidget* parent = nullptr);
+
+    // Draws `rec` with its values in quantity `quantity`, in dB when asked; FFT lines take the
+    // root of the sum of squares with their neighbours when `threeLineValues`. False (and an empty
+    // chart) for kinds without a chart or a record without points.
+    bool DrawRecord(const vmx::records::TNodeData& rec, int quantity, bool dB, bool threeLineValues);
+    void Clear();
+    bool HasRecord() const { return mainSeries_ >= 0; }
+    int MainSeries() const { return mainSeries_; }
+    // The values given to a series (x, y), before any drawing detail such as bar outlines.
+    const QList<QPointF>& SeriesPoints(int index) const;
+    bool LogX() const { return logX_; }
+
+    AxisRange XRange() const { return x_; }
+    AxisRange YRange() const { return y_; }
+    QString LeftAxisTitle() const { return leftTitle_; }
+    QString BottomAxisTitle() const { return bottomTitle_; }
+
+    void ZoomIn();     // 120 %
+    void ZoomOut();    // 80 %
+    void ZoomReset();  // the ranges of the drawing
+
+signals:
+    void zoomChanged();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Zoom(double percent);
+    void ApplyRanges();
+    void Retranslate();
+
+    std::array<QList<QPointF>, kChartSeriesCount> points_;
+    int mainSeries_ = -1;
+    int kind_ = 0;
+    bool logX_ = false;
+    AxisRange x_, y_, homeX_, homeY_;
+    QString leftTitle_, bottomTitle_;
+    QAbstractAxis* axisX_ = nullptr;
+    QAbstractAxis* axisY_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* zoomIn_ = nullptr;
+    QAction* zoomOut_ = nullptr;
+    QAction* zoomReset_ = nullptr;
+};
+
+}  // namespace vmx::gui

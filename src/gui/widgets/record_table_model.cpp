@@ -1,0 +1,87 @@
+#include "record_table_model.h"
+
+#include "base/date_time.h"
+#include "base/number_format.h"
+
+namespace vmx::gui {
+
+using vmx::records::Cell;
+using vmx::records::TableColumn;
+
+QString CellText(const TableColumn& column, const Cell& cell) {
+    if (const auto* text = std::get_if<std::string>(&cell)) return QString::fromStdString(*text);
+    if (std::holds_alternative<std::monostate>(cell)) return {};
+    const double value = std::holds_alternative<double>(cell) ? std::get<double>(cell)
+                                                               : static_cast<double>(std::get<std::int64_t>(cell));
+    if (column.Name == "Date" && std::holds_alternative<double>(cell))
+        return QString::fromStdString(base::FormatDayCount("dd.mm.yyyy hh:nn:ss", value));
+    if (std::holds_alternative<std::int64_t>(cell) && column.DisplayFormat.empty())
+        return QString::number(std::get<std::int64_t>(cell));
+    return QString::fromStdString(
+        base::FormatPicture(column.DisplayFormat.empty() ? "0.####" : column.DisplayFormat, value));
+}
+
+RecordTableModel::RecordTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RecordTableModel::SetTable(vmx::records::RecordTable table) {
+    beginResetModel();
+    table_ = std::move(table);
+    Rebuild();
+    endResetModel();
+}
+
+void RecordTableModel::Clear() { SetTable({}); }
+
+void RecordTableModel::SetRowFilter(std::function<bool(std::size_t)> filter) {
+    beginResetModel();
+    filter_ = std::move(filter);
+    Rebuild();
+    endResetModel();
+}
+
+void RecordTableModel::Rebuild() {
+    columns_.clear();
+    rows_.clear();
+    const auto& cols = table_.Columns();
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].Visible) columns_.push_back(i);
+    for (std::size_t r = 0; r < table_.RowCount(); ++r)
+        if (!filter_ || filter_(r)) rows_.push_back(r);
+}
+
+const std::string& RecordTableModel::ColumnName(int column) const {
+    return table_.Columns().at(columns_.at(static_cast<std::size_t>(column))).Name;
+}
+
+int RecordTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int RecordTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    const auto& column = table_.Columns()[columns_[static_cast<std::size_t>(index.column())]];
+    const Cell& cell = table_.Get(rows_[static_cast<std::size_t>(index.row())], column.Name);
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return CellText(column, cell);
+        case Qt::TextAlignmentRole:
+            return std::holds_alternative<std::string>(cell) ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                                             : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return {};
+    }
+}
+
+QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (section < 0 || section >= columnCount()) return {};
+    return QString::fromStdString(table_.Columns()[columns_[static_cast<std::size_t>(section)]].Caption);
+}
+
+}  // namespace vmx::gui

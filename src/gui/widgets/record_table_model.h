@@ -1,0 +1,48 @@
+#pragma once
+// A read-only Qt table model over a toolkit-free record table (value, summary, attribute or
+// parameter list): the visible columns with their captions, cells written with the column's
+// display format, and an optional row filter.
+#include <QAbstractTableModel>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "records/record_table.h"
+
+namespace vmx::gui {
+
+// The text of a cell: numbers with the column's picture format ("0.####" when it has none),
+// day counts of the "Date" column as "dd.mm.yyyy hh:nn:ss", texts as they are.
+QString CellText(const vmx::records::TableColumn& column, const vmx::records::Cell& cell);
+
+class RecordTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RecordTableModel(QObject* parent = nullptr);
+
+    // Takes the table; its visible columns become the model's columns.
+    void SetTable(vmx::records::RecordTable table);
+    void Clear();
+    const vmx::records::RecordTable& Table() const { return table_; }
+    // Rows (by table row index) for which the filter is false are left out; an empty filter
+    // keeps every row.
+    void SetRowFilter(std::function<bool(std::size_t row)> filter);
+    // The table row shown at model row `row`.
+    std::size_t TableRow(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    // The table column name of model column `column`.
+    const std::string& ColumnName(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    void Rebuild();
+    vmx::records::RecordTable table_;
+    std::vector<std::size_t> columns_;  // indexes into table_.Columns()
+    std::vector<std::size_t> rows_;
+    std::function<bool(std::size_t)> filter_;
+};
+
+}  // namespace vmx::gui

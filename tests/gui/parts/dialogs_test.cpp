@@ -1,0 +1,221 @@
+// The GUI prompter and the collision dialog, tip of the day, device choice and information.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "about_dialog.h"
+#include "app/ini_file.h"
+#include "collision_dialog.h"
+#include "device_choice_dialog.h"
+#include "device_info_dialog.h"
+#include "gui_prompter.h"
+#include "parts_support.h"
+#include "tip_dialog.h"
+
+using namespace vmx::gui;
+using vmx::app::Button;
+using vmx::app::CollisionChoice;
+
+Q_DECLARE_METATYPE(CollisionChoice)
+
+namespace {
+// Runs `act` on the modal dialog once it is up.
+void WhenModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w) act(w);
+    });
+}
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+    test::TempHome home_;
+
+private slots:
+    void collisionChoices_data() {
+        QTest::addColumn<CollisionChoice>("choice");
+        QTest::newRow("Replace") << CollisionChoice::Replace;
+        QTest::newRow("Replace all") << CollisionChoice::ReplaceAll;
+        QTest::newRow("Create") << CollisionChoice::Create;
+        QTest::newRow("Create all") << CollisionChoice::CreateAll;
+        QTest::newRow("Skip") << CollisionChoice::Skip;
+        QTest::newRow("Skip all") << CollisionChoice::SkipAll;
+        QTest::newRow("Cancel") << CollisionChoice::Cancel;
+    }
+    void collisionChoices() {
+        QFETCH(CollisionChoice, choice);
+        GuiPrompter prompter;
+        QString shownMessage;
+        WhenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<CollisionDialog*>(w);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QString("Choose action"));
+            shownMessage = dialog->findChild<QLabel*>()->text();
+            QTest::mouseClick(dialog->ButtonFor(choice), Qt::LeftButton);
+        });
+        QCOMPARE(prompter.ChooseAction("In point P the measurement M is already exists."), choice);
+        QCOMPARE(shownMessage, QString("In point P the measurement M is already exists."));
+    }
+
+    void closingTheCollisionDialogCancels() {
+        WhenModal([](QWidget* w) { w->close(); });
+        QCOMPARE(CollisionDialog::Ask("x"), CollisionChoice::Cancel);
+        WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        QCOMPARE(CollisionDialog::Ask("x"), CollisionChoice::Cancel);
+    }
+
+    void askShowsOurCaptionsAndReturnsTheButton() {
+        GuiPrompter prompter;
+        QString title;
+        WhenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            title = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QString::fromStdString(vmx::app::ButtonCaption(Button::No))) b->click();
+        });
+        QCOMPARE(prompter.Ask(vmx::app::MessageKind::Confirmation, "Exit the program?", {Button::Yes, Button::No}),
+                 Button::No);
+        QCOMPARE(title, QString::fromStdString(vmx::app::MessageKindCaption(vmx::app::MessageKind::Confirmation)));
+
+        // Escape gives the most careful answer on offer.
+        WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        QCOMPARE(prompter.Ask(vmx::app::MessageKind::Warning, "Continue?", {Button::Yes, Button::No, Button::Cancel}),
+                 Button::Cancel);
+    }
+
+    void fileFilters_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pairs") << "Archives (*.z)|*.z|All files (*.*)|*.*" << "Archives (*.z);;All files (*.*)";
+        QTest::newRow("patterns added") << "Workbooks|*.xlsx;*.xls" << "Workbooks (*.xlsx *.xls)";
+        QTest::newRow("empty") << "" << "";
+    }
+    void fileFilters() {
+        QFETCH(QString, filter);
+        QFETCH(QString, expected);
+        QCOMPARE(QtFileFilter(filter.toStdString()), expected);
+    }
+
+    void tipOrder() {
+        QVERIFY(TipCount() >= 10);
+        QCOMPARE(NextTip(1, 5), 2);
+        QCOMPARE(NextTip(5, 5), 1);
+        QCOMPARE(NextTip(9, 5), 1);
+        QCOMPARE(TipToShow(0, 5), 1);
+        QCOMPARE(TipToShow(6, 5), 1);
+        QCOMPARE(TipToShow(3, 5), 3);
+        QVERIFY(!TipText(1).isEmpty());
+        QVERIFY(TipText(TipCount() + 1).isEmpty());
+    }
+
+    void tipOfTheDayWritesItsKeys() {
+        vmx::app::ProgramSettings settings;
+        settings.ShowTipAtStartup = false;
+        QVERIFY(!ShowTipOfTheDay(nullptr, settings, true));  // nothing at start-up when switched off
+
+        settings.ShowTipAtStartup = true;
+        settings.CurrentTip = TipCount();
+        QString shown;
+        WhenModal([&](QWidget* w) {
+            shown = w->findChild<QLabel*>("lblTip")->text();
+            w->findChild<QCheckBox*>("cbShowAtStartup")->setChecked(false);
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        QVERIFY(ShowTipOfTheDay(nullptr, settings, false));
+        QCOMPARE(shown, TipText(TipCount()));
+        QCOMPARE(settings.CurrentTip, 1);  // after the last tip the first comes again
+        QVERIFY(!settings.ShowTipAtStartup);
+        const vmx::app::IniFile ini(vmx::app::Home::IniFile());
+        QCOMPARE(ini.ReadInt("Settings", "CurrentTip", 0), 1);
+        QCOMPARE(ini.ReadBool("Settings", "ShowTipAtStartup", true), false);
+    }
+
+    void recentFoldersNewestFirstWithoutDoubles() {
+        const QString file = QString::fromStdString((home_.Path() / "cfg" / "velmorix.ini").string());
+        RecentDeviceFolders recent(file);
+        QVERIFY(recent.Load().isEmpty());
+        recent.Add("/data/a");
+        recent.Add("/data/b");
+        recent.Add("/data/a/");
+        QCOMPARE(recent.Load(), QStringList({"/data/a/", "/data/b"}));
+        for (int i = 0; i < 15; ++i) recent.Add(QString("/f%1").arg(i));
+        QCOMPARE(recent.Load().size(), qsizetype(RecentDeviceFolders::kMax));
+        QCOMPARE(recent.Load().front(), QString("/f14"));
+    }
+
+    void deviceChoice() {
+        const QString file = QString::fromStdString((home_.Path() / "cfg2" / "velmorix.ini").string());
+        QCOMPARE(DeviceChoiceDialog::Choose({}, true, nullptr, RecentDeviceFolders(file)).kind, -1);
+
+        // Rows come in kind order; a single row is preselected with the automatic choice.
+        DeviceChoiceDialog two({{12, "Folder"}, {1, "T58K"}}, true, RecentDeviceFolders(file));
+        QCOMPARE(two.List()->count(), 2);
+        QCOMPARE(two.List()->item(0)->text(), QString("T58K"));
+        QVERIFY(!two.List()->currentItem());
+        two.AcceptFolder("/media/card");
+        QCOMPARE(two.Result().kind, 12);
+        QCOMPARE(two.Result().folder, QString("/media/card"));
+        QCOMPARE(RecentDeviceFolders(file).Load().front(), QString("/media/card"));
+
+        DeviceChoiceDialog one({{3, "407B"}}, true, RecentDeviceFolders(file));
+        QCOMPARE(one.List()->currentRow(), 0);
+        WhenModal([](QWidget* w) { QTest::keyClick(w->findChild<QListWidget*>(), Qt::Key_Return); });
+        one.exec();
+        QCOMPARE(one.Result().kind, 3);
+
+        // The folder row gives no answer without a folder.
+        DeviceChoiceDialog folder({{12, "Folder"}}, true, RecentDeviceFolders(file));
+        WhenModal([](QWidget* w) {
+            QVERIFY(qobject_cast<DeviceChoiceDialog*>(w)->FolderMenu());
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        folder.exec();
+        QCOMPARE(folder.Result().kind, -1);
+    }
+
+    void informationPages() {
+        DeviceInformation info;
+        info.families = DefaultDeviceFamilies();
+        info.selection = {2, 5, 7};
+        QCOMPARE(ActiveInfoPage(info), int(info.families.size()));  // nothing found: the summary
+        info.families[0].detected = true;                           // T58K
+        info.families[0].serialNumber = "№ 000012345";
+        info.families[4].detected = true;                           // M356(A) found as kind 5
+        info.families[4].foundKind = 5;
+        QCOMPARE(ActiveInfoPage(info), 4);
+
+        DeviceInfoDialog dialog(info);
+        QCOMPARE(dialog.Pages()->count(), int(info.families.size()) + 1);
+        QCOMPARE(dialog.Pages()->currentIndex(), 4);
+        auto notDetected = [&](int page) { return dialog.Pages()->widget(page)->findChild<QLabel*>("pnlNotDetected"); };
+        QVERIFY(notDetected(0)->isHidden());
+        QVERIFY(!notDetected(1)->isHidden());
+        QCOMPARE(notDetected(1)->text(), QString("QTL-520 not detected"));
+        QCOMPARE(notDetected(7)->text(), QString("Kalvex Not Detected"));
+        bool volumeShown = false;
+        for (QLabel* l : dialog.Pages()->widget(8)->findChildren<QLabel*>()) volumeShown |= l->text() == "896 bytes";
+        QVERIFY(volumeShown);
+    }
+
+    void aboutLines() {
+        QCOMPARE(ProcessorLine(4, "x86_64"), QString(" 4 x86_64"));
+        const AboutInfo info = CollectAboutInfo();
+        QVERIFY(!info.version.isEmpty());
+        QVERIFY(info.buildYear >= 2024);
+        QVERIFY(info.processorCount >= 1);
+        AboutDialog dialog(info);
+        QVERIFY(dialog.findChild<QLabel*>("lblAbout")->text().contains(info.version));
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

@@ -1,0 +1,273 @@
+// The node pages over a real database: showing measurements, remarks and attributes written
+// back, and the tab each kind of node opens on.
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+
+#include "app/ini_file.h"
+#include "base/date_time.h"
+#include "chart_rules.h"
+#include "core/records/record_fixtures.h"
+#include "node_pages.h"
+#include "page_rules.h"
+#include "parts_support.h"
+#include "preview_chart.h"
+#include "records/kinds.h"
+#include "records/record_tables.h"
+#include "storage/measurement_store.h"
+#include "storage/plant_rows.h"
+#include "storage/schema.h"
+#include "storage/sqlite_db.h"
+
+using namespace vmx::gui;
+namespace storage = vmx::storage;
+using vmx::records::test::RowBuilder;
+
+namespace {
+
+// 101 lines over 0..100 Hz, all 1 m/s^2 but one peak of 100 at line 50.
+storage::NewMeasurement Fft(std::int64_t pointId, const std::string& name) {
+    RowBuilder b;
+    std::vector<double> values(101, 1.0);
+    values[50] = 100.0;
+    b.Byte(15, 3).Word(20, 101).Word(64, 100).Word(16, 2).Doubles(values);
+    storage::NewMeasurement m;
+    m.pointId = pointId;
+    m.name = name;
+    m.kind = vmx::records::DataKindFft;
+    m.creationDate = 38790.5;
+    m.header = b.header;
+    m.data = b.data;
+    m.dataRemark = "after repair";
+    return m;
+}
+
+}  // namespace
+
+class NodePagesTest : public QObject {
+    Q_OBJECT
+    test::TempHome home_;
+    storage::TdmData ctx_{"Session_1", "VELMRX_DATA"};
+    test::ScriptedPrompter prompter_;
+    std::int64_t plant_ = 0, workshop_ = 0, route_ = 0, point_ = 0, fft1_ = 0, fft2_ = 0, template_ = 0;
+
+private slots:
+    void initTestCase() {
+        const auto folder = home_.Path() / "Data";
+        std::filesystem::create_directories(folder);
+        {
+            storage::SqliteDb db(folder / storage::kDatabaseFileName, storage::OpenMode::Create);
+            storage::CreateSchema(db);
+        }
+        ctx_.SetFolder(folder);
+        vmx::app::DefaultPrompter never(false);
+        ctx_.OpenAllTables(never);
+        plant_ = storage::CreateNode(ctx_, 0, "Plant", 0);
+        workshop_ = storage::CreateNode(ctx_, 1, "Workshop", plant_);
+        route_ = storage::CreateNode(ctx_, 2, "Route", workshop_);
+        point_ = storage::CreateNode(ctx_, 3, "Pump 1", route_);
+        fft1_ = storage::StoreMeasurement(ctx_, Fft(point_, "FFT 1"));
+        fft2_ = storage::StoreMeasurement(ctx_, Fft(point_, "FFT 2"));
+        auto t = Fft(point_, "Template");
+        t.isTemplate = true;
+        t.alarm = 0;
+        t.creationDate.reset();
+        t.data.clear();
+        template_ = storage::StoreMeasurement(ctx_, t);
+    }
+
+    void showingAnFftFillsPreviewAndData() {
+        NodePages pages;
+        pages.ShowNode(ctx_, 4, fft1_, false);
+        const auto* rec = pages.ShownRecord();
+        QVERIFY(rec && rec->Derived);
+        QVERIFY(pages.DataTabVisible());
+        QVERIFY(pages.SpectrumTabVisible());
+        QVERIFY(!pages.TabVisible(kTabAttributes));
+        QCOMPARE(pages.ActiveTabName(), QString(kTabSpectrum));
+
+        // The preview shows the spectrum in its own quantity, undivided into dB.
+        const auto& points = pages.Preview()->SeriesPoints(SeriesFft);
+        QCOMPARE(points.size(), qsizetype(100));  // 101 lines are shown as 100
+        QCOMPARE(points[50].y(), 100.0);
+        QCOMPARE(points[50].x(), rec->X[50]);
+
+        // The grids are filled when the "Data" tab is opened.
+        QVERIFY(pages.ActivateTab(kTabData));
+        auto expected = vmx::records::MakeValueTable();
+        vmx::records::FillValueTable(expected, *rec, false);
+        QCOMPARE(pages.ValueGrid()->model()->rowCount(), int(expected.RowCount()));
+        QVERIFY(pages.SummaryGrid()->model()->rowCount() > 0);
+        QVERIFY(!pages.SummaryGrid()->parentWidget()->isHidden());
+
+        // The value filter keeps only the lines within 10 dB of the peak.
+        auto* by = pages.findChild<QComboBox*>("cbFilterBy");
+        auto* value = pages.findChild<QDoubleSpinBox*>("edFilterValue");
+        auto* set = pages.findChild<QToolButton*>("btnSetFilter");
+        QVERIFY(!set->isEnabled());
+        by->setCurrentIndex(by->findData(vmx::records::QuantityA));
+        value->setValue(10);
+        QVERIFY(set->isEnabled());
+        set->click();
+        QCOMPARE(pages.ValueGrid()->model()->rowCount(), 1);
+        QVERIFY(!value->isEnabled());
+        QCOMPARE(set->text(), QString("Clear filter"));
+        set->click();
+        QCOMPARE(pages.ValueGrid()->model()->rowCount(), int(expected.RowCount()));
+
+        pages.ClearViews();
+        QVERIFY(!pages.ShownRecord());
+        QVERIFY(!pages.DataTabVisible());
+        QVERIFY(!pages.SpectrumTabVisible());
+        QVERIFY(!pages.Preview()->HasRecord());
+    }
+
+    void remarksAreWrittenBackOnLeaving() {
+        NodePages pages;
+        pages.SetPrompter(&prompter_);
+        pages.ShowNode(ctx_, 3, point_, false);
+        pages.InsertRemark();
+        QVERIFY(pages.SetRemarkText(0, "Bearing noisy"));
+        pages.InsertRemark();
+        QVERIFY(pages.SetRemarkText(1, ""));
+        QVERIFY(storage::ReadRemarks(ctx_, 3, point_).empty());  // nothing written while the node is shown
+
+        pages.ShowNode(ctx_, 2, route_, false);  // leaving the point writes its list
+        auto stored = storage::ReadRemarks(ctx_, 3, point_);
+        QCOMPARE(stored.size(), std::size_t(2));
+        QCOMPARE(stored[0].text, std::string("Bearing noisy"));
+        QCOMPARE(stored[1].text, std::string());  // an empty text keeps its place and date
+        QCOMPARE(*stored[0].date, std::floor(vmx::base::NowDayCount()));
+
+        pages.ShowNode(ctx_, 3, point_, false);
+        QCOMPARE(pages.Remarks().size(), std::size_t(2));
+        prompter_.answers = {vmx::app::Button::No};
+        QVERIFY(!pages.DeleteRemark(0));
+        QCOMPARE(prompter_.asked.back(), std::string("Are you sure you want to delete current memo?"));
+        prompter_.answers = {vmx::app::Button::Yes};
+        QVERIFY(pages.DeleteRemark(0));
+        pages.ClearViews();
+        stored = storage::ReadRemarks(ctx_, 3, point_);
+        QCOMPARE(stored.size(), std::size_t(1));
+        QCOMPARE(stored[0].text, std::string());
+
+        // A read-only node takes no edits.
+        pages.ShowNode(ctx_, 3, point_, true);
+        pages.InsertRemark();
+        QVERIFY(!pages.SetRemarkText(0, "x"));
+        QCOMPARE(pages.Remarks().size(), std::size_t(1));
+        QVERIFY(pages.SavePendingEdits());
+    }
+
+    void attributesAreWrittenAfterEachChange() {
+        NodePages pages;
+        pages.ShowNode(ctx_, 1, workshop_, false);
+        QVERIFY(pages.TabVisible(kTabAttributes));
+        auto numbers = [&] {
+            std::vector<int> n;
+            for (const auto& e : storage::ReadAttributes(ctx_, workshop_, 1)) n.push_back(e.Number);
+            return n;
+        };
+        QVERIFY(pages.AddAttribute(3, -1));
+        QCOMPARE(numbers(), std::vector<int>({3}));
+        QVERIFY(pages.InsertAttribute(1, 0));  // before the first row
+        QCOMPARE(numbers(), std::vector<int>({1, 3}));
+        QVERIFY(pages.AddAttribute(2, 0));  // after the first row
+        QCOMPARE(numbers(), std::vector<int>({1, 2, 3}));
+        QVERIFY(!pages.AddAttribute(2, 0));  // already there
+        QCOMPARE(pages.MissingAttributeNumbers().size(), std::size_t(7));
+
+        QVERIFY(pages.SetAttributeValue(1, "Centrifugal pump"));
+        QCOMPARE(storage::ReadAttributes(ctx_, workshop_, 1)[1].Value, std::string("Centrifugal pump"));
+        // A value longer than the list can hold is cut where it still fits, whole characters only.
+        QVERIFY(pages.SetAttributeValue(1, QString(300, QChar(0x44F))));
+        const std::string cut = storage::ReadAttributes(ctx_, workshop_, 1)[1].Value;
+        QCOMPARE(QString::fromStdString(cut), QString(125, QChar(0x44F)));
+        QCOMPARE(pages.Attributes()[1].Value, cut);
+
+        QVERIFY(pages.DeleteAttribute(0));
+        QCOMPARE(numbers(), std::vector<int>({2, 3}));
+        QVERIFY(pages.DeleteAttribute(0));
+        QVERIFY(pages.DeleteAttribute(0));
+        QVERIFY(numbers().empty());
+        QCOMPARE(ctx_.CountWhere("Attributes", {{"ID", workshop_}, {"RECTYPE", std::int64_t{1}}}), std::int64_t(0));
+    }
+
+    void eachKindReopensOnItsLastTab() {
+        NodePages pages;
+        pages.ShowNode(ctx_, 4, fft1_, false);
+        QCOMPARE(pages.ActiveTabName(), QString(kTabSpectrum));
+        QVERIFY(pages.ActivateTab(kTabProperties));
+        pages.ShowNode(ctx_, 3, point_, false);
+        QCOMPARE(pages.ActiveTabName(), QString(kTabPicture));
+        const vmx::app::IniFile ini(vmx::app::Home::IniFile());
+        QCOMPARE(ini.ReadString(kTabsSection, "Node4_4_0"), std::string(kTabProperties));
+
+        pages.ShowNode(ctx_, 4, fft2_, false);  // another FFT spectrum
+        QCOMPARE(pages.ActiveTabName(), QString(kTabProperties));
+
+        // A remembered tab the node does not have is ignored.
+        {
+            vmx::app::IniFile writable(vmx::app::Home::IniFile());
+            writable.WriteString(kTabsSection, "Node3_0_0", kTabSpectrum);
+            writable.Save();
+        }
+        pages.ShowNode(ctx_, 3, point_, false);
+        QCOMPARE(pages.ActiveTabName(), QString(kTabPicture));
+
+        // Templates always open on their parameters and leave no memory behind.
+        pages.ShowNode(ctx_, 4, template_, false);
+        QCOMPARE(pages.ActiveTabName(), QString(kTabParameters));
+        QVERIFY(!pages.SpectrumTabVisible());
+        pages.ActivateTab(kTabProperties);
+        pages.ShowNode(ctx_, 3, point_, false);
+        QVERIFY(!vmx::app::IniFile(vmx::app::Home::IniFile()).HasKey(kTabsSection, "Node4_4_1"));
+    }
+
+    void aPointGetsItsLevelRow() {
+        const storage::Row key{{"PID", point_}, {"TYPE", std::int64_t{3}}};
+        ctx_.DeleteWhere("InfoLevel", key);
+        NodePages pages;
+        pages.ShowNode(ctx_, 3, point_, true);  // read-only: nothing is added
+        QCOMPARE(ctx_.CountWhere("InfoLevel", key), std::int64_t(0));
+        pages.ShowNode(ctx_, 3, point_, false);
+        QCOMPARE(ctx_.CountWhere("InfoLevel", key), std::int64_t(1));
+        pages.ShowNode(ctx_, 3, point_, false);
+        QCOMPARE(ctx_.CountWhere("InfoLevel", key), std::int64_t(1));
+    }
+
+    void pageRules() {
+        QCOMPARE(TabMemoryKey(4, 4, false), std::string("Node4_4_0"));
+        QCOMPARE(TabMemoryKey(3, 0, false), std::string("Node3_0_0"));
+        QCOMPARE(TabMemoryKey(4, 6, true), std::string("Node4_6_1"));
+        QCOMPARE(MeasurementStartTab(1, false, false), std::string(kTabData));
+        QCOMPARE(MeasurementStartTab(4, false, true), std::string(kTabSpectrum));
+        QCOMPARE(MeasurementStartTab(4, false, false), std::string(kTabData));
+        QCOMPARE(MeasurementStartTab(4, true, false), std::string(kTabParameters));
+
+        SummaryLayout layout{400, 100, 90, std::nullopt};
+        QCOMPARE(SummaryGridHeight(7, 0, layout), 61);
+        QCOMPARE(SummaryGridHeight(4, 0, layout), 44);
+        QCOMPARE(SummaryGridHeight(10, 5, layout), 234);
+        QCOMPARE(SummaryGridHeight(10, 7, layout), 90);
+        layout.stored = 80;
+        QCOMPARE(SummaryGridHeight(4, 0, layout), 80);
+        QCOMPARE(SummaryGridHeight(10, 7, layout), 90);
+        QVERIFY(SummaryGridVisible(10, 8) && !SummaryGridVisible(10, 1) && !SummaryGridVisible(1, 0));
+
+        QCOMPARE(Program8ColumnWidths(415, 5), std::vector<int>({30, 60, 100, 100, 100}));
+        QCOMPARE(Program8ColumnWidths(200, 5), std::vector<int>({30, 60, 55, 55, 55}));
+
+        // Values already in dB: with a 10 dB deviation from 80 dB, 69 is hidden and 70 kept.
+        QVERIFY(!PassesValueFilter(69, 80, 0, 10, true));
+        QVERIFY(PassesValueFilter(70, 80, 0, 10, true));
+        QVERIFY(PassesValueFilter(1, 80, 0, 0, true));
+        QVERIFY(!SetFilterEnabled(0, 0) && !SetFilterEnabled(5, -1) && SetFilterEnabled(5, 2));
+    }
+};
+
+QTEST_MAIN(NodePagesTest)
+#include "node_pages_test.moc"

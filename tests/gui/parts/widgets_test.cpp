@@ -1,0 +1,182 @@
+// The wait window, the record table model and the preview chart's rules.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <thread>
+
+#include "chart_rules.h"
+#include "parts_support.h"
+#include "preview_chart.h"
+#include "record_table_model.h"
+#include "records/kinds.h"
+#include "wait_window.h"
+
+using namespace vmx::gui;
+
+class WidgetsTest : public QObject {
+    Q_OBJECT
+    test::TempHome home_;
+
+private slots:
+    void cancelStopsALongLoop() {
+        WaitWindow wait;
+        wait.ShowWait("Working", 1000, WaitWindow::Animation | WaitWindow::CancelButton | WaitWindow::ProgressBar);
+        auto* cancel = wait.findChild<QPushButton*>("btnCancel");
+        QVERIFY(cancel && cancel->isVisible());
+        // The click arrives while the loop below runs: only the window's own pumping delivers it.
+        QTimer::singleShot(30, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+        int steps = 0;
+        while (!wait.Cancelled() && steps < 1000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            wait.Step();
+            ++steps;
+        }
+        QVERIFY(wait.CancelRequested());
+        QVERIFY(steps < 1000);
+        QCOMPARE(wait.Position(), std::int64_t(steps));
+
+        // A new showing starts afresh.
+        wait.ShowWait("Again", 5, WaitWindow::Animation | WaitWindow::CancelButton);
+        QVERIFY(!wait.Cancelled());
+        QCOMPARE(wait.Position(), std::int64_t(0));
+        QCOMPARE(wait.Maximum(), std::int64_t(5));
+        wait.HideWait();
+    }
+
+    void hourglassOnlyWhileCancelIsHidden() {
+        WaitWindow wait;
+        wait.ShowWait("Busy", 0, WaitWindow::Animation);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        wait.ShowWait("Busy", 0, WaitWindow::Animation | WaitWindow::CancelButton);
+        QVERIFY(!QApplication::overrideCursor());
+        wait.ShowWait("Busy", 0, WaitWindow::ProgressBar);
+        wait.HideWait();
+        QVERIFY(!QApplication::overrideCursor());
+        // Closing the window without Cancel on offer does not cancel.
+        wait.ShowWait("Busy", 0, WaitWindow::Animation);
+        wait.close();
+        QVERIFY(!wait.Cancelled());
+        wait.HideWait();
+    }
+
+    void progressSinkInterface() {
+        WaitWindow wait;
+        wait.ShowWait("", 0, WaitWindow::ProgressBar);
+        vmx::app::ProgressSink& sink = wait;
+        sink.SetCaption("Copying");
+        sink.SetMaximum(4);
+        sink.Step(3);
+        QCOMPARE(wait.Status(), QString("Copying"));
+        QCOMPARE(wait.Position(), std::int64_t(3));
+        sink.SetPosition(9);  // past the maximum: shown full, kept as given
+        QCOMPARE(wait.Position(), std::int64_t(9));
+        wait.HideWait();
+    }
+
+    void cellTexts() {
+        using vmx::records::Cell;
+        using vmx::records::TableColumn;
+        const TableColumn plain{"A", "A", ""};
+        const TableColumn picture{"F", "F", "0.0"};
+        const TableColumn date{"Date", "Date", ""};
+        QCOMPARE(CellText(plain, Cell{1.234567}), QString("1.2346"));
+        QCOMPARE(CellText(picture, Cell{2.0}), QString("2.0"));
+        QCOMPARE(CellText(plain, Cell{std::int64_t{42}}), QString("42"));
+        QCOMPARE(CellText(plain, Cell{std::string("text")}), QString("text"));
+        QCOMPARE(CellText(plain, Cell{}), QString());
+        QCOMPARE(CellText(date, Cell{38790.5}), QString("14.03.2006 12:00:00"));
+    }
+
+    void modelShowsVisibleColumnsAndFilteredRows() {
+        vmx::records::RecordTable table;
+        table.AddColumn("F", "Frequency");
+        table.AddColumn("Hidden", "Hidden");
+        table.AddColumn("A", "Ampl");
+        table.SetVisible("Hidden", false);
+        for (int i = 0; i < 5; ++i) {
+            const auto r = table.AddRow();
+            table.Set(r, "F", double(i));
+            table.Set(r, "A", double(i * 10));
+        }
+        table.SetVisible("Hidden", false);
+        RecordTableModel model;
+        model.SetTable(table);
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Ampl"));
+        model.SetRowFilter([](std::size_t row) { return row % 2 == 0; });
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.data(model.index(2, 1), Qt::DisplayRole).toString(), QString("40"));
+        QCOMPARE(model.TableRow(1), std::size_t(2));
+    }
+
+    void zoomSteps_data() {
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<bool>("allowNegative");
+        QTest::addColumn<double>("wantMin");
+        QTest::addColumn<double>("wantMax");
+        QTest::newRow("in") << 0.0 << 120.0 << 120.0 << false << 10.0 << 110.0;
+        QTest::newRow("out raises a negative minimum") << 0.0 << 80.0 << 80.0 << false << 0.0 << 90.0;
+        QTest::newRow("out keeps a signal's negative side") << -10.0 << 10.0 << 80.0 << true << -12.5 << 12.5;
+        QTest::newRow("tiny span grows") << 5.0 << 5.0004 << 120.0 << false << 5.000033333 << 5.001033333;
+    }
+    void zoomSteps() {
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(double, percent);
+        QFETCH(bool, allowNegative);
+        QFETCH(double, wantMin);
+        QFETCH(double, wantMax);
+        const AxisRange r = AfterZoom(ZoomedRange({min, max}, percent, false), allowNegative);
+        QVERIFY(std::abs(r.min - wantMin) < 1e-6);
+        QVERIFY(std::abs(r.max - wantMax) < 1e-6);
+    }
+
+    void logarithmicZoomStaysPositive() {
+        const AxisRange r = ZoomedRange({10, 1000}, 80, true);
+        QVERIFY(r.min > 0 && r.min < 10 && r.max > 1000);
+        QVERIFY(std::abs(std::log10(r.min) + std::log10(r.max) - 4) < 1e-9);  // still centred on 100
+    }
+
+    void mainSeriesByKind() {
+        using namespace vmx::records;
+        QCOMPARE(MainSeriesIndex(DataKindOctave), 0);
+        QCOMPARE(MainSeriesIndex(DataKindFft), 1);
+        QCOMPARE(MainSeriesIndex(DataKindSignal), 2);
+        QCOMPARE(MainSeriesIndex(DataKindApfc), 3);
+        QCOMPARE(MainSeriesIndex(DataKindTacho), -1);
+        QCOMPARE(QString::fromStdString(SeriesCaption(1)), QString("FFT spectrum"));
+    }
+
+    void chartDrawsAndZooms() {
+        // A time signal swinging around zero: its left axis keeps negative values when zooming out.
+        auto rec = vmx::records::CreateEmptyRecord(vmx::records::DataKindSignal, 4, vmx::records::QuantityA);
+        const double ys[] = {-2, 1, 3, -1};
+        for (int i = 0; i < 4; ++i) {
+            rec.X[i] = i * 0.001;
+            rec.A[i] = ys[i];
+        }
+        PreviewChart chart;
+        QVERIFY(chart.DrawRecord(rec, vmx::records::QuantityA, false, false));
+        QCOMPARE(chart.MainSeries(), int(SeriesSignal));
+        QCOMPARE(chart.SeriesPoints(SeriesSignal).size(), qsizetype(4));
+        QCOMPARE(chart.BottomAxisTitle(), QString("t"));
+        QCOMPARE(chart.LeftAxisTitle(), QString("M/S^2"));
+        const AxisRange home = chart.YRange();
+        chart.ZoomOut();
+        QVERIFY(chart.YRange().min < home.min);
+        QVERIFY(chart.XRange().min >= 0);
+        chart.ZoomReset();
+        QCOMPARE(chart.YRange(), home);
+
+        auto tacho = vmx::records::CreateEmptyRecord(vmx::records::DataKindTacho, 0, 0);
+        QVERIFY(!chart.DrawRecord(tacho, 0, false, false));
+        QVERIFY(!chart.HasRecord());
+    }
+};
+
+QTEST_MAIN(WidgetsTest)
+#include "widgets_test.moc"
