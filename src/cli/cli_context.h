@@ -13,6 +13,10 @@
 #include "app/interaction.h"
 #include "app/settings.h"
 
+namespace vmx::device {
+class DeviceContents;
+}
+
 namespace vmx::cli {
 
 struct CliContext {
@@ -38,5 +42,21 @@ void AddDiagCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddFilesCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddImportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+
+// Placing what was read from an instrument into a database (import_commands.cpp); the device
+// commands use it for `device read --place`.
+struct PlacingOptions {
+    std::string db;            // database folder; nothing is placed when empty
+    std::string under;         // the selected node's path; the tree's first node when empty
+    std::string onCollision;   // replace, create, skip or cancel; else the run's default answer
+    bool noiseReduction = false;
+};
+void AddPlacingOptions(CLI::App* cmd, PlacingOptions& options, bool dbRequired);
+// Places the contents and returns the counts as JSON. A Cancel in the collision question
+// leaves the database as it was and is reported with "cancelled": true.
+nlohmann::json PlaceContents(device::DeviceContents& contents, const PlacingOptions& options, CliContext& ctx);
+// The instrument calibration coefficients of the settings file, which the conversion uses.
+void LoadInstrumentCoefficients();
 
 }  // namespace vmx::cli

@@ -10,6 +10,8 @@
 #include "app/texts.h"
 #include "base/error.h"
 #include "cli/cli_context.h"
+#include "device/device_contents.h"
+#include "device/device_information.h"
 #include "device/serial_link.h"
 
 namespace vmx::cli {
@@ -22,6 +24,12 @@ struct DeviceOptions {
     int baud = 0;      // the settings' rate when 0
     std::string out;
     std::string image;
+    std::string kind;                  // a kind number or "auto"; empty: the serial analyser
+    std::string folder;                // the folder kind's folder
+    bool routes = false;
+    std::vector<std::string> volumes;  // folders standing in for mounted volumes
+    std::vector<int> kinds;            // device info: the kinds to probe
+    PlacingOptions placing;
 };
 
 dev::PortId PortOf(const DeviceOptions& o, const CliContext& ctx) {
@@ -107,6 +115,139 @@ void AddPortOptions(CLI::App* cmd, DeviceOptions& o) {
         ->check(CLI::IsMember({9600, 19200, 38400, 57600, 115200}));
 }
 
+void AddVolumeOption(CLI::App* cmd, DeviceOptions& o) {
+    cmd->add_option("--volume", o.volumes,
+                    "Folder standing in for a mounted drive (repeatable; default: the system's mounted volumes)")
+        ->check(CLI::ExistingDirectory);
+}
+
+// The volumes drive kinds are looked for on: the given folders, else nullptr (the system's).
+std::unique_ptr<dev::VolumeSource> VolumesOf(const DeviceOptions& o) {
+    if (o.volumes.empty()) return nullptr;
+    std::vector<dev::Volume> list;
+    for (const auto& dir : o.volumes) {
+        std::error_code ec;
+        const auto space = std::filesystem::space(dir, ec);
+        dev::Volume v;
+        v.Root = std::filesystem::absolute(dir);
+        v.SizeBytes = ec ? 0 : space.capacity;
+        v.FreeBytes = ec ? 0 : space.available;
+        list.push_back(std::move(v));
+    }
+    return std::make_unique<dev::VolumeList>(std::move(list));
+}
+
+// The command line's device choice: the kind asked for when it was found (with "auto" the first
+// kind found; the folder kind only with a folder).
+class OptionChooser final : public dev::DeviceChooser {
+public:
+    OptionChooser(int kind, std::filesystem::path folder) : kind_(kind), folder_(std::move(folder)) {}
+    dev::DeviceChoice ChooseDevice(const std::vector<int>& kinds, bool) override {
+        for (int k : kinds) {
+            if (kind_ != 0 && k != kind_) continue;
+            if (dev::IsFolderKind(k) && folder_.empty()) continue;
+            return {k, dev::IsFolderKind(k) ? folder_ : std::filesystem::path()};
+        }
+        return {};
+    }
+
+private:
+    int kind_;  // 0: any
+    std::filesystem::path folder_;
+};
+
+const char* StatusName(dev::ReadStatus s) {
+    switch (s) {
+        case dev::ReadStatus::NoDevice: return "no device";
+        case dev::ReadStatus::Image: return "image";
+        case dev::ReadStatus::Files: return "files";
+        case dev::ReadStatus::NoFiles: return "no files";
+        case dev::ReadStatus::Cancelled: return "cancelled";
+        case dev::ReadStatus::Failed: return "failed";
+        case dev::ReadStatus::Unsupported: return "unsupported";
+    }
+    return "";
+}
+
+// device read with a device kind, a folder or a database to place into: the whole reading of the
+// window program (probe, choice, read, place).
+void ReadAndPlace(CliContext& ctx, const DeviceOptions& o) {
+    LoadInstrumentCoefficients();
+    dev::ProbeOptions probe;
+    probe.port = PortOf(o, ctx);
+    probe.baud = BaudOf(o, ctx);
+    int kind = dev::DeviceKindT58K;
+    if (o.kind == "auto") {
+        kind = 0;
+        probe.searchMask = ctx.settings.SearchMask();
+    } else {
+        if (!o.kind.empty()) {
+            kind = std::stoi(o.kind);
+        } else if (!o.folder.empty()) {
+            kind = dev::DeviceKindFolder;
+        }
+        probe.searchMask = 1 << kind;
+    }
+    const std::unique_ptr<dev::VolumeSource> volumes = VolumesOf(o);
+    OptionChooser chooser(kind, o.folder.empty() ? std::filesystem::path() : std::filesystem::absolute(o.folder));
+    dev::ReadingEnvironment env{probe,   volumes.get(), chooser, *ctx.prompter, *ctx.progress,
+                                [](const std::string& text) { std::cerr << text << '\n'; },
+                                o.placing.noiseReduction || ctx.settings.NoiseReduction};
+    dev::DeviceContents contents;
+    const dev::ReadOutcome read = contents.Read(o.routes, env, nullptr);
+    switch (read.status) {
+        case dev::ReadStatus::NoDevice: throw Error(app::Tr("strErrorsListNotFound"));
+        case dev::ReadStatus::Cancelled:
+        case dev::ReadStatus::Failed: Fail(read.linkResult);
+        default: break;
+    }
+    nlohmann::json j = {{"kind", read.kind},
+                        {"status", StatusName(read.status)},
+                        {"imageSize", contents.ImageValid() ? contents.ImageSize() : 0},
+                        {"files", contents.FileListValid() ? contents.Files().size() : 0},
+                        {"serialText", contents.SerialText()}};
+    if (!o.out.empty() && contents.ImageValid()) {
+        contents.SaveBufferFile(o.out);
+        j["out"] = o.out;
+    }
+    if (!o.placing.db.empty()) j["placed"] = PlaceContents(contents, o.placing, ctx);
+    PrintJson(j);
+    if (j.contains("placed") && j["placed"]["cancelled"].get<bool>()) throw SilentCancel();
+}
+
+nlohmann::json FiguresJson(const dev::InstrumentFigures& f) {
+    nlohmann::json j = {{"title", f.title},         {"kinds", f.kinds},
+                        {"detected", f.detected},   {"kind", f.kind},
+                        {"notDetectedText", f.notDetectedText}};
+    if (f.detected) {
+        j["serialNumber"] = f.serialNumber;
+        j["memorySize"] = f.memorySize;
+        j["memoryFree"] = f.memoryFree;
+        if (f.serial) {
+            j["usedForData"] = f.usedForData;
+            j["battery"] = f.battery;
+            j["lithiumBattery"] = f.lithiumBattery;
+            j["time"] = f.time;
+        }
+    }
+    return j;
+}
+
+// device info --kinds: the pages of the information dialog for the kinds asked.
+void ShowInformation(CliContext& ctx, const DeviceOptions& o) {
+    dev::ProbeOptions probe;
+    probe.port = PortOf(o, ctx);
+    probe.baud = BaudOf(o, ctx);
+    for (int k : o.kinds) probe.searchMask |= 1 << k;
+    std::unique_ptr<dev::VolumeSource> volumes = VolumesOf(o);
+    if (!volumes) volumes = std::make_unique<dev::MountedVolumes>();
+    const dev::ProbeResult found = dev::ProbeDevices(dev::ProbePurpose::Information, probe, *volumes);
+    const dev::DeviceInformation info = dev::CollectInformation(found, {});
+    nlohmann::json pages = nlohmann::json::array();
+    for (const auto& p : info.pages) pages.push_back(FiguresJson(p));
+    PrintJson({{"found", found.found}, {"activePage", info.activePage}, {"pages", pages}});
+}
+
 }  // namespace
 
 void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
@@ -116,8 +257,17 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
 
     auto* info = device->add_subcommand("info", "Read the device's information block (JSON)");
     AddPortOptions(info, *opts);
+    info->add_option("--kinds", opts->kinds,
+                     "Probe these device kinds (1 and 11 serial, 2 to 10 drives) and show the information pages")
+        ->delimiter(',')
+        ->check(CLI::Range(1, 11));
+    AddVolumeOption(info, *opts);
     info->callback([&ctx, run, opts] {
         run([&] {
+            if (!opts->kinds.empty()) {
+                ShowInformation(ctx, *opts);
+                return;
+            }
             dev::ScopedPumpSink pump(ctx.progress.get());
             dev::DeviceInfoRecord record;
             const dev::PortId port = PortOf(*opts, ctx);
@@ -130,11 +280,29 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
         });
     });
 
-    auto* read = device->add_subcommand("read", "Read the device's memory image into a file");
+    auto* read = device->add_subcommand(
+        "read", "Read the device's memory image into a file, or read a device and place its data into a database");
     AddPortOptions(read, *opts);
-    read->add_option("--out", opts->out, "Memory image file to write")->required();
+    read->add_option("--out", opts->out, "Memory image file to write");
+    read->add_option("--kind", opts->kind,
+                     "Device kind to read: 1 serial analyser (default), 2 to 10 drives, 12 a folder, or auto (every "
+                     "kind the settings enable)");
+    read->add_option("--folder", opts->folder, "The folder to read (device kind 12)");
+    read->add_flag("--routes", opts->routes, "Read route files (routes.src) instead of measurement files");
+    AddVolumeOption(read, *opts);
+    AddPlacingOptions(read, opts->placing, false);
     read->callback([&ctx, run, opts] {
+        if (opts->out.empty() && opts->placing.db.empty()) throw CLI::RequiredError("--out or --place");
+        if (!opts->kind.empty() && opts->kind != "auto") {
+            const bool number = opts->kind.find_first_not_of("0123456789") == std::string::npos && opts->kind.size() < 3;
+            if (!number || std::stoi(opts->kind) < 1 || std::stoi(opts->kind) > dev::DeviceKindFolder)
+                throw CLI::ValidationError("--kind", "a device kind 1 to 12 or auto");
+        }
         run([&] {
+            if (!opts->kind.empty() || !opts->folder.empty() || !opts->placing.db.empty()) {
+                ReadAndPlace(ctx, *opts);
+                return;
+            }
             dev::ScopedPumpSink pump(ctx.progress.get());
             dev::ScopedProgressHook hook(TransferHook(*ctx.progress));
             std::size_t size = 0;

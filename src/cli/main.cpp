@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     AddDeviceCommands(app, ctx, run);
     AddRecordCommands(app, ctx, run);
     AddFilesCommands(app, ctx, run);
+    AddImportCommands(app, ctx, run);
 
     try {
         app.parse(argc, argv);

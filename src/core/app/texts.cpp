@@ -16,10 +16,10 @@
 namespace vmx::app {
 namespace {
 
-const std::array<std::span<const TextEntry>, 10>& AllTables() {
-    static const std::array<std::span<const TextEntry>, 10> tables = {
+const std::array<std::span<const TextEntry>, 11>& AllTables() {
+    static const std::array<std::span<const TextEntry>, 11> tables = {
         kSharedTexts, kAppTexts, kDatabaseTexts, kStorageTexts, kArchiveTexts, kRecordsTexts, kDeviceTexts,
-        kDiagnosticsTexts, kTreeTexts, kDevFilesTexts};
+        kDiagnosticsTexts, kTreeTexts, kDevFilesTexts, kReadingTexts};
     return tables;
 }
 

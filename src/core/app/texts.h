@@ -77,5 +77,6 @@ extern const std::span<const TextEntry> kDeviceTexts;   // device link
 extern const std::span<const TextEntry> kDiagnosticsTexts;  // formulas, masks, defect levels
 extern const std::span<const TextEntry> kTreeTexts;         // plant tree and its commands
 extern const std::span<const TextEntry> kDevFilesTexts;     // instrument files and memory images
+extern const std::span<const TextEntry> kReadingTexts;      // reading from the instrument and placing
 
 }  // namespace vmx::app

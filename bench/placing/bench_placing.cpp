@@ -1,0 +1,89 @@
+// Places a folder of instrument files (mixed kinds, mostly 800-line spectra) into an empty
+// database, then the same folder again, where every name exists already and is skipped.
+// Targets: 2,000 files/s for the first placing, 5,000 files/s for the second. Reading the folder
+// (scan and load) is timed apart; the peak resident memory is reported at the end.
+// Usage: bench_placing [count] [folder]   (the folder is generated when it does not exist)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/interaction.h"
+#include "app/log.h"
+#include "device/device_contents.h"
+#include "device/file_loader.h"
+#include "device/folder_scan.h"
+#include "fixtures/instrument_fixtures.h"
+#include "storage/dm_data.h"
+#include "storage/schema.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace vmx;
+
+namespace {
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+void Report(const char* what, std::size_t files, double seconds, double target) {
+    const double rate = files / seconds;
+    std::printf("%-28s %zu files, %.3f s, %.0f files/s (target %.0f): %s\n", what, files, seconds, rate, target,
+                rate >= target ? "met" : "NOT MET");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
+    const fs::path work = fs::temp_directory_path() / ("vmx-bench-placing-" + std::to_string(::getpid()));
+    const fs::path folder = argc > 2 ? fs::path(argv[2]) : work / "files";
+    app::SetLogFile("/dev/null");
+    if (!fs::exists(folder)) fixtures::WriteBenchFolder(folder, count);
+
+    auto start = Clock::now();
+    device::FileList list;
+    device::ScanFolder(folder, device::kMeasurementFileFilter, list);
+    device::LoadFiles(list);
+    const double readSeconds = Seconds(start);
+    const std::size_t files = list.size();
+
+    const fs::path dbFolder = work / "db";
+    fs::create_directories(dbFolder);
+    {
+        storage::SqliteDb db(dbFolder / storage::kDatabaseFileName, storage::OpenMode::Create);
+        storage::CreateSchema(db);
+    }
+    storage::TdmData ctx("Session_bench", "VELMRX_BENCH");
+    ctx.SetFolder(dbFolder);
+    app::DefaultPrompter prompter(true);  // collisions: Skip all
+    ctx.OpenAllTables(prompter);
+
+    device::DeviceContents contents;
+    contents.SetFiles(std::move(list), folder, "000000000");
+    // The folders name routes and points; a selected route names the plant and workshop.
+    device::PlacingSelection selection;
+    selection.level = 2;
+    selection.names = {"Bench plant", "Bench shop", "Any route"};
+    start = Clock::now();
+    const device::PlacingResult first = contents.PlaceInto(ctx, selection, prompter, false);
+    const double firstSeconds = Seconds(start);
+    start = Clock::now();
+    const device::PlacingResult again = contents.PlaceInto(ctx, selection, prompter, false);
+    const double againSeconds = Seconds(start);
+
+    std::printf("read (scan and load)         %zu files, %.3f s, %.0f files/s\n", files, readSeconds,
+                files / readSeconds);
+    Report("placing into an empty db", files, firstSeconds, 2000);
+    Report("placing again (all skipped)", files, againSeconds, 5000);
+    std::printf("measurements added %d, skipped on the second run %d, nodes created %d\n", first.measurementsAdded,
+                again.measurementsSkipped, first.nodesCreated);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    ctx.CloseAll();
+    fs::remove_all(work);
+    return 0;
+}

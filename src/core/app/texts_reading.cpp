@@ -1,0 +1,44 @@
+#include "app/texts.h"
+
+// Reading from the instrument, placing what was read on the plant tree, and the device
+// information figures.
+
+namespace vmx::app {
+namespace {
+constexpr TextEntry kTable[] = {
+    {"strReadCaption", "Data in device (%s)", "Данные в приборе (%s)"},
+    {"strReadCaptionEmpty", "empty", "пусто"},
+    {"strReadCaptionDevice", "device", "прибор"},
+    {"strReadCaptionFile", "file", "файл"},
+    {"strReadEstablishing", "Establishing connection...", "Установка связи..."},
+    {"strReadScanning", "Scanning directories", "Просмотр папок"},
+    {"strReadLoading", "Data loading", "Загрузка данных"},
+    {"strReadCompletedFound", "Data transferring successfully comleted. Found ",
+     "Передача данных успешно завершена. Найдены "},
+    {"strReadSelectWorkshop", "Select workshop and push \"Place data\" button",
+     "Выберите цех и нажмите кнопку \"Поместить данные\""},
+    {"strReadReceiveError", "Data recieve error: [%s]", "Ошибка приёма данных: [%s]"},
+    {"strReadTotalNodesRecords", "Total %d nodes, %d records", "Всего %d узлов, %d записей"},
+    {"strReadBufferDateQuestion",
+     "Is this data buffer saved from device wich software date later then 01/01/2008?",
+     "Этот буфер данных сохранён из прибора с датой программного обеспечения позже 01/01/2008?"},
+    {"strReadNotEnoughMemory", "Not enoug memory to complete operation, close several applications and retry ",
+     "Недостаточно памяти для выполнения операции, закройте несколько приложений и повторите "},
+    {"strReadAllFilesFilter", "All files (*.*)|*.*", "Все файлы (*.*)|*.*"},
+    {"strReadLoadBufferCaption", "Load buffer", "Загрузить буфер"},
+    {"strReadSaveBufferCaption", "Save buffer", "Сохранить буфер"},
+    {"strDeviceImageNotLoaded", "The memory image was not loaded", "Образ памяти не загружен"},
+    {"strPlaceMeasurementExists", "In point %s the measurement %s is already exists.\r\nWhat you want to do?",
+     "В точке %s замер %s уже существует.\r\nЧто вы хотите сделать?"},
+
+    // Information figures.
+    {"strInfoKb", "%d Kb", "%d Кб"},
+    {"strInfoPercent", "%3.1f %%", "%3.1f %%"},
+    {"strInfoVolts", "%3.2f V", "%3.2f В"},
+    {"strInfoSerial", "№ %s", "№ %s"},
+    {"strInfoBytes", "%d bytes", "%d байт"},
+    {"strInfoKalvexNotDetected", "Kalvex Not Detected", "Kalvex не обнаружен"},
+};
+}  // namespace
+const std::span<const TextEntry> kReadingTexts{kTable};
+}  // namespace vmx::app

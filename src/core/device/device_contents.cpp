@@ -1,0 +1,313 @@
+#include "device/device_contents.h"
+
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "app/log.h"
+#include "app/texts.h"
+#include "base/error.h"
+#include "device/file_loader.h"
+#include "device/file_placing.h"
+#include "device/folder_scan.h"
+#include "device/image_placing.h"
+#include "device/link_control.h"
+#include "device/serial_link.h"
+#include "storage/placing_rows.h"
+
+namespace vmx::device {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A database that is not open is reopened once; placing is skipped when it still is not.
+bool EnsureOpen(storage::TdmData& ctx) {
+    if (ctx.AllTablesOpen()) return true;
+    ctx.ReopenAll();
+    return ctx.AllTablesOpen();
+}
+
+void Status(const ReadingEnvironment& env, const std::string& text) {
+    if (env.status) env.status(text);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+ReadOutcome DeviceContents::Read(bool routes, ReadingEnvironment& env, storage::TdmData* deviceMemory) {
+    std::unique_ptr<VolumeSource> mounted;
+    const VolumeSource* volumes = env.volumes;
+    if (volumes == nullptr) {
+        mounted = std::make_unique<MountedVolumes>();
+        volumes = mounted.get();
+    }
+    const ProbeResult probe = ProbeDevices(ProbePurpose::Reading, env.probe, *volumes);
+    const DeviceChoice choice = ChooseDevice(env.chooser, probe.found, false);
+    if (!choice.Chosen()) return {};
+    return ReadChosen(choice, probe.records[static_cast<std::size_t>(choice.kind)], routes, env, deviceMemory);
+}
+
+ReadOutcome DeviceContents::ReadChosen(const DeviceChoice& choice, const DeviceInfoRecord& record, bool routes,
+                                       ReadingEnvironment& env, storage::TdmData* deviceMemory) {
+    imageValid_ = false;
+    fileListValid_ = false;
+
+    ReadOutcome out;
+    if (choice.kind == DeviceKindT58K) {
+        out = ReadSerialImage(record, env);
+    } else if (IsDriveKind(choice.kind)) {
+        const fs::path root = record.rootPath;
+        out = ReadFolderFiles(root, root, record, routes, env);
+    } else if (IsFolderKind(choice.kind)) {
+        // A folder has no drive of its own: its path is taken whole, below the file system's root.
+        out = ReadFolderFiles(choice.folder, choice.folder.root_path(), record, routes, env);
+    } else {
+        out.status = ReadStatus::Unsupported;
+    }
+    out.kind = choice.kind;
+
+    caption_ = CaptionState::Empty;
+
+    if (imageValid_) {
+        app::Log("Read device successful");
+        out.collapseCurrentTree = true;
+        const ImageCheck check = CheckImage(image_);
+        Status(env, check.StatusText());
+        if (const std::string message = check.Message(); !message.empty()) env.prompter.ShowInfo(message);
+        caption_ = CaptionState::Device;
+    } else if (fileListValid_) {
+        app::Log("Read device successful");
+        caption_ = CaptionState::Device;
+    } else if (out.status == ReadStatus::Cancelled) {
+        app::Log("Read device interrupted by user");
+        env.prompter.ShowInfo(app::Tr("strDeviceTransferCancelled"));
+    } else if (out.status == ReadStatus::Failed) {
+        std::string text = LinkErrorText(out.linkResult);
+        if (text.empty()) text = app::Tr("strDevicePortBusy");
+        app::Log("Read device unsuccessful (" + text + ")");
+        env.prompter.ShowError(app::TrF("strReadReceiveError", {text}));
+    }
+    // What the device-data tree showed goes; it shows what was read now, if anything.
+    if (deviceMemory != nullptr && EnsureOpen(*deviceMemory)) {
+        out.placed = PlaceIntoDeviceMemory(*deviceMemory, env.prompter, env.noiseReduction);
+        out.deviceMemoryChanged = true;
+    }
+    return out;
+}
+
+ReadOutcome DeviceContents::ReadSerialImage(const DeviceInfoRecord& record, ReadingEnvironment& env) {
+    ReadOutcome out;
+    env.progress.SetCaption(app::Tr("strReadEstablishing"));
+    env.progress.SetMaximum(static_cast<std::int64_t>(image_.size()));
+    app::ProgressSink& sink = env.progress;
+    ScopedPumpSink pump(&sink);
+    ScopedProgressHook hook([&sink](const std::string&, int kind, std::int64_t total, std::int64_t done) {
+        if (kind != kProgressMemoryRead) return;
+        sink.SetCaption(app::TrF("strDeviceProgressReceived", {done, total}));
+        sink.SetMaximum(total);
+        sink.SetPosition(done);
+    });
+    app::Log("Read device started");
+    std::size_t size = 0;
+    std::vector<std::uint8_t> image;
+    out.linkResult = ReadMemoryImage(env.probe.port, env.probe.baud, size, image);
+    if (out.linkResult == kLinkOk) {
+        image.resize(size);
+        image_ = std::move(image);
+        imageValid_ = true;
+        serialText_ = SerialNumberText(record.SerialNumber());
+        out.status = ReadStatus::Image;
+    } else {
+        image_.clear();
+        out.status = out.linkResult == kLinkCancelled ? ReadStatus::Cancelled : ReadStatus::Failed;
+    }
+    return out;
+}
+
+ReadOutcome DeviceContents::ReadFolderFiles(const fs::path& root, const fs::path& driveRoot,
+                                            const DeviceInfoRecord& record, bool routes, ReadingEnvironment& env) {
+    ReadOutcome out;
+    serialText_ = SerialNumberText(record.SerialNumber());
+    FreeFileList(files_);
+    driveRoot_ = driveRoot;
+    env.progress.SetCaption(app::Tr("strReadScanning"));
+    {
+        ScopedPumpSink pump(&env.progress);
+        if (ScanFolder(root, routes ? kRouteFileFilter : kMeasurementFileFilter, files_) > 0) {
+            Status(env, app::Tr("strReadLoading"));
+            LoadFiles(files_);
+            fileListValid_ = true;
+        }
+    }
+    if (!fileListValid_) FreeFileList(files_);
+    out.status = fileListValid_ ? ReadStatus::Files : ReadStatus::NoFiles;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buffers
+
+bool DeviceContents::LoadBuffer(app::Prompter& prompter, storage::TdmData* deviceMemory, bool noiseReduction) {
+    const auto file = prompter.ChooseFile(app::Tr("strReadLoadBufferCaption"), {}, app::Tr("strReadAllFilesFilter"),
+                                          false);
+    if (!file) return false;
+    return LoadBufferFile(*file, prompter, deviceMemory, noiseReduction) == LoadResult::Loaded;
+}
+
+DeviceContents::LoadResult DeviceContents::LoadBufferFile(const fs::path& file, app::Prompter& prompter, storage::TdmData* deviceMemory,
+                                    bool noiseReduction) {
+    const app::Button answer = prompter.Ask(app::MessageKind::Warning, app::Tr("strReadBufferDateQuestion"),
+                                            {app::Button::Yes, app::Button::No, app::Button::Cancel});
+    if (answer != app::Button::Yes && answer != app::Button::No) return LoadResult::Cancelled;
+
+    image_.clear();
+    imageValid_ = false;
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        if (!in) {
+            prompter.ShowError(app::TrF("strDeviceImageUnreadable", {file.string()}));
+            return LoadResult::Failed;
+        }
+        const std::streamoff size = in.tellg();
+        if (size <= 0) {
+            prompter.ShowError(app::Tr("strReadNotEnoughMemory"));
+            return LoadResult::Failed;
+        }
+        try {
+            bytes.resize(static_cast<std::size_t>(size));
+        } catch (const std::bad_alloc&) {
+            prompter.ShowError(app::Tr("strReadNotEnoughMemory"));
+            return LoadResult::Failed;
+        } catch (const std::length_error&) {
+            prompter.ShowError(app::Tr("strReadNotEnoughMemory"));
+            return LoadResult::Failed;
+        }
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!in) {
+            prompter.ShowError(app::TrF("strDeviceImageUnreadable", {file.string()}));
+            return LoadResult::Failed;
+        }
+    }
+    image_ = std::move(bytes);
+    imageValid_ = true;
+    serialText_ = std::string(answer == app::Button::Yes ? kNewerBufferSerial : kOlderBufferSerial);
+
+    const ImageCheck check = CheckImage(image_);
+    if (const std::string message = check.Message(); !message.empty()) prompter.ShowInfo(message);
+    if (deviceMemory != nullptr) PlaceIntoDeviceMemory(*deviceMemory, prompter, noiseReduction);
+    caption_ = CaptionState::File;
+    return LoadResult::Loaded;
+}
+
+bool DeviceContents::SaveBuffer(app::Prompter& prompter) {
+    if (!imageValid_) return false;
+    const auto file = prompter.ChooseFile(app::Tr("strReadSaveBufferCaption"), {}, app::Tr("strReadAllFilesFilter"),
+                                          true);
+    if (!file) return false;
+    SaveBufferFile(*file);
+    return true;
+}
+
+void DeviceContents::SaveBufferFile(const fs::path& file) const {
+    // Through a temporary file, so that a failed write never leaves half an image under the name.
+    fs::path tmp = file;
+    tmp += ".part";
+    std::error_code ec;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image_.data()), static_cast<std::streamsize>(image_.size()));
+        out.close();
+        if (!out) {
+            fs::remove(tmp, ec);
+            throw Error(app::TrF("strDeviceImageUnwritable", {file.string()}));
+        }
+    }
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw Error(app::TrF("strDeviceImageUnwritable", {file.string()}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placing
+
+PlacingResult DeviceContents::PlaceInto(storage::TdmData& ctx, const PlacingSelection& selection,
+                                        app::Prompter& prompter, bool noiseReduction) {
+    if (!imageValid_ && !fileListValid_) return {};
+    if (!EnsureOpen(ctx)) return {};
+    storage::Transaction tx(ctx.Db());
+    PlacingResult result;
+    if (imageValid_) {
+        app::Log("Applying buffer to " + ctx.Alias());
+        ImagePlacingOptions options;
+        options.serialText = serialText_;
+        options.noiseReduction = noiseReduction;
+        options.defaultPlant = selection.DefaultPlant();
+        options.defaultWorkshop = selection.DefaultWorkshop();
+        result += PlaceMemoryImage(ctx, image_, options);
+    }
+    if (fileListValid_) {
+        app::Log("Applying files to " + ctx.Alias());
+        const PlacingResult files = PlaceFiles(ctx, files_, selection, driveRoot_, prompter);
+        // Cancel takes back the whole placing, the image's part included.
+        if (files.cancelled) return files;
+        result += files;
+    }
+    tx.Commit();
+    return result;
+}
+
+PlacingResult DeviceContents::PlaceIntoDeviceMemory(storage::TdmData& deviceMemory, app::Prompter& prompter,
+                                                    bool noiseReduction) {
+    if (!EnsureOpen(deviceMemory)) return {};
+    storage::Transaction tx(deviceMemory.Db());
+    storage::ClearPlant(deviceMemory);
+    // The tree was emptied, so its first node is the placeholder: no default names.
+    PlacingSelection none;
+    none.level = 0;
+    none.names[0] = std::string(kPlaceholderName);
+    // A Cancel takes back only the placing: the old contents are gone either way.
+    const PlacingResult result = PlaceInto(deviceMemory, none, prompter, noiseReduction);
+    tx.Commit();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+std::string DeviceContents::CaptionText() const {
+    const char* key = caption_ == CaptionState::Device ? "strReadCaptionDevice"
+                      : caption_ == CaptionState::File ? "strReadCaptionFile"
+                                                       : "strReadCaptionEmpty";
+    return app::TrF("strReadCaption", {app::Tr(key)});
+}
+
+void DeviceContents::SetImage(std::vector<std::uint8_t> image, std::string serialText, CaptionState caption) {
+    image_ = std::move(image);
+    imageValid_ = true;
+    serialText_ = std::move(serialText);
+    caption_ = caption;
+}
+
+void DeviceContents::SetFiles(FileList files, fs::path driveRoot, std::string serialText) {
+    FreeFileList(files_);
+    files_ = std::move(files);
+    fileListValid_ = true;
+    driveRoot_ = std::move(driveRoot);
+    serialText_ = std::move(serialText);
+}
+
+void DeviceContents::Release() {
+    image_.clear();
+    image_.shrink_to_fit();
+    imageValid_ = false;
+    FreeFileList(files_);
+    fileListValid_ = false;
+}
+
+}  // namespace vmx::device

@@ -1,0 +1,268 @@
+// Placing the files of a drive or folder on the plant tree of a real database: level names from
+// folders and folder descriptions, defaults from the selected node, collisions, Cancel.
+#include <gtest/gtest.h>
+
+#include "core/device/placing_fixture.h"
+#include "device/device_contents.h"
+#include "device/file_loader.h"
+#include "device/file_placing.h"
+#include "device/folder_description.h"
+#include "device/folder_scan.h"
+#include "fixtures/instrument_fixtures.h"
+#include "storage/measurement_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = vmx::fixtures;
+using namespace vmx::device;
+using vmx::app::CollisionChoice;
+using vmx::test::PlacingDb;
+using vmx::test::ScriptedPrompter;
+
+class FilePlacing : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = vmx::test::MakeTempDir("vmx-file-placing-"); }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    FileList Load(const fs::path& root, bool routes = false) {
+        FileList list;
+        ScanFolder(root, routes ? kRouteFileFilter : kMeasurementFileFilter, list);
+        LoadFiles(list);
+        return list;
+    }
+    static PlacingSelection Selected(std::initializer_list<const char*> names) {
+        PlacingSelection s;
+        s.level = static_cast<int>(names.size()) - 1;
+        std::size_t i = 0;
+        for (const char* n : names) s.names[i++] = n;
+        return s;
+    }
+    fs::path dir_;
+};
+
+constexpr const char* kDrivePlant =
+    "Northern plant\n"
+    "  Pump station\n"
+    "    ROUTE1\n"
+    "      PUMP1\n"
+    "        0314_101500 - FFT Int1 (800) A\n"
+    "        0314_101500 - FFT Int1 (800) B\n"
+    "        0314_101700 - Tachometer\n"
+    "        0314_101800 - Bearing\n"
+    "        0314_102000 - Termometer\n"
+    "      MOTOR\n"
+    "        0314_103000 - FFT Int1 (800)\n"
+    "    ALIGN\n"
+    "      M1\n"
+    "        0314_110000 - Alignment - Horizontal\n"
+    "    BALANCE\n"
+    "      FAN\n"
+    "        0314_120000 - Balancing\n";
+
+TEST_F(FilePlacing, DriveFolderLandsOnThePointsItsFoldersAndDescriptionName) {
+    const fs::path drive = dir_ / "drive";
+    fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
+    PlacingDb db(dir_ / "db");
+    ScriptedPrompter prompter;
+    const PlacingResult r = PlaceFiles(db.ctx, Load(drive), {}, drive, prompter);
+    // PLANT1/upperlvl.fld renames the plant and workshop; SHOP/ROUTE1/PUMP1 give the rest.
+    // Scan order puts the folder's own files before its subfolders.
+    std::string plant = db.Plant();
+    EXPECT_EQ(plant.size(), std::string(kDrivePlant).size()) << plant;
+    for (const char* line : {"Northern plant\n  Pump station\n", "    ROUTE1\n      ", "      MOTOR\n        0314_103000",
+                             "    ALIGN\n      M1\n        0314_110000 - Alignment - Horizontal\n",
+                             "      PUMP1\n        0314_101500 - FFT Int1 (800) A\n        0314_101500 - FFT Int1 (800) B\n"})
+        EXPECT_NE(plant.find(line), std::string::npos) << line << "\n" << plant;
+    EXPECT_EQ(r.measurementsAdded, 8);
+    EXPECT_EQ(r.nodesCreated, 2 + 3 + 4);
+    EXPECT_TRUE(prompter.collisions.empty());
+
+    // The measurements carry the file's date and their converted blobs.
+    const auto rows = db.ctx.SelectWhere("Measurements", {{"Name", std::string("0314_101700 - Tachometer")}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<std::int64_t>(*vmx::storage::FindValue(rows[0], "ALARM")), 1);
+    EXPECT_EQ(std::get<std::int64_t>(*vmx::storage::FindValue(rows[0], "IS_TEMPLATE")), 0);
+    EXPECT_FALSE(vmx::storage::IsNull(*vmx::storage::FindValue(rows[0], "CREATION_DATE")));
+}
+
+TEST_F(FilePlacing, LevelNamesComeFromTheLastFourFoldersBelowTheDrive) {
+    struct Case {
+        const char* file;
+        const char* drive;
+        std::array<std::string, 4> names;
+    };
+    const std::vector<Case> cases = {
+        {"/media/m/A/B/C/D/E/f.FFT", "/media/m", {"B", "C", "D", "E"}},
+        {"/media/m/P/f.FFT", "/media/m", {"", "", "", "P"}},
+        {"/media/m/R/P/f.FFT", "/media/m/", {"", "", "R", "P"}},
+        {"/media/m/f.FFT", "/media/m", {"", "", "", ""}},
+        // A folder outside the drive is taken whole, below the file system's root.
+        {"/home/u/x/P/f.FFT", "/media/m", {"home", "u", "x", "P"}},
+        {"/a/b/f.FFT", "/", {"", "", "a", "b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FolderLevelNames(c.file, c.drive), c.names) << c.file;
+}
+
+TEST_F(FilePlacing, TheDeepestFolderDescriptionAboveAFileWins) {
+    const fs::path drive = dir_ / "drive";
+    auto describe = [](const fs::path& folder, std::vector<std::string> names) {
+        FolderDescription d;
+        d.Deepest = static_cast<int>(names.size()) - 1;
+        for (std::size_t i = 0; i < names.size(); ++i) d.Names[i] = names[i];
+        fx::WriteFile(folder / kFolderDescriptionName, BuildFolderDescription(d));
+    };
+    describe(drive / "PLANT1", {"Plant from file"});
+    describe(drive / "PLANT1" / "SHOP" / "ROUTE1", {"Deep plant", "Deep shop", "Deep route"});
+    const auto tacho = fx::ReadingFile(1480.0f);
+    fx::WriteFile(drive / "PLANT1" / "SHOP" / "ROUTE1" / "PT" / "a.TAC", tacho);
+    fx::WriteFile(drive / "PLANT1" / "SHOP" / "ROUTE2" / "PT" / "b.TAC", tacho);
+    // Not below PLANT1, although its name starts the same way.
+    fx::WriteFile(drive / "PLANT10" / "SHOP" / "ROUTE1" / "PT" / "c.TAC", tacho);
+
+    PlacingDb db(dir_ / "db");
+    ScriptedPrompter prompter;
+    PlaceFiles(db.ctx, Load(drive), {}, drive, prompter);
+    const std::string plant = db.Plant();
+    EXPECT_NE(plant.find("Deep plant\n  Deep shop\n    Deep route\n      PT\n        a - Tachometer\n"), std::string::npos)
+        << plant;
+    EXPECT_NE(plant.find("Plant from file\n  SHOP\n    ROUTE2\n      PT\n        b - Tachometer\n"), std::string::npos)
+        << plant;
+    EXPECT_NE(plant.find("PLANT10\n  SHOP\n    ROUTE1\n      PT\n        c - Tachometer\n"), std::string::npos) << plant;
+}
+
+TEST_F(FilePlacing, TheSelectedNodeNamesTheLevelsFoldersLeaveOpen) {
+    const fs::path drive = dir_ / "drive";
+    fx::WriteFile(drive / "P" / "a.TAC", fx::ReadingFile(1.0f));
+    fx::WriteFile(drive / "P" / "b.IRT", fx::ReadingFile(2.0f));
+    const FileList list = Load(drive);
+    {
+        // A selected measurement gives plant, workshop, route and point; the folder's name wins
+        // for the point.
+        PlacingDb db(dir_ / "db1");
+        ScriptedPrompter prompter;
+        PlaceFiles(db.ctx, list, Selected({"Plant", "Shop", "Route", "Old point", "m"}), drive, prompter);
+        EXPECT_EQ(db.Plant(), "Plant\n  Shop\n    Route\n      P\n        a - Tachometer\n        b - Termometer\n");
+    }
+    {
+        // A selected plant gives nothing, nor does the placeholder of an empty tree. Levels without a
+        // name get one untitled node per parent, so both files stay together.
+        for (const auto& selection : {Selected({"Plant"}), Selected({"----------"}), PlacingSelection{}}) {
+            PlacingDb db(dir_ / "db2");
+            ScriptedPrompter prompter;
+            const PlacingResult r = PlaceFiles(db.ctx, list, selection, drive, prompter);
+            EXPECT_EQ(db.Plant(),
+                      "Untitled plant1\n  Untitled workshop1\n    Untitled route1\n      P\n        a - Tachometer\n"
+                      "        b - Termometer\n");
+            EXPECT_EQ(r.nodesCreated, 4);
+            db.ctx.CloseAll();
+            fs::remove_all(dir_ / "db2");
+        }
+    }
+}
+
+TEST_F(FilePlacing, CollisionsFollowTheChoiceAndItsAllForm) {
+    const fs::path drive = dir_ / "drive";
+    fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
+    const FileList list = Load(drive);
+    PlacingDb db(dir_ / "db");
+    {
+        ScriptedPrompter prompter;
+        PlaceFiles(db.ctx, list, {}, drive, prompter);
+    }
+    const std::string once = db.Dump();
+
+    // "Skip all" is asked once and leaves everything as it was.
+    ScriptedPrompter skip;
+    skip.choices = {CollisionChoice::SkipAll};
+    const PlacingResult skipped = PlaceFiles(db.ctx, list, {}, drive, skip);
+    ASSERT_EQ(skip.collisions.size(), 1u);
+    EXPECT_EQ(skip.collisions[0].rfind("In point Northern plant\\Pump station\\", 0), 0u) << skip.collisions[0];
+    EXPECT_NE(skip.collisions[0].find(" is already exists.\r\nWhat you want to do?"), std::string::npos);
+    EXPECT_EQ(skipped.measurementsSkipped, 8);
+    EXPECT_EQ(db.Dump(), once);
+
+    // Create doubles one measurement; Skip leaves the next; "Replace all" rewrites the rest in
+    // place, dropping what hung on the old rows.
+    const auto tachoId = *vmx::storage::FindNodeByName(db.ctx, 4, "0314_101700 - Tachometer", false);
+    vmx::storage::SetMarker(db.ctx, tachoId, 4, 5, 6, "marker");
+    ScriptedPrompter mixed;
+    mixed.choices = {CollisionChoice::Create, CollisionChoice::Skip, CollisionChoice::ReplaceAll};
+    const PlacingResult r = PlaceFiles(db.ctx, list, {}, drive, mixed);
+    EXPECT_EQ(mixed.collisions.size(), 3u);
+    EXPECT_EQ(r.measurementsAdded, 1);
+    EXPECT_EQ(r.measurementsSkipped, 1);
+    EXPECT_EQ(r.measurementsReplaced, 6);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM Measurements"), 9);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM Alarms"), 0);
+    EXPECT_TRUE(vmx::storage::FindNodeByName(db.ctx, 4, "0314_101700 - Tachometer", false) == tachoId);
+}
+
+TEST_F(FilePlacing, CancelLeavesTheDatabaseAsItWas) {
+    const fs::path drive = dir_ / "drive";
+    fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
+    fx::WriteFile(drive / "NEW" / "SHOP" / "R" / "P" / "new.TAC", fx::ReadingFile(7.0f));
+    FileList list = Load(drive);
+    PlacingDb db(dir_ / "db");
+    {
+        // Everything but the new file is there already.
+        FileList old;
+        for (auto& e : list)
+            if (e.Path.find("new.TAC") == std::string::npos) old.push_back(e);
+        ScriptedPrompter prompter;
+        PlaceFiles(db.ctx, old, {}, drive, prompter);
+    }
+    const std::string before = db.Dump();
+
+    // Replace one, then Cancel at the next collision: nothing of the placing stays, not the
+    // replaced row nor the new plant of new.TAC, whichever came first.
+    ScriptedPrompter prompter;
+    prompter.choices = {CollisionChoice::Replace, CollisionChoice::Cancel};
+    DeviceContents contents;
+    contents.SetFiles(std::move(list), drive, "000000042");
+    const PlacingResult r = contents.PlaceInto(db.ctx, {}, prompter, false);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(prompter.collisions.size(), 2u);
+    EXPECT_EQ(db.Dump(), before);
+
+    // The file on disk says the same to a connection of its own.
+    db.ctx.CloseAll();
+    PlacingDb reopened(dir_ / "db", false);
+    EXPECT_EQ(reopened.Dump(), before);
+}
+
+TEST_F(FilePlacing, RouteFilesBecomeTemplates) {
+    const fs::path drive = dir_ / "drive";
+    fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
+    PlacingDb db(dir_ / "db");
+    ScriptedPrompter prompter;
+    const PlacingResult r = PlaceFiles(db.ctx, Load(drive, true), Selected({"Plant", "Shop", "Route"}), drive, prompter);
+    EXPECT_EQ(r.measurementsAdded, 1);
+    // A route read sees no folder description: the route file's folder names the point, the
+    // selected route's ancestors the plant and workshop, and the route gets a name of its own.
+    const std::string plant = db.Plant();
+    EXPECT_EQ(plant.substr(0, plant.find("        ")), "Plant\n  Shop\n    Untitled route1\n      PLANT1\n");
+    const auto rows = db.ctx.SelectWhere("Measurements", {});
+    ASSERT_EQ(rows.size(), 1u);
+    const auto name = std::get<std::string>(*vmx::storage::FindValue(rows[0], "Name"));
+    EXPECT_EQ(name.rfind("Template_10000", 0), 0u) << name;
+    EXPECT_EQ(std::get<std::int64_t>(*vmx::storage::FindValue(rows[0], "IS_TEMPLATE")), 1);
+    EXPECT_TRUE(vmx::storage::IsNull(*vmx::storage::FindValue(rows[0], "CREATION_DATE")));
+    EXPECT_EQ(std::get<vmx::storage::Blob>(*vmx::storage::FindValue(rows[0], "DATA")).size(), 65u);
+}
+
+TEST_F(FilePlacing, UnreadableAndEmptyFilesAreSkipped) {
+    const fs::path drive = dir_ / "drive";
+    fx::WriteFile(drive / "P" / "good.TAC", fx::ReadingFile(1.0f));
+    fx::WriteFile(drive / "P" / "empty.FFT", {});
+    fx::WriteFile(drive / "P" / "short.BAL", {1, 2, 3});
+    fs::create_directories(drive / "P" / "folder.TAC");  // not a file at all
+    PlacingDb db(dir_ / "db");
+    ScriptedPrompter prompter;
+    const PlacingResult r = PlaceFiles(db.ctx, Load(drive), {}, drive, prompter);
+    EXPECT_EQ(r.measurementsAdded, db.Count("SELECT COUNT(*) FROM Measurements"));
+    EXPECT_GE(r.filesSkipped, 1);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM Measurements WHERE Name = 'good - Tachometer'"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#pragma once
+// Shared pieces of the placing tests: a real database in a temporary folder, the plant it holds
+// as indented text, and a prompter with scripted answers that remembers what it was asked.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <type_traits>
+#include <variant>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/home.h"
+#include "app/interaction.h"
+#include "core/device/device_test_support.h"
+#include "storage/dm_data.h"
+#include "storage/plant_rows.h"
+#include "storage/schema.h"
+
+namespace vmx::test {
+
+class ScriptedPrompter final : public app::Prompter {
+public:
+    std::deque<app::Button> answers;                // Ask; Ok when none is left
+    std::deque<app::CollisionChoice> choices;       // ChooseAction; Cancel when none is left
+    std::optional<std::filesystem::path> file;      // ChooseFile
+    std::vector<std::string> asked;                 // every Ask text, in order
+    std::vector<std::string> collisions;            // every ChooseAction message
+
+    app::Button Ask(app::MessageKind, const std::string& text, const std::vector<app::Button>&) override {
+        asked.push_back(text);
+        if (answers.empty()) return app::Button::Ok;
+        const app::Button b = answers.front();
+        answers.pop_front();
+        return b;
+    }
+    std::optional<std::filesystem::path> ChooseFolder(const std::string&, const std::filesystem::path&,
+                                                      bool) override {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> ChooseFile(const std::string&, const std::filesystem::path&,
+                                                    const std::string&, bool) override {
+        return file;
+    }
+    std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    app::CollisionChoice ChooseAction(const std::string& message) override {
+        collisions.push_back(message);
+        if (choices.empty()) return app::CollisionChoice::Cancel;
+        const app::CollisionChoice c = choices.front();
+        choices.pop_front();
+        return c;
+    }
+};
+
+// A database of the current schema in a folder of its own.
+class PlacingDb {
+public:
+    // `create`: a new database; else the one already in the folder.
+    explicit PlacingDb(const std::filesystem::path& folder, bool create = true, const char* alias = "VELMRX_TEST")
+        : ctx("Session_test", alias) {
+        std::filesystem::create_directories(folder);
+        if (create) {
+            storage::SqliteDb db(folder / storage::kDatabaseFileName, storage::OpenMode::Create);
+            storage::CreateSchema(db);
+        }
+        ctx.SetFolder(folder);
+        app::DefaultPrompter never(false);
+        ctx.OpenAllTables(never);
+    }
+    ~PlacingDb() { ctx.CloseAll(); }
+
+    std::int64_t Count(const std::string& sql) {
+        storage::Statement st(ctx.Db(), sql);
+        st.Step();
+        return st.GetInt(0);
+    }
+    // Every node by level, indented, children in ID order.
+    std::string Plant() {
+        std::ostringstream out;
+        Walk(0, 0, 0, out);
+        return out.str();
+    }
+    // Every row of every plant level and of the node-keyed tables, for before/after comparisons.
+    std::string Dump() {
+        std::ostringstream out;
+        for (const char* table : {"Factory", "Workshop", "Routes", "Location", "Measurements", "Alarms", "DeletedNodes"}) {
+            for (const auto& row : ctx.SelectWhere(table, {})) {
+                out << table;
+                for (const auto& f : row) {
+                    out << ' ' << f.field << '=';
+                    std::visit(
+                        [&out](const auto& v) {
+                            using T = std::decay_t<decltype(v)>;
+                            if constexpr (std::is_same_v<T, std::monostate>) out << "null";
+                            else if constexpr (std::is_same_v<T, storage::Blob>) out << "blob" << v.size() << ':' << Sum(v);
+                            else out << v;
+                        },
+                        f.value);
+                }
+                out << '\n';
+            }
+        }
+        return out.str();
+    }
+
+    storage::TdmData ctx;
+
+private:
+    static unsigned Sum(const storage::Blob& b) {
+        unsigned s = 0;
+        for (auto c : b) s = s * 31 + c;
+        return s;
+    }
+    void Walk(int level, std::int64_t parent, int depth, std::ostringstream& out) {
+        for (const auto& row : storage::ReadChildRows(ctx, level, parent)) {
+            out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << row.name << '\n';
+            if (level < 4) Walk(level + 1, row.id, depth + 1, out);
+        }
+    }
+};
+
+}  // namespace vmx::test

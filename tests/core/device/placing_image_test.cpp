@@ -1,0 +1,192 @@
+// Placing a serial analyser's memory image on the plant tree of a real database.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/byte_order.h"
+#include "base/date_time.h"
+#include "core/device/placing_fixture.h"
+#include "device/image_placing.h"
+#include "device/memory_image.h"
+#include "fixtures/instrument_fixtures.h"
+#include "records/blob_fields.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = vmx::fixtures;
+using namespace vmx::device;
+using vmx::test::PlacingDb;
+
+class ImagePlacing : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = vmx::test::MakeTempDir("vmx-image-placing-"); }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+const vmx::storage::Row* RowNamed(const std::vector<vmx::storage::Row>& rows, const std::string& name) {
+    for (const auto& r : rows) {
+        const auto* v = vmx::storage::FindValue(r, "Name");
+        if (v && std::get<std::string>(*v) == name) return &r;
+    }
+    return nullptr;
+}
+
+vmx::storage::Blob BlobOf(const vmx::storage::Row& r, const char* field) {
+    const auto* v = vmx::storage::FindValue(r, field);
+    if (v == nullptr || vmx::storage::IsNull(*v)) return {};
+    return std::get<vmx::storage::Blob>(*v);
+}
+
+TEST_F(ImagePlacing, SampleImageLandsOnItsPlantWithConvertedValues) {
+    const auto bytes = fx::MemoryImageFile(fx::SampleImage());
+    PlacingDb db(dir_ / "db");
+    ImagePlacingOptions options;
+    options.serialText = "080131999";
+    const PlacingResult r = PlaceMemoryImage(db.ctx, bytes, options);
+
+    // The described route under its own plant and workshop; "Fans" has no description and nothing
+    // gave default names. The record at 00:00:00 and the orphan record do not count.
+    EXPECT_EQ(db.Plant(),
+              "ТЭЦ-2\n"
+              "  Котельный цех\n"
+              "    Насосная\n"
+              "      Насос 1 П1\n"
+              "        2024/03/14 10:15:30 - FFT Int1 (400)\n"
+              "        2024/03/14 11:15:30 - FFT Lin (400)\n"
+              "        1999/12/31 23:59:59 - Tachometer\n"
+              "      Насос 1 П2\n"
+              "        2024/03/14 12:15:30 - FFT Int2 (400)\n"
+              "Untitled plant1\n"
+              "  Untitled workshop1\n"
+              "    Fans\n"
+              "      Fan 3\n"
+              "        2024/03/15 08:00:01 - Time function F(t)\n");
+    EXPECT_EQ(r.measurementsAdded, 5);
+    EXPECT_EQ(r.nodesCreated, 9);
+
+    const auto rows = db.ctx.SelectWhere("Measurements", {});
+    const auto* lin = RowNamed(rows, "2024/03/14 11:15:30 - FFT Lin (400)");
+    ASSERT_NE(lin, nullptr);
+    EXPECT_EQ(std::get<std::int64_t>(*vmx::storage::FindValue(*lin, "ALARM")), 1);
+    EXPECT_EQ(std::get<std::int64_t>(*vmx::storage::FindValue(*lin, "TYPE")), 4);
+    EXPECT_EQ(std::get<std::string>(*vmx::storage::FindValue(*lin, "DATA_REMARK")), "Насос, подшипник");
+    EXPECT_NEAR(std::get<double>(*vmx::storage::FindValue(*lin, "CREATION_DATE")),
+                vmx::base::EncodeDayCount({2024, 3, 14, 11, 15, 30, 0}), 1e-6);
+    const auto header = BlobOf(*lin, "HEADER");
+    ASSERT_EQ(header.size(), 74u);
+    EXPECT_EQ(header[15], 1);  // converted
+
+    // DATA: the image's settings block as the calibration block, then one double per line that
+    // is the instrument's reading times one scale factor (the same for every line).
+    const auto data = BlobOf(*lin, "DATA");
+    ASSERT_EQ(data.size(), 256u + 8 * 400);
+    const MemoryImage image(bytes);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 256, image.SettingsBlock().begin()));
+    const auto lines = fx::SpectrumLines(400, 2.5, 24.7, 4, 88.0, 1, 2);
+    double factor = 0;
+    int compared = 0;
+    for (std::size_t i = 0; i < 400; ++i) {
+        const double raw = static_cast<std::uint16_t>(std::min(65535.0f, lines[i] * 10000.0f));
+        const double value = vmx::records::F64At(data, 256 + 8 * i);
+        if (raw == 0) {
+            EXPECT_EQ(value, 0) << "line " << i;
+            continue;
+        }
+        if (factor == 0) factor = value / raw;
+        EXPECT_NEAR(value / raw, factor, std::abs(factor) * 1e-9) << "line " << i;
+        ++compared;
+    }
+    EXPECT_GT(compared, 300);
+    EXPECT_GT(factor, 0);
+
+    // A reading without values keeps its header as it came, and stores no DATA.
+    const auto* tacho = RowNamed(rows, "1999/12/31 23:59:59 - Tachometer");
+    ASSERT_NE(tacho, nullptr);
+    EXPECT_EQ(BlobOf(*tacho, "HEADER")[15], 0);
+    EXPECT_TRUE(BlobOf(*tacho, "DATA").empty());
+    // 1024 samples of the time signal.
+    const auto* signal = RowNamed(rows, "2024/03/15 08:00:01 - Time function F(t)");
+    ASSERT_NE(signal, nullptr);
+    EXPECT_EQ(BlobOf(*signal, "DATA").size(), 256u + 8 * 1024);
+}
+
+TEST_F(ImagePlacing, PlacingTwiceUnderTheSameWorkshopAddsNothing) {
+    const auto bytes = fx::MemoryImageFile(fx::SampleImage());
+    PlacingDb db(dir_ / "db");
+    ImagePlacingOptions options;
+    options.serialText = "071231999";
+    options.defaultPlant = "Plant X";
+    options.defaultWorkshop = "Shop Y";
+    const PlacingResult first = PlaceMemoryImage(db.ctx, bytes, options);
+    EXPECT_EQ(first.measurementsAdded, 5);
+    const std::string before = db.Dump();
+    EXPECT_NE(db.Plant().find("Plant X\n  Shop Y\n    Fans\n      Fan 3\n"), std::string::npos) << db.Plant();
+
+    const PlacingResult second = PlaceMemoryImage(db.ctx, bytes, options);
+    EXPECT_EQ(second.measurementsAdded, 0);
+    EXPECT_EQ(second.measurementsSkipped, 5);
+    EXPECT_EQ(second.nodesCreated, 0);
+    EXPECT_EQ(db.Dump(), before);
+}
+
+TEST_F(ImagePlacing, CheckListsRoutesWithoutDescription) {
+    const auto bytes = fx::MemoryImageFile(fx::SampleImage());
+    const ImageCheck check = CheckImage(bytes);
+    EXPECT_EQ(check.routesWithoutDescription, std::vector<std::string>{"Fans"});
+    EXPECT_EQ(check.nodes, 5);
+    EXPECT_EQ(check.StatusText(),
+              "Total 5 nodes, " + std::to_string(MemoryImage(bytes).Measurements().size()) + " records");
+    EXPECT_EQ(check.Message(),
+              "Data transferring successfully comleted. Found \r\n\"Fans\"\r\nSelect workshop and push \"Place data\" "
+              "button");
+
+    fx::ImageParams described = fx::SampleImage();
+    described.routes[1].described = true;
+    described.routes[1].plant = "P";
+    described.routes[1].workshop = "W";
+    EXPECT_EQ(CheckImage(fx::MemoryImageFile(described)).Message(), "");
+}
+
+// Whatever a file holds, placing it neither fails nor places a record twice.
+TEST_F(ImagePlacing, ImagesOfAnySizeAndContentArePlacedSafely) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> declared = fx::MemoryImageFile(fx::SampleImage());
+    // Every continuation record claims a huge sequence number, and the headers huge sizes.
+    for (std::size_t off = 32768; off + 128 <= declared.size(); off += 128) {
+        if (declared[off + 2] != 1) vmx::base::PutU16(declared, off + 2, 65000);
+        else vmx::base::PutU16(declared, off + 12 + 20, 65535);
+    }
+    std::vector<std::uint8_t> truncated = fx::MemoryImageFile(fx::SampleImage());
+    truncated.resize(32768 + 3 * 128 + 17);
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"tiny", vmx::test::RandomBytes(100, 1)},
+        {"directory only", vmx::test::RandomBytes(32768, 2)},
+        {"random", vmx::test::RandomBytes(4 * 32768, 3)},
+        {"huge declared counts", declared},
+        {"cut in a record", truncated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacingDb db(dir_ / c.what);
+        ImagePlacingOptions options;
+        options.serialText = "080131999";
+        options.defaultPlant = "P";
+        options.defaultWorkshop = "W";
+        EXPECT_NO_THROW(CheckImage(c.bytes));
+        PlacingResult first;
+        ASSERT_NO_THROW(first = PlaceMemoryImage(db.ctx, c.bytes, options));
+        const std::string after = db.Dump();
+        PlacingResult second;
+        ASSERT_NO_THROW(second = PlaceMemoryImage(db.ctx, c.bytes, options));
+        EXPECT_EQ(second.measurementsAdded, 0);
+        EXPECT_EQ(db.Dump(), after);
+    }
+}
+
+}  // namespace
