@@ -125,7 +125,9 @@ bool LoadTree(PlantTree& tree, app::Prompter& prompter, app::ProgressSink& progr
             depth = std::max(depth, n->level);
         }
         tree.Clear();
-        ctx.OpenAllTables(prompter);
+        // Tables opened (and checked) by applying the database settings just before stay as
+        // they are; checking a large database twice in a row doubles the start-up.
+        if (!ctx.AllTablesOpen()) ctx.OpenAllTables(prompter);
         Build(tree, progress);
         if (depth >= 0) RestoreSelection(tree, path, depth);
     } catch (const vmx::SilentCancel&) {

@@ -1,0 +1,173 @@
+// bench_gui FOLDER [POINTS] [MEASUREMENTS] [PICTURE.png]
+// Times the main window over a large database: start-up until the trees are shown, expanding a
+// plant, a workshop, a route and a point, checking, a tree command (add a plant, delete it,
+// remove it for good) and expanding the whole tree. FOLDER becomes the program home; its
+// database "Data" is built once (POINTS measuring points over 10 workshops x 10 routes,
+// MEASUREMENTS measurements) and reused by later runs. With PICTURE the window is saved as a
+// picture after the expansions. Run it with QT_QPA_PLATFORM=offscreen without a display.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTreeView>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/home.h"
+#include "app/interaction.h"
+#include "app/language.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "main/main_window.h"
+#include "main/plant_tree_model.h"
+#include "main/plant_tree_view.h"
+#include "storage/measurement_store.h"
+#include "storage/plant_rows.h"
+#include "storage/schema.h"
+#include "storage/versions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vmx;
+
+long PeakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+void Fill(const fs::path& folder, long points, long total) {
+    fs::create_directories(folder);
+    {
+        storage::SqliteDb db(folder / storage::kDatabaseFileName, storage::OpenMode::Create);
+        storage::CreateSchema(db);
+    }
+    storage::WriteConfig(folder, storage::kCurrentVersion, 0, 1, 1);
+    storage::TdmData ctx("Session_1", "VELMRX_DATA");
+    ctx.SetFolder(folder);
+    storage::Transaction tx(ctx.Db());
+    const auto plant = storage::CreateNode(ctx, 0, "Big", 0);
+    storage::NewMeasurement m;
+    m.kind = 4;
+    m.creationDate = 40000;
+    m.header.assign(74, 0);
+    m.data.assign(64, 0x5A);
+    long made = 0;
+    std::int64_t route = 0, workshop = 0;
+    for (long p = 0; p < points; ++p) {
+        if (p % std::max(1L, points / 10) == 0) workshop = storage::CreateNode(ctx, 1, "W" + std::to_string(p), plant);
+        if (p % std::max(1L, points / 100) == 0) route = storage::CreateNode(ctx, 2, "R" + std::to_string(p), workshop);
+        m.pointId = storage::CreateNode(ctx, 3, "P" + std::to_string(p), route);
+        const long here = (total - made) / (points - p);
+        for (long i = 0; i < here; ++i, ++made) {
+            m.name = "M" + std::to_string(made);
+            storage::StoreMeasurement(ctx, m);
+        }
+    }
+    tx.Commit();
+}
+
+// Names every new node "Bench plant" and confirms every question but the offer of a backup.
+class BenchPrompter final : public app::Prompter {
+public:
+    app::Button Ask(app::MessageKind, const std::string& text, const std::vector<app::Button>& buttons) override {
+        if (text.find("backup") != std::string::npos) return app::Button::No;
+        return buttons.empty() ? app::Button::Ok : buttons.front();
+    }
+    std::optional<fs::path> ChooseFolder(const std::string&, const fs::path&, bool) override { return std::nullopt; }
+    std::optional<fs::path> ChooseFile(const std::string&, const fs::path&, const std::string&, bool) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
+        return std::string("Bench plant");
+    }
+};
+
+// Runs `f`, lets the window paint what it changed, and prints the wall time.
+template <typename F>
+double Timed(const char* what, F&& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    QCoreApplication::processEvents();
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    std::printf("%-44s %9.1f ms\n", what, ms);
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_gui FOLDER [POINTS] [MEASUREMENTS]\n");
+        return 2;
+    }
+    const fs::path home = fs::absolute(argv[1]);
+    const long points = argc > 2 ? std::atol(argv[2]) : 10000;
+    const long measurements = argc > 3 ? std::atol(argv[3]) : 1000000;
+
+    QApplication application(argc, argv);
+    application.setOrganizationName(QStringLiteral("Tervanic"));
+    application.setApplicationName(QStringLiteral("VelmorixBench"));
+    fs::create_directories(home);
+    app::Home::Init(home);
+    app::SetLogFile(app::Home::LogFile());
+    const fs::path data = home / "Data";
+    if (!fs::exists(data / storage::kDatabaseFileName)) {
+        QElapsedTimer t;
+        t.start();
+        Fill(data, points, measurements);
+        std::printf("built %ld points, %ld measurements in %.1f s\n", points, measurements,
+                    static_cast<double>(t.elapsed()) / 1000.0);
+    }
+    app::ProgramSettings settings = app::ProgramSettings::Defaults();
+    settings.Load();
+    settings.DataFolder = data.string();
+    settings.IsFirstStart = 0;
+    settings.ShowTipAtStartup = false;
+    settings.Save();
+
+    gui::LanguageSwitcher language;
+    storage::DatabaseSession session;
+    std::unique_ptr<gui::MainWindow> window;
+    const long rssBefore = PeakRssMb();
+    Timed("start-up until the trees are shown", [&] {
+        window = std::make_unique<gui::MainWindow>(session, language, std::make_unique<BenchPrompter>());
+        window->Initialize();
+        window->show();
+    });
+    std::printf("%-44s %9zu\n", "nodes in the main tree", window->Tree(gui::MainWindow::kMainSlot).NodeCount());
+    std::printf("%-44s %9ld MB (before %ld MB)\n", "peak resident", PeakRssMb(), rssBefore);
+
+    gui::PlantTreeView* view = window->View(gui::MainWindow::kMainSlot);
+    gui::PlantTreeModel* model = view->TreeModel();
+    tree::PlantTree& t = window->Tree(gui::MainWindow::kMainSlot);
+    tree::TreeNode* plant = t.Roots().front().get();
+    tree::TreeNode* workshop = plant->children.back().get();
+    tree::TreeNode* route = workshop->children.back().get();
+    tree::TreeNode* point = route->children.back().get();
+    Timed("expand the plant", [&] { view->expand(model->IndexOf(plant)); });
+    Timed("expand a workshop", [&] { view->expand(model->IndexOf(workshop)); });
+    Timed("expand a route", [&] { view->expand(model->IndexOf(route)); });
+    Timed("expand a point", [&] { view->expand(model->IndexOf(point)); });
+    Timed("select a measurement (shown on the right)", [&] { window->SelectNode(point->children.back().get()); });
+    Timed("select and check a point (Ins)", [&] {
+        window->SelectNode(point);
+        window->Action("actToggleCheck")->trigger();
+    });
+    if (argc > 4) window->grab().save(QString::fromLocal8Bit(argv[4]));
+    Timed("unselect all", [&] { window->Action("actUnselectAll")->trigger(); });
+    Timed("add a plant (tree command, model reset)", [&] {
+        window->SelectNode(plant);
+        window->Action("actAdd")->trigger();
+    });
+    Timed("delete it", [&] { window->Action("actDelete")->trigger(); });
+    // Leaves the database as it was for the next run.
+    Timed("remove deleted in whole database", [&] { window->Action("actRemoveDeletedAll")->trigger(); });
+    Timed("expand all (every measurement on screen)", [&] { window->Action("actExpandAll")->trigger(); });
+    Timed("collapse all", [&] { window->Action("actCollapseAll")->trigger(); });
+    Timed("refresh data (reload the tree)", [&] { window->Action("actRefresh")->trigger(); });
+    window->close();
+    return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The program's QApplication: every exception that escapes an event handler ends up here, is
+// written to the log and shown, instead of ending the program.
+#include <QApplication>
+
+namespace vmx::gui {
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace vmx::gui

@@ -1,0 +1,43 @@
+#include "main/command_enabling.h"
+
+namespace vmx::gui {
+
+CommandStates ComputeCommandStates(const EnablingState& s) {
+    CommandStates c;
+    const bool writable = !s.readOnly;
+    const bool mainOrAdditional = s.tree == CurrentTree::Main || s.tree == CurrentTree::Additional;
+    const bool selection = s.hasSelection;
+
+    c.add = selection && writable;
+    c.addTemplate = selection && s.selectionLevel == 3 && writable;
+    c.addTemplateVisible = c.addTemplate;
+    c.remove = selection && writable;
+    // Only templates among the measurements carry a name the user chose.
+    c.rename = c.remove && (s.selectionLevel < 4 || s.selectionIsTemplate) && writable;
+    c.restoreVisible = s.showDeleted;
+    c.restore = s.showDeleted && writable;
+    c.copy = selection && !s.selectionPlaceholder;
+    c.cut = c.copy && writable;
+    c.paste = s.pasteAllowed && writable;
+    c.selectToggle = mainOrAdditional && selection;
+    c.selectLevels = mainOrAdditional && (c.selectToggle || (selection && s.selectionLevel == 1));
+    c.unselectAll = s.hasChecked;
+    c.expand = selection && s.selectionHasChildren && !s.selectionExpanded;
+    c.collapse = selection && s.selectionHasChildren && s.selectionExpanded;
+    c.filter = s.tree != CurrentTree::DeviceMemory;
+    c.placeData = mainOrAdditional && s.dataRead && writable;
+    c.refreshData = mainOrAdditional;
+    c.removeDeleted = mainOrAdditional;
+    c.backupRestore = mainOrAdditional && s.databaseUsable;
+    c.print = true;  // every tree is main, additional or device memory
+    c.printFrequencies = mainOrAdditional && selection && (s.selectionLevel < 4 || s.shownIsFftSpectrum);
+    c.exportData = selection;
+    c.insertPicture = s.nodeShown && writable;
+    c.pictureCommands = s.nodeShown && s.shownHasPicture && writable;
+    c.showSpectrum = s.spectrumTabVisible;
+    c.showData = s.dataTabVisible;
+    c.writeData = s.writeDataEnabled;
+    return c;
+}
+
+}  // namespace vmx::gui
