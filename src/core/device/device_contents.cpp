@@ -51,20 +51,24 @@ ReadOutcome DeviceContents::Read(bool routes, ReadingEnvironment& env, storage::
 
 ReadOutcome DeviceContents::ReadChosen(const DeviceChoice& choice, const DeviceInfoRecord& record, bool routes,
                                        ReadingEnvironment& env, storage::TdmData* deviceMemory) {
+    ReadOutcome out;
+    out.kind = choice.kind;
+    // A kind the program cannot read from leaves everything as it was.
+    if (choice.kind != DeviceKindT58K && !IsDriveKind(choice.kind) && !IsFolderKind(choice.kind)) {
+        out.status = ReadStatus::Unsupported;
+        return out;
+    }
     imageValid_ = false;
     fileListValid_ = false;
 
-    ReadOutcome out;
     if (choice.kind == DeviceKindT58K) {
         out = ReadSerialImage(record, env);
     } else if (IsDriveKind(choice.kind)) {
         const fs::path root = record.rootPath;
         out = ReadFolderFiles(root, root, record, routes, env);
-    } else if (IsFolderKind(choice.kind)) {
+    } else {
         // A folder has no drive of its own: its path is taken whole, below the file system's root.
         out = ReadFolderFiles(choice.folder, choice.folder.root_path(), record, routes, env);
-    } else {
-        out.status = ReadStatus::Unsupported;
     }
     out.kind = choice.kind;
 
@@ -162,8 +166,8 @@ DeviceContents::LoadResult DeviceContents::LoadBufferFile(const fs::path& file, 
                                             {app::Button::Yes, app::Button::No, app::Button::Cancel});
     if (answer != app::Button::Yes && answer != app::Button::No) return LoadResult::Cancelled;
 
-    image_.clear();
-    imageValid_ = false;
+    // The image held so far stays until the new one has been read whole: picking a wrong file
+    // must not lose what was read from an instrument.
     std::vector<std::uint8_t> bytes;
     {
         std::ifstream in(file, std::ios::binary | std::ios::ate);

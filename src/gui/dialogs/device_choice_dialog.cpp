@@ -11,21 +11,17 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/ini_file.h"
+#include "device/device_probe.h"
 
 namespace vmx::gui {
 
 namespace {
 
-constexpr const char* kSection = "DeviceFolders";
 constexpr int kIconWidth = 25;
 constexpr int kIconHeight = 40;
-
-QString Normalized(const QString& folder) { return QDir::cleanPath(QDir::fromNativeSeparators(folder)); }
 
 // One colour per instrument family so that the rows tell apart at a glance.
 QColor KindColor(int kind) {
@@ -38,42 +34,24 @@ QColor KindColor(int kind) {
 
 }  // namespace
 
+// The list itself is kept by the device module, so the program and the command line share it.
 QString RecentDeviceFolders::DefaultFile() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (dir.isEmpty()) dir = QDir::homePath();
-    return dir + "/velmorix.ini";
+    return QString::fromStdString(vmx::device::RecentDeviceFolders::DefaultFile().string());
 }
 
 RecentDeviceFolders::RecentDeviceFolders(QString iniFile) : file_(std::move(iniFile)) {}
 
 QStringList RecentDeviceFolders::Load() const {
-    const vmx::app::IniFile ini(file_.toStdString());
+    const vmx::device::RecentDeviceFolders recent(file_.toStdString());
     QStringList list;
-    for (const std::string& key : ini.Keys(kSection)) {
-        const QString folder = QString::fromStdString(ini.ReadString(kSection, key));
-        if (folder.isEmpty()) continue;
-        const bool seen = std::any_of(list.begin(), list.end(),
-                                      [&](const QString& f) { return Normalized(f) == Normalized(folder); });
-        if (!seen) list << folder;
-        if (list.size() == kMax) break;
-    }
+    for (const std::string& folder : recent.Folders()) list << QString::fromStdString(folder);
     return list;
 }
 
 void RecentDeviceFolders::Add(const QString& folder) {
     if (folder.isEmpty()) return;
-    QStringList list = Load();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const QString& f) { return Normalized(f) == Normalized(folder); }),
-               list.end());
-    list.prepend(folder);
-    while (list.size() > kMax) list.removeLast();
-    QDir().mkpath(QFileInfo(file_).absolutePath());
-    vmx::app::IniFile ini(file_.toStdString());
-    ini.EraseSection(kSection);
-    for (qsizetype i = 0; i < list.size(); ++i)
-        ini.WriteString(kSection, "Folder" + std::to_string(i + 1), list[i].toStdString());
-    ini.Save();
+    // The same folder typed with or without its last separator is one entry.
+    vmx::device::RecentDeviceFolders(file_.toStdString()).Add(QDir::cleanPath(QDir::fromNativeSeparators(folder)).toStdString());
 }
 
 QIcon DeviceKindIcon(int kind) {

@@ -28,6 +28,7 @@
 #include "base/error.h"
 #include "device/device_kinds.h"
 #include "gui_prompter.h"
+#include "main/device_commands.h"
 #include "main/panel_arrangement.h"
 #include "main/plant_tree_model.h"
 #include "main/plant_tree_view.h"
@@ -130,11 +131,11 @@ MainWindow::MainWindow(storage::DatabaseSession& session, LanguageSwitcher& lang
     setObjectName(QString::fromLatin1(kWindowClass));
     if (!prompter_) prompter_ = std::make_unique<GuiPrompter>(this);
     wait_ = std::make_unique<WaitWindow>(this);
-    deviceOrigin_ = QStringLiteral("empty");
     setWindowIcon(TreeIcons::Command(QStringLiteral("app")));
 
     BuildTrees();
     BuildLayout();
+    devices_ = new DeviceCommands(*this);
     BuildActions();
     BuildMenus();
     BuildToolBar();
@@ -303,6 +304,8 @@ void MainWindow::BuildMenus() {
         }
     }
 
+    menuBar()->addMenu(devices_->Menu());
+
     languageMenu_ = menuBar()->addMenu(QString());
     languageMenu_->addActions(languageGroup_->actions());
 
@@ -313,7 +316,7 @@ void MainWindow::BuildMenus() {
     treeMenu_ = new QMenu(this);
     treeMenu_->setObjectName(QStringLiteral("mnuTree"));
     for (const char* name : {"actOpen", "-", "actAdd", "actAddTemplate", "actRename", "actDelete", "actRestore", "-",
-                             "actCut", "actCopy", "actPaste", "-", "actToggleCheck", "actSelectLevels",
+                             "actCut", "actCopy", "actPaste", "actPlaceData", "-", "actToggleCheck", "actSelectLevels",
                              "actUnselectAll", "-", "actExpand", "actCollapse", "-", "actRefresh", "actProperties"}) {
         if (name[0] == '-') {
             treeMenu_->addSeparator();
@@ -328,8 +331,9 @@ void MainWindow::BuildToolBar() {
     toolBar_->setObjectName(QStringLiteral("tbMain"));
     toolBar_->setIconSize(QSize(24, 24));
     // In the order of the full tool bar; buttons of commands still to come join here.
-    for (const char* name : {"actHelp", "actShowTree", "actShowData", "actExit", "actProperties", "actArrangement",
-                             "actShowDevice", "actShowAdditional"}) {
+    for (const char* name : {"actInformation", "actPlaceData", "actReadData", "actHelp", "actShowTree", "actShowData",
+                             "actExit", "actProperties", "actArrangement", "actShowDevice", "actShowAdditional",
+                             "actReadRoutes"}) {
         toolBar_->addAction(Action(name));
     }
     toolBar_->toggleViewAction()->setObjectName(QStringLiteral("actToolBar"));
@@ -450,10 +454,7 @@ void MainWindow::Retranslate() {
 
     slots_[kMainSlot]->panel->SetTitle(tr("Measurements"));
     slots_[kAdditionalSlot]->panel->SetTitle(tr("Another measurements"));
-    QString origin = deviceOrigin_ == QLatin1String("device") ? tr("device")
-                     : deviceOrigin_ == QLatin1String("file") ? tr("file")
-                                                              : tr("empty");
-    slots_[kDeviceSlot]->panel->SetTitle(tr("Data in device (%1)").arg(origin));
+    devices_->Retranslate();  // the device panel's title too
     UpdateNodesSelected();
     UpdateCaption();
 }
@@ -776,12 +777,14 @@ EnablingState MainWindow::CurrentEnablingState() const {
     st.dataTabVisible = pages_->DataTabVisible();
     st.showDeleted = session_.Settings().ShowDeleted;
     st.hasChecked = !t.checked.empty();
-    st.dataRead = dataRead_;
+    st.dataRead = devices_->DataRead();
     return st;
 }
 
 void MainWindow::UpdateCommands() {
-    const CommandStates c = ComputeCommandStates(CurrentEnablingState());
+    const EnablingState state = CurrentEnablingState();
+    const CommandStates c = ComputeCommandStates(state);
+    devices_->UpdateEnabled(state);
     auto en = [this](const char* name, bool on) {
         if (QAction* a = Action(name)) a->setEnabled(on);
     };
@@ -1144,6 +1147,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         s->tree->Clear();
         s->model->EndCommand();
     }
+    devices_->Release();
     event->accept();
 }
 

@@ -28,6 +28,7 @@ class QToolBar;
 
 namespace vmx::gui {
 
+class DeviceCommands;
 class LanguageSwitcher;
 class NodePages;
 class PlantTreeModel;
@@ -56,6 +57,8 @@ public:
     TreePanel* Panel(Slot slot) const;
     Slot CurrentSlot() const { return current_; }
     NodePages* Pages() const { return pages_; }
+    // "Read data from device", "Place data here", the buffers and "Information".
+    DeviceCommands* Devices() const { return devices_; }
     vmx::app::Prompter& Prompter() const { return *prompter_; }
     vmx::storage::DatabaseSession& Session() const { return session_; }
 
@@ -83,6 +86,10 @@ public:
     void SetLanguage(int language);
 
     QAction* Action(const char* name) const;
+    // The status bar's text panel and gauge, and the program-wide wait window.
+    void SetStatus(const QString& text);
+    QProgressBar* Gauge() const { return gauge_; }
+    WaitWindow& Wait() const { return *wait_; }
     QString StatusText() const;
     QString NodesSelectedText() const;
 
@@ -108,7 +115,6 @@ private:
     void UpdateCaption();
     void UpdateNodesSelected();
     void UpdateRecentMenu();
-    void SetStatus(const QString& text);
 
     TreeSlot& Current() const;
     Slot SlotOf(const PlantTreeView* view) const;
@@ -152,6 +158,7 @@ private:
     std::array<std::unique_ptr<TreeSlot>, 3> slots_;
     Slot current_ = kMainSlot;
     NodePages* pages_ = nullptr;
+    DeviceCommands* devices_ = nullptr;
 
     QSplitter* split_ = nullptr;      // tree panel | data panel
     QSplitter* treeSplit_ = nullptr;  // the three sub-panels
@@ -178,8 +185,6 @@ private:
     bool insertHeld_ = false;
     bool firstShow_ = true;
     bool inCommand_ = false;
-    bool dataRead_ = false;           // set by reading from an instrument
-    QString deviceOrigin_;            // "empty", "device" or "file"
 };
 
 }  // namespace vmx::gui

@@ -281,17 +281,18 @@ TEST_F(Contents, LoadingAndSavingBuffers) {
     EXPECT_FALSE(contents.SaveBuffer(prompter_));
     EXPECT_FALSE(contents.LoadBuffer(prompter_, &deviceMemory.ctx, false));
 
-    // An empty file is refused with the memory message and leaves no image.
+    // An empty or unreadable file is refused (an empty one with the memory message) and the image
+    // read before stays, byte for byte.
     vmx::test::WriteBytes(dir_ / "empty.bin", {});
-    prompter_.answers = {Button::Yes};
-    EXPECT_EQ(contents.LoadBufferFile(dir_ / "empty.bin", prompter_, &deviceMemory.ctx, false),
-              DeviceContents::LoadResult::Failed);
-    EXPECT_EQ(prompter_.asked.back(),
+    for (const fs::path& bad : {dir_ / "empty.bin", dir_ / "missing.bin"}) {
+        prompter_.answers = {Button::Yes};
+        EXPECT_EQ(contents.LoadBufferFile(bad, prompter_, &deviceMemory.ctx, false),
+                  DeviceContents::LoadResult::Failed);
+        EXPECT_TRUE(contents.ImageValid());
+        EXPECT_EQ(contents.Image(), image_);
+    }
+    EXPECT_EQ(prompter_.asked[prompter_.asked.size() - 3],
               "Not enoug memory to complete operation, close several applications and retry ");
-    EXPECT_FALSE(contents.ImageValid());
-    prompter_.file = dir_ / "never.bin";
-    EXPECT_FALSE(contents.SaveBuffer(prompter_));
-    EXPECT_FALSE(fs::exists(dir_ / "never.bin"));
 }
 
 vmx::device::DeviceInfoRecord InfoBlock(int memoryKb, int free128, int reserved, int newerKb, bool newer) {

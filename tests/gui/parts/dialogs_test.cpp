@@ -146,7 +146,7 @@ private slots:
         recent.Add("/data/a");
         recent.Add("/data/b");
         recent.Add("/data/a/");
-        QCOMPARE(recent.Load(), QStringList({"/data/a/", "/data/b"}));
+        QCOMPARE(recent.Load(), QStringList({"/data/a", "/data/b"}));  // kept in its clean form
         for (int i = 0; i < 15; ++i) recent.Add(QString("/f%1").arg(i));
         QCOMPARE(recent.Load().size(), qsizetype(RecentDeviceFolders::kMax));
         QCOMPARE(recent.Load().front(), QString("/f14"));

@@ -1,0 +1,47 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU" sourcelanguage="en">
+<context>
+    <name>vmx::gui::DeviceCommands</name>
+    <message>
+        <source>&amp;Device</source>
+        <translation>&amp;Прибор</translation>
+    </message>
+    <message>
+        <source>Read data from device</source>
+        <translation>Прочитать данные из прибора</translation>
+    </message>
+    <message>
+        <source>Download data from the device</source>
+        <translation>Загрузить данные из прибора</translation>
+    </message>
+    <message>
+        <source>Read routes</source>
+        <translation>Прочитать маршруты</translation>
+    </message>
+    <message>
+        <source>Read routes from the device</source>
+        <translation>Прочитать маршруты из прибора</translation>
+    </message>
+    <message>
+        <source>Place data here</source>
+        <translation>Поместить данные сюда</translation>
+    </message>
+    <message>
+        <source>Place read data to the current mode</source>
+        <translation>Поместить прочитанные данные в текущий узел</translation>
+    </message>
+    <message>
+        <source>Load buffer</source>
+        <translation>Загрузить буфер</translation>
+    </message>
+    <message>
+        <source>Save buffer</source>
+        <translation>Сохранить буфер</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Информация</translation>
+    </message>
+</context>
+</TS>
