@@ -444,6 +444,11 @@ void NodePagesPrivate::Retranslate() {
     dataInfo->setText(decoded ? Q(KindName(rec.DataKind)) : NodePages::tr("No data"));
     spectrumInfo->setText(dataInfo->text());
     RefreshProperties();
+    // The grids' captions and texts come from the core in the active language: fill them again.
+    if (dataFilled) {
+        dataFilled = false;
+        FillDataTables();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

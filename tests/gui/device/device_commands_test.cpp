@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 
+#include "gui/screenshot.h"
 #include "app/home.h"
 #include "app/interaction.h"
 #include "app/language.h"
@@ -211,6 +212,12 @@ private slots:
         QVERIFY(prompter_->collisions.empty());
         // The tree was reloaded from the database it went into.
         QCOMPARE(Measurements(Tree(MainWindow::kMainSlot)).size(), count);
+        for (tree::TreeNode* m : Measurements(Tree(MainWindow::kMainSlot))) {
+            if (m->text.find("FFT") == std::string::npos) continue;
+            window_->SelectNode(m);
+            vmx::test::SaveScreenshot(window_.get(), "main_window_placed");
+            break;
+        }
         const auto plant = storage::FindNodeByName(session_->Main(), 0, "Northern plant", false);
         QVERIFY(plant.has_value());
         QVERIFY(storage::FindChildByName(session_->Main(), 1, *plant, "Pump station", false).has_value());

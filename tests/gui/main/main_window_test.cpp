@@ -22,6 +22,7 @@
 #include "node_pages.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
+#include "gui/screenshot.h"
 #include "tree/checking.h"
 
 using namespace vmx;
@@ -136,6 +137,7 @@ private slots:
         QCOMPARE(MainModel()->index(0, 0).data().toString(), QStringLiteral("----------"));
         QVERIFY(window_->windowTitle().startsWith(QStringLiteral("Kalvex GUI - ")));
         QCOMPARE(window_->Panel(MainWindow::kDeviceSlot)->Title(), QStringLiteral("Data in device (empty)"));
+        vmx::test::SaveScreenshot(window_.get(), "main_window_first_start");
     }
 
     void modelRowsMatchTheDatabase() {
@@ -323,6 +325,7 @@ private slots:
         QCOMPARE(stored.ActiveLanguage, 1);
         // Core texts follow the same switch.
         QCOMPARE(QString::fromStdString(app::Tr("strNodesSelected")), QStringLiteral("Выбрано узлов:"));
+        vmx::test::SaveScreenshot(window_.get(), "main_window_russian");
 
         window_->SetLanguage(2);
         QCoreApplication::processEvents();
