@@ -3,7 +3,6 @@
 // as indented text, and a prompter with scripted answers that remembers what it was asked.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -19,43 +18,9 @@
 #include "storage/dm_data.h"
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
+#include "support/scripted_prompter.h"
 
 namespace vmx::test {
-
-class ScriptedPrompter final : public app::Prompter {
-public:
-    std::deque<app::Button> answers;                // Ask; Ok when none is left
-    std::deque<app::CollisionChoice> choices;       // ChooseAction; Cancel when none is left
-    std::optional<std::filesystem::path> file;      // ChooseFile
-    std::vector<std::string> asked;                 // every Ask text, in order
-    std::vector<std::string> collisions;            // every ChooseAction message
-
-    app::Button Ask(app::MessageKind, const std::string& text, const std::vector<app::Button>&) override {
-        asked.push_back(text);
-        if (answers.empty()) return app::Button::Ok;
-        const app::Button b = answers.front();
-        answers.pop_front();
-        return b;
-    }
-    std::optional<std::filesystem::path> ChooseFolder(const std::string&, const std::filesystem::path&,
-                                                      bool) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> ChooseFile(const std::string&, const std::filesystem::path&,
-                                                    const std::string&, bool) override {
-        return file;
-    }
-    std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    app::CollisionChoice ChooseAction(const std::string& message) override {
-        collisions.push_back(message);
-        if (choices.empty()) return app::CollisionChoice::Cancel;
-        const app::CollisionChoice c = choices.front();
-        choices.pop_front();
-        return c;
-    }
-};
 
 // A database of the current schema in a folder of its own.
 class PlacingDb {

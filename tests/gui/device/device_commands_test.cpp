@@ -10,12 +10,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
 #include "gui/screenshot.h"
+#include "support/scripted_prompter.h"
 #include "app/home.h"
 #include "app/interaction.h"
 #include "app/language.h"
@@ -40,37 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Scripted answers; every question and collision message is kept.
-class ScriptedPrompter : public app::Prompter {
-public:
-    std::deque<app::Button> answers;               // Yes when none is left
-    std::deque<app::CollisionChoice> choices;      // Cancel when none is left
-    std::optional<fs::path> file;                  // what a file dialog returns
-    std::vector<std::string> asked;
-    std::vector<std::string> collisions;
-
-    app::Button Ask(app::MessageKind, const std::string& text, const std::vector<app::Button>&) override {
-        asked.push_back(text);
-        if (answers.empty()) return app::Button::Yes;
-        const app::Button b = answers.front();
-        answers.pop_front();
-        return b;
-    }
-    std::optional<fs::path> ChooseFolder(const std::string&, const fs::path&, bool) override { return std::nullopt; }
-    std::optional<fs::path> ChooseFile(const std::string&, const fs::path&, const std::string&, bool) override {
-        return file;
-    }
-    std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    app::CollisionChoice ChooseAction(const std::string& message) override {
-        collisions.push_back(message);
-        if (choices.empty()) return app::CollisionChoice::Cancel;
-        const app::CollisionChoice c = choices.front();
-        choices.pop_front();
-        return c;
-    }
-};
+using vmx::test::ScriptedPrompter;
 
 std::vector<tree::TreeNode*> Measurements(const tree::PlantTree& t) {
     std::vector<tree::TreeNode*> out;

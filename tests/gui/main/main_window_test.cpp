@@ -5,7 +5,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <deque>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +21,7 @@
 #include "node_pages.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
+#include "support/scripted_prompter.h"
 #include "gui/screenshot.h"
 #include "tree/checking.h"
 
@@ -30,34 +30,7 @@ using gui::MainWindow;
 
 namespace {
 
-// Answers from queues: questions Yes and names nothing when a queue is empty; keeps every question.
-class ScriptedPrompter : public app::Prompter {
-public:
-    std::deque<app::Button> answers;
-    std::deque<std::string> names;
-    std::vector<std::string> asked;
-
-    app::Button Ask(app::MessageKind, const std::string& text, const std::vector<app::Button>&) override {
-        asked.push_back(text);
-        if (answers.empty()) return app::Button::Yes;
-        const app::Button b = answers.front();
-        answers.pop_front();
-        return b;
-    }
-    std::optional<std::filesystem::path> ChooseFolder(const std::string&, const std::filesystem::path&, bool) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> ChooseFile(const std::string&, const std::filesystem::path&,
-                                                    const std::string&, bool) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
-        if (names.empty()) return std::nullopt;
-        std::string n = names.front();
-        names.pop_front();
-        return n;
-    }
-};
+using vmx::test::ScriptedPrompter;
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -2,14 +2,12 @@
 // Shared pieces of the GUI part tests: a temporary program home and a prompter with scripted
 // answers.
 #include <QTemporaryDir>
-#include <deque>
-#include <string>
-#include <vector>
 
 #include "app/home.h"
 #include "app/interaction.h"
 #include "app/log.h"
 #include "app/texts.h"
+#include "support/scripted_prompter.h"
 
 namespace vmx::gui::test {
 
@@ -27,29 +25,6 @@ private:
     QTemporaryDir dir_;
 };
 
-// Answers questions from a queue (Yes when empty) and keeps every question asked.
-class ScriptedPrompter : public vmx::app::Prompter {
-public:
-    std::deque<vmx::app::Button> answers;
-    std::vector<std::string> asked;
-
-    vmx::app::Button Ask(vmx::app::MessageKind, const std::string& text, const std::vector<vmx::app::Button>&) override {
-        asked.push_back(text);
-        if (answers.empty()) return vmx::app::Button::Yes;
-        const auto b = answers.front();
-        answers.pop_front();
-        return b;
-    }
-    std::optional<std::filesystem::path> ChooseFolder(const std::string&, const std::filesystem::path&, bool) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> ChooseFile(const std::string&, const std::filesystem::path&,
-                                                    const std::string&, bool) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-};
+using vmx::test::ScriptedPrompter;
 
 }  // namespace vmx::gui::test
