@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/large_plant.h"
 #include "app/home.h"
 #include "app/interaction.h"
 #include "app/language.h"
@@ -46,26 +47,7 @@ void Fill(const fs::path& folder, long points, long total) {
     storage::WriteConfig(folder, storage::kCurrentVersion, 0, 1, 1);
     storage::TdmData ctx("Session_1", "VELMRX_DATA");
     ctx.SetFolder(folder);
-    storage::Transaction tx(ctx.Db());
-    const auto plant = storage::CreateNode(ctx, 0, "Big", 0);
-    storage::NewMeasurement m;
-    m.kind = 4;
-    m.creationDate = 40000;
-    m.header.assign(74, 0);
-    m.data.assign(64, 0x5A);
-    long made = 0;
-    std::int64_t route = 0, workshop = 0;
-    for (long p = 0; p < points; ++p) {
-        if (p % std::max(1L, points / 10) == 0) workshop = storage::CreateNode(ctx, 1, "W" + std::to_string(p), plant);
-        if (p % std::max(1L, points / 100) == 0) route = storage::CreateNode(ctx, 2, "R" + std::to_string(p), workshop);
-        m.pointId = storage::CreateNode(ctx, 3, "P" + std::to_string(p), route);
-        const long here = (total - made) / (points - p);
-        for (long i = 0; i < here; ++i, ++made) {
-            m.name = "M" + std::to_string(made);
-            storage::StoreMeasurement(ctx, m);
-        }
-    }
-    tx.Commit();
+    vmx::bench::FillLargePlant(ctx, "Big", points, total, 64);
 }
 
 // Names every new node "Bench plant" and confirms every question but the offer of a backup.

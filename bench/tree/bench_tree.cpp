@@ -18,6 +18,7 @@
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "storage/versions.h"
+#include "support/large_plant.h"
 #include "tree/tree_loader.h"
 
 namespace {
@@ -36,30 +37,6 @@ long PeakRssMb() {
     return u.ru_maxrss / 1024;
 }
 
-// One plant, `points` points spread over 10 workshops x 10 routes, `total` measurements.
-std::int64_t Fill(storage::TdmData& ctx, const std::string& plantName, long points, long total, std::size_t bytes) {
-    storage::Transaction tx(ctx.Db());
-    const auto plant = storage::CreateNode(ctx, 0, plantName, 0);
-    storage::NewMeasurement m;
-    m.kind = 4;
-    m.creationDate = 40000;
-    m.header.assign(74, 0);
-    m.data.assign(bytes, 0x5A);
-    long made = 0;
-    std::int64_t route = 0, workshop = 0;
-    for (long p = 0; p < points; ++p) {
-        if (p % std::max(1L, points / 10) == 0) workshop = storage::CreateNode(ctx, 1, "W" + std::to_string(p), plant);
-        if (p % std::max(1L, points / 100) == 0) route = storage::CreateNode(ctx, 2, "R" + std::to_string(p), workshop);
-        m.pointId = storage::CreateNode(ctx, 3, "P" + std::to_string(p), route);
-        const long here = (total - made) / (points - p);
-        for (long i = 0; i < here; ++i, ++made) {
-            m.name = "M" + std::to_string(made);
-            storage::StoreMeasurement(ctx, m);
-        }
-    }
-    tx.Commit();
-    return plant;
-}
 
 }  // namespace
 
@@ -94,7 +71,7 @@ int main(int argc, char** argv) {
 
     auto start = Clock::now();
     if (!reuse) {
-        Fill(ctx, "Big", points, measurements, bytes);
+        vmx::bench::FillLargePlant(ctx, "Big", points, measurements, bytes);
         std::printf("fill: %ld points, %ld measurements of %zu bytes: %.2f s\n", points, measurements, bytes,
                     Seconds(start));
     }
@@ -112,7 +89,7 @@ int main(int argc, char** argv) {
                     Seconds(start), PeakRssMb(), before);
     }
 
-    const auto plant = Fill(ctx, "Purged", std::max(1L, purgeMeasurements / 1000), purgeMeasurements, bytes);
+    const auto plant = vmx::bench::FillLargePlant(ctx, "Purged", std::max(1L, purgeMeasurements / 1000), purgeMeasurements, bytes);
     start = Clock::now();
     storage::MarkDeleted(ctx, plant, 0);
     const double mark = Seconds(start);
