@@ -8,6 +8,7 @@
 #include "base/oem_text.h"
 #include "records/alignment.h"
 #include "records/flatness.h"
+#include "records/kinds.h"
 
 namespace vmx::records {
 namespace {
@@ -68,7 +69,7 @@ void LineValueRows(RecordTable& t, const TNodeData& rec) {
     t.Set(row, "AlText", app::Tr("strAlignmentParameterTolerance"));
     t.Set(row, "AlStrValue", Fixed3(rec.AlignData));
     t.Set(row, "format", std::string("%10.3f"));
-    t.Set(row, "FieldType", std::int64_t{6});
+    t.Set(row, "FieldType", kEditableFieldType);
     t.Set(row, "FieldPointer", std::string(kLineToleranceField));
     if (lp.spliceMode) TextRow(t, app::Tr("recAlSplices"), std::to_string(lp.highestSplice));
 }
@@ -163,7 +164,7 @@ void FlatnessValueRows(RecordTable& t, const TNodeData& rec) {
     t.Set(row, "AlText", app::Tr("strAlignmentParameterTolerance"));
     t.Set(row, "AlStrValue", Fixed3(plane.Tolerance()));
     t.Set(row, "format", std::string("%10.3f"));
-    t.Set(row, "FieldType", std::int64_t{6});
+    t.Set(row, "FieldType", kEditableFieldType);
     t.Set(row, "FieldPointer", std::string(kFlatnessToleranceField));
     TextRow(t, app::Tr("strAlignmentParameterAvg"), Fixed3(plane.Average()));
     TextRow(t, app::Tr("strAlignmentParameterStandartDeviation"), Fixed3(plane.StandardDeviation()));
@@ -311,6 +312,21 @@ void FillAlignmentSummaryRows(RecordTable& t, const TNodeData& rec) {
         case AlignFlatness: FlatnessSummaryRows(t, rec); break;
         default: break;
     }
+}
+
+bool SetAlignmentField(TNodeData& rec, std::string_view fieldPointer, double value) {
+    if (rec.DataKind != DataKindAlignment) return false;
+    const auto stored = static_cast<float>(value);
+    if (fieldPointer == kLineToleranceField) {
+        rec.AlignData = stored;
+        return true;
+    }
+    if (fieldPointer == kFlatnessToleranceField) {
+        if (rec.AlignHeader.size() < kFlatnessToleranceOffset + 4) return false;
+        PutF32At(rec.AlignHeader, kFlatnessToleranceOffset, stored);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace vmx::records

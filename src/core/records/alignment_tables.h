@@ -1,6 +1,8 @@
 #pragma once
 // The value-table and summary-table rows of alignment records.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "records/node_data.h"
 #include "records/record_table.h"
@@ -18,7 +20,13 @@ std::string FlatnessColumnName(int n);
 // What the editable tolerance rows name in `FieldPointer`: the record's DATA value (bore and
 // straightness) or the tolerance inside the container (flatness).
 inline constexpr const char* kLineToleranceField = "AlignData";
+// `FieldType` of the rows the user may edit in place.
+inline constexpr std::int64_t kEditableFieldType = 6;
 inline constexpr const char* kFlatnessToleranceField = "AlignHeader:19607";
+// Stores a number typed into an editable row into the record (as the single-precision value the
+// instrument keeps). False when the record has no such field: a pointer of another kind, or a
+// container too short to hold the flatness tolerance.
+bool SetAlignmentField(TNodeData& rec, std::string_view fieldPointer, double value);
 
 // Points of bore and straightness records.
 struct LinePoints {

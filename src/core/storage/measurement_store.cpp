@@ -1,9 +1,11 @@
 #include "storage/measurement_store.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/date_time.h"
 #include "base/oem_text.h"
+#include "records/alignment_tables.h"
 #include "records/headers.h"
 #include "records/kinds.h"
 
@@ -68,6 +70,25 @@ std::int64_t StoreMeasurement(TdmData& ctx, const NewMeasurement& m) {
 
 bool ReplaceMeasurement(TdmData& ctx, std::int64_t measurementId, const NewMeasurement& m) {
     return ctx.UpdateWhere("Measurements", MeasurementValues(m), {{"ID", measurementId}}) > 0;
+}
+
+bool StoreAlignmentEdit(TdmData& ctx, std::int64_t measurementId, const records::TNodeData& rec,
+                        std::string_view fieldPointer) {
+    if (ctx.ReadOnly()) return false;
+    records::StoredMeasurement stored;
+    Blob header, data;
+    if (!ReadStored(ctx, measurementId, stored, header, data)) return false;
+    Row values;
+    if (fieldPointer == records::kLineToleranceField) {
+        if (data.size() < 4) data.resize(4, 0);
+        std::memcpy(data.data(), &rec.AlignData, 4);
+        values.push_back({"DATA", data});
+    } else if (fieldPointer == records::kFlatnessToleranceField) {
+        values.push_back({"HEADER", Blob(rec.AlignHeader.begin(), rec.AlignHeader.end())});
+    } else {
+        return false;
+    }
+    return ctx.UpdateWhere("Measurements", values, {{"ID", measurementId}}) > 0;
 }
 
 std::optional<std::int64_t> FindMeasurement(TdmData& ctx, std::int64_t pointId, std::string_view name) {

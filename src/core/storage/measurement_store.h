@@ -34,6 +34,12 @@ std::int64_t StoreMeasurement(TdmData& ctx, const NewMeasurement& m);
 // Rewrites an existing measurement with new contents (the collision choice Replace); false when
 // it does not exist. Its remark list is kept.
 bool ReplaceMeasurement(TdmData& ctx, std::int64_t measurementId, const NewMeasurement& m);
+// Writes back an alignment value the user edited in the record (`fieldPointer` as the value table
+// names it): the bore and straightness tolerance goes into the first four bytes of DATA (the rest
+// kept), a field of the container rewrites HEADER with the record's container. False when nothing
+// was written: a read-only database, no such measurement, or a pointer of another kind.
+bool StoreAlignmentEdit(TdmData& ctx, std::int64_t measurementId, const records::TNodeData& rec,
+                        std::string_view fieldPointer);
 // The first measurement of the point with that name (ID order).
 std::optional<std::int64_t> FindMeasurement(TdmData& ctx, std::int64_t pointId, std::string_view name);
 

@@ -23,16 +23,20 @@
 #include "app/texts.h"
 #include "base/date_time.h"
 #include "base/error.h"
+#include "base/number_format.h"
 #include "diagnostics/masks.h"
 #include "memo_editor.h"
 #include "node_models.h"
 #include "page_rules.h"
 #include "preview_chart.h"
 #include "record_table_model.h"
+#include "records/alignment_tables.h"
 #include "records/decoding.h"
+#include "records/flatness.h"
 #include "records/kinds.h"
 #include "records/parameter_list.h"
 #include "records/record_tables.h"
+#include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "wait_window.h"
 
@@ -168,6 +172,9 @@ public:
     void ClearWidgets();
     void ShowMeasurement();
     void FillDataTables();
+    // A number typed into an editable alignment row: stored into the record and the database;
+    // the cell's new text, or nothing when the text is no number or it could not be stored.
+    std::optional<Cell> EditAlignmentValue(std::size_t row, const QString& text);
     void ApplyValueFilter();
     void UpdateFilterControls();
     void RefreshProperties();
@@ -319,7 +326,9 @@ void NodePagesPrivate::BuildData() {
     values = new RecordTableModel(q_);
     valueGrid = MakeGrid(dataSplitter, "grdValues");
     valueGrid->setModel(values);
-    valueGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the cells the model marks editable (alignment tolerances) open an editor.
+    valueGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
     dataSplitter->addWidget(summaryPanel);
     dataSplitter->addWidget(valueGrid);
     dataSplitter->setStretchFactor(1, 1);
@@ -524,6 +533,32 @@ void NodePagesPrivate::ShowMeasurement() {
     if (start >= 0) q_->setCurrentIndex(start);
 }
 
+std::optional<Cell> NodePagesPrivate::EditAlignmentValue(std::size_t row, const QString& text) {
+    bool ok = false;
+    const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    const RecordTable& table = values->Table();
+    const Cell& pointer = table.Get(row, "FieldPointer");
+    const Cell& format = table.Get(row, "format");
+    if (!std::holds_alternative<std::string>(pointer)) return std::nullopt;
+    const std::string field = std::get<std::string>(pointer);
+    TNodeData edited = rec;
+    if (!SetAlignmentField(edited, field, value)) return std::nullopt;
+    try {
+        if (!storage::StoreAlignmentEdit(*q_->ctx_, id, edited, field)) return std::nullopt;
+    } catch (const std::exception& e) {
+        if (prompter) prompter->ShowError(e.what());
+        return std::nullopt;
+    }
+    rec = std::move(edited);
+    // The cell shows what was kept (single precision), in the row's format.
+    const double kept = field == kLineToleranceField ? rec.AlignData
+                                                     : FlatnessPlane(rec.AlignHeader).Tolerance();
+    const std::string pattern = std::holds_alternative<std::string>(format) ? std::get<std::string>(format)
+                                                                            : std::string("%10.3f");
+    return Cell{base::FormatText(pattern, {kept})};
+}
+
 void NodePagesPrivate::FillDataTables() {
     if (dataFilled || !IsMeasurement() || rec.IsTemplate) return;
     dataFilled = true;
@@ -564,6 +599,15 @@ void NodePagesPrivate::FillDataTables() {
         throw;
     }
     values->SetTable(std::move(valueTable));
+    if (rec.DataKind == DataKindAlignment && !readOnly) {
+        values->SetEditing(
+            [this](std::size_t row, const std::string& column) {
+                const Cell& type = values->Table().Get(row, "FieldType");
+                return column == "AlStrValue" && std::holds_alternative<std::int64_t>(type) &&
+                       std::get<std::int64_t>(type) == kEditableFieldType;
+            },
+            [this](std::size_t row, const std::string&, const QString& text) { return EditAlignmentValue(row, text); });
+    }
     summary->SetTable(std::move(summaryTable));
     valueGrid->setVisible(ValueGridVisible(rec.DataKind));
     valueGrid->resizeColumnsToContents();

@@ -30,7 +30,11 @@ void RecordTableModel::SetTable(vmx::records::RecordTable table) {
     endResetModel();
 }
 
-void RecordTableModel::Clear() { SetTable({}); }
+void RecordTableModel::Clear() {
+    editable_ = nullptr;
+    commit_ = nullptr;
+    SetTable({});
+}
 
 void RecordTableModel::SetRowFilter(std::function<bool(std::size_t)> filter) {
     beginResetModel();
@@ -69,6 +73,8 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
             return CellText(column, cell);
+        case Qt::EditRole:
+            return CellText(column, cell).trimmed();
         case Qt::TextAlignmentRole:
             return std::holds_alternative<std::string>(cell) ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                                              : QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -82,6 +88,30 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation == Qt::Vertical) return section + 1;
     if (section < 0 || section >= columnCount()) return {};
     return QString::fromStdString(table_.Columns()[columns_[static_cast<std::size_t>(section)]].Caption);
+}
+
+void RecordTableModel::SetEditing(CellEditable editable, CellCommit commit) {
+    editable_ = std::move(editable);
+    commit_ = std::move(commit);
+}
+
+Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && editable_ && commit_ &&
+        editable_(TableRow(index.row()), ColumnName(index.column())))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const std::size_t row = TableRow(index.row());
+    const std::string& column = ColumnName(index.column());
+    const std::optional<vmx::records::Cell> cell = commit_(row, column, value.toString());
+    if (!cell) return false;
+    table_.Set(row, column, *cell);
+    emit dataChanged(index, index);
+    return true;
 }
 
 }  // namespace vmx::gui

@@ -1,9 +1,10 @@
 #pragma once
-// A read-only Qt table model over a toolkit-free record table (value, summary, attribute or
-// parameter list): the visible columns with their captions, cells written with the column's
-// display format, and an optional row filter.
+// A Qt table model over a toolkit-free record table (value, summary, attribute or parameter
+// list): the visible columns with their captions, cells written with the column's display format,
+// an optional row filter, and cells made editable by the owner.
 #include <QAbstractTableModel>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,19 @@ public:
     // The table column name of model column `column`.
     const std::string& ColumnName(int column) const;
 
+    // Cells for which `editable` (table row, column name) is true can be edited; `commit` gets the
+    // typed text and returns the cell to show, or nothing to refuse the edit. Cleared by Clear.
+    using CellEditable = std::function<bool(std::size_t row, const std::string& column)>;
+    using CellCommit = std::function<std::optional<vmx::records::Cell>(std::size_t row, const std::string& column,
+                                                                        const QString& text)>;
+    void SetEditing(CellEditable editable, CellCommit commit);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
     void Rebuild();
@@ -43,6 +53,8 @@ private:
     std::vector<std::size_t> columns_;  // indexes into table_.Columns()
     std::vector<std::size_t> rows_;
     std::function<bool(std::size_t)> filter_;
+    CellEditable editable_;
+    CellCommit commit_;
 };
 
 }  // namespace vmx::gui

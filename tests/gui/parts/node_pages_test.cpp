@@ -15,6 +15,9 @@
 #include "page_rules.h"
 #include "parts_support.h"
 #include "preview_chart.h"
+#include "record_table_model.h"
+#include "records/decoding.h"
+#include "records/flatness.h"
 #include "records/kinds.h"
 #include "records/record_tables.h"
 #include "storage/measurement_store.h"
@@ -123,6 +126,78 @@ private slots:
         QVERIFY(!pages.DataTabVisible());
         QVERIFY(!pages.SpectrumTabVisible());
         QVERIFY(!pages.Preview()->HasRecord());
+    }
+
+    // The tolerance of bore/straightness records (DATA) and of a flatness plane (container) is
+    // edited in the value grid and written to the database; other rows and read-only databases
+    // cannot be edited, and a text that is no number changes nothing.
+    void alignmentToleranceIsEditedInPlace_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("inData");
+        QTest::newRow("straightness") << 34 << true;
+        QTest::newRow("flatness") << 35 << false;
+    }
+    void alignmentToleranceIsEditedInPlace() {
+        QFETCH(int, code);
+        QFETCH(bool, inData);
+        using vmx::records::test::AlignContainer;
+        auto container = AlignContainer({static_cast<std::uint16_t>(inData ? 4000 : 20000)});
+        container[34] = static_cast<std::uint8_t>(code);
+        container[49] = 3;  // points of the line; rows and columns of the plane below
+        container[53] = 2;
+        container[54] = 2;
+        storage::NewMeasurement m;
+        m.pointId = point_;
+        m.name = QTest::currentDataTag();
+        m.kind = vmx::records::DataKindAlignment;
+        m.creationDate = 45000.5;
+        m.header = container;
+        m.data = {0, 0, 0, 0, 7, 8, 9};  // the bytes after the tolerance are kept
+        const auto id = storage::StoreMeasurement(ctx_, m);
+
+        NodePages pages;
+        pages.SetPrompter(&prompter_);
+        for (const bool readOnly : {true, false}) {
+            pages.ShowNode(ctx_, 4, id, readOnly);
+            QVERIFY(pages.ActivateTab(kTabData));
+            auto* model = qobject_cast<RecordTableModel*>(pages.ValueGrid()->model());
+            QVERIFY(model);
+            int column = -1;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->ColumnName(c) == "AlStrValue") column = c;
+            QVERIFY(column >= 0);
+            int editable = -1;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (model->flags(model->index(r, column)) & Qt::ItemIsEditable) {
+                    QCOMPARE(editable, -1);  // one row only
+                    editable = r;
+                }
+            }
+            if (readOnly) {
+                QCOMPARE(editable, -1);
+                continue;
+            }
+            QVERIFY(editable >= 0);
+            const QModelIndex cell = model->index(editable, column);
+            QVERIFY(!model->setData(cell, "wide", Qt::EditRole));
+            QVERIFY(model->setData(cell, "0,25", Qt::EditRole));
+            QCOMPARE(cell.data().toString(), QString("     0.250"));
+        }
+
+        vmx::records::TNodeData stored;
+        QVERIFY(storage::LoadStoredMeasurement(ctx_, id, stored));
+        vmx::records::DecodeRecord(stored, false);
+        if (inData) {
+            QCOMPARE(stored.AlignData, 0.25f);
+            const auto rows = ctx_.SelectWhere("Measurements", {{"ID", id}});
+            QCOMPARE(rows.size(), std::size_t{1});
+            storage::Blob data;
+            for (const auto& f : rows.front())
+                if (f.field == "DATA") data = std::get<storage::Blob>(f.value);
+            QCOMPARE(std::vector<std::uint8_t>(data.begin() + 4, data.end()), (std::vector<std::uint8_t>{7, 8, 9}));
+        } else {
+            QCOMPARE(vmx::records::FlatnessPlane(stored.AlignHeader).Tolerance(), 0.25);
+        }
     }
 
     void remarksAreWrittenBackOnLeaving() {
