@@ -21,6 +21,19 @@ const std::string& ButtonCaption(Button button) {
     return Tr(kKeys[static_cast<int>(button)]);
 }
 
+const std::string& CollisionChoiceCaption(CollisionChoice choice) {
+    switch (choice) {
+        case CollisionChoice::Replace: return Tr("strActionReplace");
+        case CollisionChoice::ReplaceAll: return Tr("strActionReplaceAll");
+        case CollisionChoice::Create: return Tr("strActionCreate");
+        case CollisionChoice::CreateAll: return Tr("strActionCreateAll");
+        case CollisionChoice::Skip: return Tr("strActionSkip");
+        case CollisionChoice::SkipAll: return Tr("strActionSkipAll");
+        case CollisionChoice::Cancel: break;
+    }
+    return Tr("strActionCancel");
+}
+
 namespace {
 
 // The answer of a user who always agrees (or always declines). Retry comes last: nobody fixes
@@ -79,7 +92,7 @@ CollisionChoice CollisionRun::Decide(const std::string& message) {
 CollisionChoice DefaultPrompter::ChooseAction(const std::string& message) {
     messages_.push_back(message);
     const CollisionChoice answer = collision_ ? *collision_ : confirm_ ? CollisionChoice::SkipAll : CollisionChoice::Cancel;
-    if (echo_) *echo_ << message << " -> " << static_cast<int>(answer) << '\n';
+    if (echo_) *echo_ << message << " -> " << CollisionChoiceCaption(answer) << '\n';
     return answer;
 }
 

@@ -29,6 +29,8 @@ enum class CollisionChoice {
 // Captions in the active language ("Error", "Yes", ...).
 const std::string& MessageKindCaption(MessageKind kind);
 const std::string& ButtonCaption(Button button);
+// The caption of a collision dialog button ("Replace", "Skip all", ...).
+const std::string& CollisionChoiceCaption(CollisionChoice choice);
 
 class Prompter {
 public:

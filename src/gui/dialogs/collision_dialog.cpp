@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/interaction.h"
+#include "app/texts.h"
+
 namespace vmx::gui {
 
 using vmx::app::CollisionChoice;
@@ -57,10 +60,10 @@ QAbstractButton* CollisionDialog::ButtonFor(CollisionChoice choice) const {
 }
 
 void CollisionDialog::Retranslate() {
-    setWindowTitle(tr("Choose action"));
-    const QString texts[] = {tr("Replace"), tr("Replace all"), tr("Create"), tr("Create all"),
-                             tr("Skip"),    tr("Skip all"),    tr("Cancel")};
-    for (int i = 0; i < 7; ++i) ButtonFor(kChoices[i])->setText(texts[i]);
+    // The captions are the core's, so the command line and the window name the choices alike.
+    setWindowTitle(QString::fromStdString(vmx::app::Tr("strChooseActionCaption")));
+    for (int i = 0; i < 7; ++i)
+        ButtonFor(kChoices[i])->setText(QString::fromStdString(vmx::app::CollisionChoiceCaption(kChoices[i])));
 }
 
 void CollisionDialog::changeEvent(QEvent* event) {

@@ -44,41 +44,6 @@
     </message>
 </context>
 <context>
-    <name>vmx::gui::CollisionDialog</name>
-    <message>
-        <source>Choose action</source>
-        <translation>Выберите действие</translation>
-    </message>
-    <message>
-        <source>Replace</source>
-        <translation>Заменить</translation>
-    </message>
-    <message>
-        <source>Replace all</source>
-        <translation>Заменить все</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Создать</translation>
-    </message>
-    <message>
-        <source>Create all</source>
-        <translation>Создать все</translation>
-    </message>
-    <message>
-        <source>Skip</source>
-        <translation>Пропустить</translation>
-    </message>
-    <message>
-        <source>Skip all</source>
-        <translation>Пропустить все</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
-</context>
-<context>
     <name>vmx::gui::DeviceChoiceDialog</name>
     <message>
         <source>Device choice</source>
