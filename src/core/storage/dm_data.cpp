@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/interaction.h"
+#include "app/log.h"
 #include "app/settings.h"
 #include "app/texts.h"
 #include "base/date_time.h"
@@ -341,6 +342,15 @@ int TdmData::OpenTableChecked(std::string_view table, bool verify, bool repair, 
         }
     }
     if (!opened) return damaged ? 2 : 1;
+    if (!db_.IsReadOnly()) {
+        // A database written before an index joined the schema gets it now; without it the
+        // database works all the same, only slower, so a failure is logged and opening goes on.
+        try {
+            if (CreateMissingIndexes(db_, *def) > 0) app::Log("Indexes of " + std::string(def->name) + " created");
+        } catch (const DbError& e) {
+            app::Log(std::string("Indexes of ") + std::string(def->name) + " not created: " + e.what());
+        }
+    }
     openTables_.insert(std::string(def->name));
     lastOpenError_.clear();
     return 0;

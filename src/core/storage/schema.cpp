@@ -104,7 +104,10 @@ std::vector<TableDef> BuildTables() {
                   Stamp("CREATION_DATE"), Stamp("MODIFICATION_DATE"), Bool("COMPESSED"), Memo("REMARK"),
                   Memo("DATA_REMARK"), Bytes("DATA"), Str("Name", 100), Bool("IS_TEMPLATE"), Bytes("HEADER")},
                  {{"Measurements_PID_ID_DATE", "PID_ID_DATE", {"PID", "ID", "CREATION_DATE"}, false, false},
-                  {"Measurements_PID_TYPE_DATE", "", {"PID", "TYPE", "CREATION_DATE"}, false, true}},
+                  {"Measurements_PID_TYPE_DATE", "", {"PID", "TYPE", "CREATION_DATE"}, false, true},
+                  // Everything a tree shows of a measurement: loading a tree reads this index alone
+                  // and never the rows, whose values come before their names.
+                  {"Measurements_Tree", "", {"ID", "PID", "Name", "ALARM", "IS_TEMPLATE"}, false, false}},
                  4});
     t.push_back({"PictureLinks",
                  {Int("SX", kRequired), Int("SY", kRequired), Int("EX", kRequired), Int("EY", kRequired),
@@ -246,6 +249,19 @@ std::vector<std::string> CreateTableStatements(const TableDef& table, std::strin
         out.push_back(std::move(s));
     }
     return out;
+}
+
+int CreateMissingIndexes(SqliteDb& db, const TableDef& table) {
+    const std::vector<std::string> statements = CreateTableStatements(table);
+    int created = 0;
+    for (std::size_t i = 0; i < table.indexes.size(); ++i) {
+        Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+        st.BindText(1, table.indexes[i].name);
+        if (st.Step()) continue;
+        db.Exec(statements[i + 1]);
+        ++created;
+    }
+    return created;
 }
 
 void CreateTable(SqliteDb& db, std::string_view name) {

@@ -77,5 +77,8 @@ void CreateTables(SqliteDb& db, std::initializer_list<std::string_view> names);
 void CreateTables(SqliteDb& db, std::span<const std::string_view> names);
 // Creates every table of the current version in one transaction.
 void CreateSchema(SqliteDb& db);
+// Creates the indexes of the table that the database lacks (it was written before they joined
+// the schema). Returns how many were created.
+int CreateMissingIndexes(SqliteDb& db, const TableDef& table);
 
 }  // namespace vmx::storage

@@ -216,6 +216,7 @@ TEST_F(DatabaseTest, SchemaAsPlainSqliteSeesIt) {
         {"Masks_ID_Type", "Masks(ID,Type)"},
         {"Measurements_PID_ID_DATE", "Measurements(PID,ID,CREATION_DATE)"},
         {"Measurements_PID_TYPE_DATE", "Measurements(PID,TYPE,CREATION_DATE)"},
+        {"Measurements_Tree", "Measurements(ID,PID,Name,ALARM,IS_TEMPLATE)"},
         {"PictureLinks_PID_PTYPE_ID", "PictureLinks(PID,PTYPE,ID)"},
         {"ReportsData_REP_NODE", "ReportsData(REP_ID,NODE_TYPE,NODE_ID)"},
         {"Routes_PID_ID", "Routes(PID,ID)"},
@@ -242,6 +243,28 @@ TEST_F(DatabaseTest, SchemaAsPlainSqliteSeesIt) {
     EXPECT_EQ(GetTable("Measurements").indexes.at(0).logical, "PID_ID_DATE");
     EXPECT_FALSE(GetTable("MaskLinks").HasBlobFields());
     EXPECT_TRUE(GetTable("ReportsData").HasBlobFields());
+}
+
+// A database written before an index joined the schema gets it when it is next opened for
+// writing; opened read-only it is left as it is and still opens.
+TEST_F(DatabaseTest, MissingIndexesAreCreatedOnOpen) {
+    ctx_.CloseAll();
+    RawDb(folder_ / kDatabaseFileName).Exec("DROP INDEX Measurements_Tree");
+    const std::string count = "SELECT count(*) FROM sqlite_master WHERE name = 'Measurements_Tree'";
+    fs::permissions(folder_ / kDatabaseFileName, fs::perms::owner_read);
+    {
+        TdmData readOnly("Session_9", "VELMRX_RO");
+        readOnly.SetFolder(folder_);
+        ScriptedPrompter never({});
+        readOnly.OpenAllTables(never);
+        EXPECT_TRUE(readOnly.AllTablesOpen());
+        readOnly.CloseAll();
+    }
+    fs::permissions(folder_ / kDatabaseFileName, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(RawDb(folder_ / kDatabaseFileName).One(count), "0");
+    ScriptedPrompter never({});
+    ctx_.OpenAllTables(never);
+    EXPECT_EQ(RawDb(folder_ / kDatabaseFileName).One(count), "1");
 }
 
 TEST_F(DatabaseTest, IdsAreNeverReused) {
