@@ -45,6 +45,67 @@ TEST(DecodeFft, ConvertedAxisIntegrationAndStatistics) {
     EXPECT_DOUBLE_EQ(rec.Amplitude, std::sqrt(2.0) * 0.5);
 }
 
+// The derived quantities and the statistics are computed several lines at a time; every line
+// and every sum must be bit for bit what the plain per-line formulas give, for each integrator
+// mode, for line counts that leave a remainder, and with lines at 0 Hz.
+TEST(DecodeFft, DerivedLinesAndSumsEqualThePlainFormulas) {
+    for (const int mode : {0, 1, 2, 3}) {
+        for (const int lines : {7, 101, 250, 801}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << lines << " lines");
+            std::vector<double> values(static_cast<std::size_t>(lines));
+            for (int i = 0; i < lines; ++i) values[static_cast<std::size_t>(i)] = 0.37 + std::sin(i * 0.7) * (i % 5);
+            RowBuilder b;
+            b.Byte(1, static_cast<std::uint8_t>(mode << 2)).Byte(15, 3).Word(20, static_cast<std::uint16_t>(lines));
+            b.Word(64, 1000).Word(16, 1).Doubles(values);
+            TNodeData rec = b.Load();
+            DecodeRecord(rec, false);
+            ASSERT_TRUE(rec.Derived);
+            ASSERT_EQ(rec.IntegratorMode, mode);
+            // Lines shown: the count rounded half to even to hundreds.
+            const auto top = static_cast<std::size_t>(std::nearbyint(lines / 100.0) * 100);
+            double sa = 0, sv = 0, ss = 0, maxA = 0, maxV = 0, maxS = 0;
+            for (std::size_t k = 0; k < rec.X.size() && k < top; ++k) {
+                const double x = rec.X[k], w = kTwoPi * x;
+                double a = rec.A[k], v = rec.V[k], s = rec.S[k];
+                if (k >= 1) {  // the first used line is 1; line 0 only counts in the statistics
+                    if (mode == 1) {
+                        a = x == 0 ? 0 : w * v / 1000;
+                        s = x == 0 ? 0 : v * 1000 / w;
+                    } else if (mode == 2) {
+                        v = x == 0 ? 0 : w * s / 1000;
+                        a = x == 0 ? 0 : w * v / 1000;
+                    } else {
+                        v = x == 0 ? 0 : a * 1000 / w;
+                        s = x == 0 ? 0 : v * 1000 / w;
+                    }
+                    ASSERT_EQ(rec.A[k], a) << "line " << k;
+                    ASSERT_EQ(rec.V[k], v) << "line " << k;
+                    ASSERT_EQ(rec.S[k], s) << "line " << k;
+                }
+                sa += a * a;
+                sv += v * v;
+                ss += s * s;
+                maxA = std::max(maxA, a);
+                maxV = std::max(maxV, v);
+                maxS = std::max(maxS, s);
+            }
+            // The RMS of the measured quantity is the instrument's own value (explicit sizes).
+            if (mode != 0) {
+                EXPECT_EQ(rec.RmsA, std::sqrt(sa));
+            }
+            if (mode != 1) {
+                EXPECT_EQ(rec.RmsV, std::sqrt(sv));
+            }
+            if (mode != 2) {
+                EXPECT_EQ(rec.RmsS, std::sqrt(ss));
+            }
+            EXPECT_EQ(rec.MaxA, maxA);
+            EXPECT_EQ(rec.MaxV, maxV);
+            EXPECT_EQ(rec.MaxS, maxS);
+        }
+    }
+}
+
 TEST(DecodeFft, ZeroFmaxDecodesNothing) {
     RowBuilder b;
     b.Byte(15, 1).Doubles(std::vector<double>(400, 1.0));
