@@ -1,6 +1,7 @@
 #include "device_choice_dialog.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
@@ -159,7 +160,16 @@ void DeviceChoiceDialog::Activate(QListWidgetItem* item) {
 }
 
 void DeviceChoiceDialog::BrowseFolder() {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Select the directory for loading"));
+    // The browser opens on the folder chosen last; the first time on the sample instrument
+    // folder beside the program, so that a newcomer finds something to read at once.
+    QString start;
+    if (const QStringList recent = recent_.Load(); !recent.isEmpty()) {
+        start = recent.front();
+    } else if (const QString samples = QCoreApplication::applicationDirPath() + QStringLiteral("/Samples");
+               QDir(samples).exists()) {
+        start = samples;
+    }
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Select the directory for loading"), start);
     if (!folder.isEmpty()) AcceptFolder(folder);
 }
 
