@@ -9,39 +9,20 @@ import json
 import os
 import shutil
 import signal
-import sqlite3
 import subprocess
 import sys
 import tempfile
 
+from cli_harness import check, failures, rows, runner
+
 CLI, SIM, FIXTURES = sys.argv[1:4]
 WORK = tempfile.mkdtemp(prefix="vmx_import_cli_")
 HOME = os.path.join(WORK, "home")
-failures = []
-
-
-def run(*args, ok=True):
-    p = subprocess.run([CLI, "--home", HOME, *args], capture_output=True, text=True)
-    if ok and p.returncode != 0:
-        raise SystemExit(f"{args} failed ({p.returncode}): {p.stderr}")
-    return p
+run = runner(CLI, HOME)
 
 
 def out(*args):
     return json.loads(run(*args).stdout)
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-
-
-def rows(db, sql, *params):
-    con = sqlite3.connect(os.path.join(db, "Velmorix.db"))
-    try:
-        return con.execute(sql, params).fetchall()
-    finally:
-        con.close()
 
 
 def dump(db):

@@ -8,35 +8,15 @@ Usage: tree_commands.py path/to/velmorix-cli
 import json
 import os
 import shutil
-import sqlite3
-import subprocess
 import sys
 import tempfile
+
+from cli_harness import check, failures, rows, runner
 
 CLI = sys.argv[1]
 WORK = tempfile.mkdtemp(prefix="vmx_tree_cli_")
 HOME = os.path.join(WORK, "home")
-failures = []
-
-
-def run(*args, ok=True):
-    p = subprocess.run([CLI, "--home", HOME, *args], capture_output=True, text=True)
-    if ok and p.returncode != 0:
-        raise SystemExit(f"{args} failed ({p.returncode}): {p.stderr}")
-    return p
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-
-
-def rows(db, sql, *params):
-    con = sqlite3.connect(os.path.join(db, "Velmorix.db"))
-    try:
-        return con.execute(sql, params).fetchall()
-    finally:
-        con.close()
+run = runner(CLI, HOME)
 
 
 def names(db, table):
