@@ -3,19 +3,7 @@
 namespace vmx::storage {
 
 std::vector<Row> DefectTypeRows(TdmData& data) {
-    const TableDef& def = GetTable("InfoLevelTypes");
-    std::string columns;
-    for (const auto& f : def.fields) columns += (columns.empty() ? "" : ", ") + std::string(f.name);
-    Statement st(data.Db(), "SELECT " + columns + " FROM InfoLevelTypes WHERE LTYPE < 0 ORDER BY rowid");
-    std::vector<Row> rows;
-    while (st.Step()) {
-        Row row;
-        for (std::size_t i = 0; i < def.fields.size(); ++i) {
-            row.push_back({std::string(def.fields[i].name), st.Get(static_cast<int>(i))});
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return SelectRows(data.Db(), GetTable("InfoLevelTypes"), " WHERE LTYPE < 0");
 }
 
 std::optional<std::int64_t> SmallestDefectLtype(TdmData& data) {

@@ -561,24 +561,30 @@ int TdmData::UpdateWhere(std::string_view table, const Row& values, const Row& w
     return Db().Changes();
 }
 
-std::vector<Row> TdmData::SelectWhere(std::string_view table, const Row& where) {
-    const TableDef& def = TableOf(table);
-    std::vector<Value> params;
-    const std::string whereSql = WhereClause(def, where, params);
+std::vector<Row> SelectRows(SqliteDb& db, const TableDef& table, std::string_view condition,
+                            const std::vector<Value>& params) {
     std::string columns;
-    for (const auto& f : def.fields) columns += (columns.empty() ? "" : ", ") + std::string(f.name);
-    Statement st(Db(), "SELECT " + columns + " FROM " + std::string(def.name) + whereSql + " ORDER BY rowid");
+    for (const auto& f : table.fields) columns += (columns.empty() ? "" : ", ") + std::string(f.name);
+    Statement st(db, "SELECT " + columns + " FROM " + std::string(table.name) + std::string(condition) +
+                         " ORDER BY rowid");
     int index = 1;
     for (const auto& v : params) st.Bind(index++, v);
     std::vector<Row> rows;
     while (st.Step()) {
         Row row;
-        for (std::size_t i = 0; i < def.fields.size(); ++i) {
-            row.push_back({std::string(def.fields[i].name), st.Get(static_cast<int>(i))});
+        for (std::size_t i = 0; i < table.fields.size(); ++i) {
+            row.push_back({std::string(table.fields[i].name), st.Get(static_cast<int>(i))});
         }
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::vector<Row> TdmData::SelectWhere(std::string_view table, const Row& where) {
+    const TableDef& def = TableOf(table);
+    std::vector<Value> params;
+    const std::string whereSql = WhereClause(def, where, params);
+    return SelectRows(Db(), def, whereSql, params);
 }
 
 std::int64_t TdmData::CountWhere(std::string_view table, const Row& where) {

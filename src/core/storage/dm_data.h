@@ -35,6 +35,11 @@ using Row = std::vector<FieldValue>;
 // The value of a field in a row read back; nullptr when the row has no such field.
 const Value* FindValue(const Row& row, std::string_view field);
 
+// Every field of the table's rows that meet `condition` (the caller's fixed SQL: "" or " WHERE
+// ..." with ? for `params`), in rowid order.
+std::vector<Row> SelectRows(SqliteDb& db, const TableDef& table, std::string_view condition,
+                            const std::vector<Value>& params = {});
+
 // Whether a write fills in the values the storage sets by itself (dates, new-row defaults).
 // Copying rows between databases keeps them as they are. Required fields and string lengths are
 // enforced either way.
