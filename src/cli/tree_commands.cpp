@@ -17,6 +17,7 @@
 #include "tree/node_paths.h"
 #include "tree/tree_commands.h"
 #include "tree/tree_loader.h"
+#include "base/plant_levels.h"
 
 namespace vmx::cli {
 namespace {
@@ -161,7 +162,7 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             ArgumentPrompter p(*ctx.prompter);
             OpenTree t(args->db, kMainTree, ctx, true, p);
             TreeNode* parent = args->path == "/" ? nullptr : t.Node(args->path);
-            if (parent != nullptr && parent->level >= 3) throw vmx::Error(app::TrF("strTreeNotAllowed", {args->path}));
+            if (parent != nullptr && parent->level >= kLevelPoint) throw vmx::Error(app::TrF("strTreeNotAllowed", {args->path}));
             const auto& children = t.tree.ChildrenOf(parent);
             if (children.empty()) throw vmx::Error(app::TrF("strTreeNotAllowed", {args->path}));
             t.tree.Select(children.front().get());

@@ -9,6 +9,7 @@
 #include "device/folder_description.h"
 #include "device/route_files.h"
 #include "storage/placing_rows.h"
+#include "base/plant_levels.h"
 
 namespace vmx::device {
 namespace {
@@ -109,7 +110,7 @@ public:
         if (auto it = chains_.find(names); it != chains_.end()) return it->second;
         std::int64_t parent = 0;
         std::string path;
-        for (int level = 0; level < 4; ++level) {
+        for (int level = 0; level < kLevelMeasurement; ++level) {
             const std::string& name = names[static_cast<std::size_t>(level)];
             std::string shown = name;
             if (name.empty()) {
@@ -127,7 +128,7 @@ public:
             } else {
                 parent = Create(level, parent, name);
             }
-            path += (level == 0 ? "" : "\\") + shown;
+            path += (level == kLevelPlant ? "" : "\\") + shown;
         }
         return chains_.emplace(names, Point{parent, path}).first->second;
     }

@@ -7,6 +7,7 @@
 #include "diagnostics/spectrum_values.h"
 #include "records/blob_fields.h"
 #include "records/kinds.h"
+#include "base/plant_levels.h"
 
 namespace vmx::diagnostics {
 
@@ -149,7 +150,7 @@ void StoreAlarm(TdmData& data, std::int64_t measurementId, int alarm) {
 }
 
 std::optional<int> EvaluateSpectrumAlarm(TdmData& data, const records::TNodeData& rec) {
-    if (rec.Level != 4 || rec.IsTemplate) return std::nullopt;
+    if (rec.Level != kLevelMeasurement || rec.IsTemplate) return std::nullopt;
     if (rec.DataKind != records::DataKindOctave && rec.DataKind != records::DataKindFft) return std::nullopt;
     const auto point = storage::MeasurementPointId(data, rec.Id);
     if (!point) return std::nullopt;

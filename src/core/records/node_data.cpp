@@ -7,6 +7,7 @@
 #include "records/alignment.h"
 #include "records/coefficients.h"
 #include "records/kinds.h"
+#include "base/plant_levels.h"
 
 namespace vmx::records {
 
@@ -106,7 +107,7 @@ void LoadMeasurement(const StoredMeasurement& row, TNodeData& rec) {
     rec.Name = row.Name;
     rec.CreationDate = row.CreationDate;
     rec.DataKind = 0;
-    if (rec.Level != 4) return;
+    if (rec.Level != kLevelMeasurement) return;
 
     // A code that does not fit the byte is an error record too, never another kind by truncation.
     rec.DataKind = static_cast<std::uint8_t>(row.Type >= 0 && row.Type <= 255 ? row.Type : DataKindError);

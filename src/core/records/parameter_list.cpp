@@ -7,6 +7,7 @@
 #include "records/alignment.h"
 #include "records/decoding.h"
 #include "records/kinds.h"
+#include "base/plant_levels.h"
 
 namespace vmx::records {
 namespace {
@@ -85,7 +86,7 @@ ParameterRows BuildParameterRows(const TNodeData* rec, MaskNames* masks) {
         return rows;
     }
     b.Add("parName", rec->Name);
-    if (rec->Level == 4) {
+    if (rec->Level == kLevelMeasurement) {
         b.Add("parTemplate", YesNoName(rec->IsTemplate ? 1 : 0));
         const int kind = rec->DataKind;
         const Bytes h(rec->Header);

@@ -15,6 +15,7 @@
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "storage/salvage.h"
+#include "base/plant_levels.h"
 
 namespace vmx::storage {
 
@@ -720,7 +721,7 @@ void TdmData::DeleteDependents(const TableDef& table, std::int64_t id) {
     if (level < kLevelCount - 1) DeleteRows(GetTable(LevelTableName(table.level + 1)), {{"PID", id}});
     DeleteRows(GetTable("PictureLinks"), {{"PID", id}, {"PTYPE", level}});
     DeleteRows(GetTable("Alarms"), {{"PID", id}, {"PTYPE", level}});
-    if (level == 2 || level == 3) DeleteRows(GetTable("InfoLevel"), {{"TYPE", level}, {"PID", id}});
+    if (level == kLevelRoute || level == kLevelPoint) DeleteRows(GetTable("InfoLevel"), {{"TYPE", level}, {"PID", id}});
     DeleteRows(GetTable("ReportsData"), {{"NODE_ID", id}, {"NODE_TYPE", level}});
     DeleteRows(GetTable("DeletedNodes"), {{"ID", id}, {"TYPE", level}});
 }

@@ -8,6 +8,7 @@
 #include "records/alignment_tables.h"
 #include "records/headers.h"
 #include "records/kinds.h"
+#include "base/plant_levels.h"
 
 namespace vmx::storage {
 
@@ -185,7 +186,7 @@ std::optional<NodeKey> FindAttributeOwner(TdmData& ctx, std::int64_t measurement
         Statement st(ctx.Db(), "SELECT 1 FROM Attributes WHERE ID = ? AND RECTYPE = ?");
         st.BindInt(1, id).BindInt(2, level);
         if (st.Step()) return NodeKey{level, id};
-        if (level == 0) break;
+        if (level == kLevelPlant) break;
         auto parent = ReadNodeRow(ctx, level, id);
         if (!parent) break;
         id = parent->pid;
@@ -194,7 +195,7 @@ std::optional<NodeKey> FindAttributeOwner(TdmData& ctx, std::int64_t measurement
 }
 
 std::vector<records::AttributeEntry> ShownAttributes(TdmData& ctx, int level, std::int64_t id) {
-    if (level != 4) return ReadAttributes(ctx, id, level);
+    if (level != kLevelMeasurement) return ReadAttributes(ctx, id, level);
     const auto owner = FindAttributeOwner(ctx, id);
     if (!owner) return {};
     return ReadAttributes(ctx, owner->id, owner->level);
@@ -305,7 +306,7 @@ std::string NodePath(TdmData& ctx, int level, std::int64_t id) {
     }
     std::string path;
     for (auto it = names.rbegin(); it != names.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
-    if (level == 4) path += " (" + measurement + ")";
+    if (level == kLevelMeasurement) path += " (" + measurement + ")";
     return path;
 }
 
@@ -323,17 +324,17 @@ bool LoadNodeForDisplay(TdmData& ctx, int level, std::int64_t id, records::TNode
     rec.Level = level;
     rec.Id = static_cast<std::int32_t>(id);
     rec.Path = Cut(NodePath(ctx, level, id));
-    rec.ParentPath = level > 0 ? Cut(NodePath(ctx, level - 1, info->pid)) : std::string();
+    rec.ParentPath = level > kLevelPlant ? Cut(NodePath(ctx, level - 1, info->pid)) : std::string();
 
     records::StoredMeasurement stored;
     stored.Id = static_cast<std::int32_t>(id);
     stored.Name = info->name;
     Blob header, data;
-    if (level == 4 && !ReadStored(ctx, id, stored, header, data)) return false;
+    if (level == kLevelMeasurement && !ReadStored(ctx, id, stored, header, data)) return false;
     records::LoadMeasurement(stored, rec);
     rec.Attributes = ShownAttributes(ctx, level, id);
     rec.AttrCount = static_cast<std::uint16_t>(rec.Attributes.size());
-    if (level == 4 && stored.Type == records::DataKindBearing && !stored.IsTemplate) {
+    if (level == kLevelMeasurement && stored.Type == records::DataKindBearing && !stored.IsTemplate) {
         SetMeasurementAlarm(ctx, id, records::BearingHeader(rec.Header).Condition());
     }
     return true;

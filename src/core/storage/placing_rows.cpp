@@ -4,6 +4,7 @@
 
 #include "base/oem_text.h"
 #include "storage/plant_rows.h"
+#include "base/plant_levels.h"
 
 namespace vmx::storage {
 
@@ -28,12 +29,12 @@ std::optional<std::int64_t> PlacingRows::FindChild(int level, std::int64_t paren
     auto& st = impl_->find[static_cast<std::size_t>(level)];
     if (!st) {
         const std::string table(LevelTableName(level));
-        st.emplace(ctx_.Db(), level == 0 ? "SELECT ID FROM " + table + " WHERE NAME = ? ORDER BY ID LIMIT 1"
+        st.emplace(ctx_.Db(), level == kLevelPlant ? "SELECT ID FROM " + table + " WHERE NAME = ? ORDER BY ID LIMIT 1"
                                          : "SELECT ID FROM " + table + " WHERE PID = ? AND NAME = ? ORDER BY ID LIMIT 1");
     }
     st->Reset();
     const std::string stored = StoredNodeName(level, name);
-    if (level == 0) {
+    if (level == kLevelPlant) {
         st->BindText(1, stored);
     } else {
         st->BindInt(1, parentId).BindText(2, stored);

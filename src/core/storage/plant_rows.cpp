@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "records/headers.h"
+#include "base/plant_levels.h"
 
 namespace vmx::storage {
 
@@ -81,7 +82,7 @@ std::optional<std::int64_t> FindNodeByName(TdmData& ctx, int level, std::string_
 std::optional<std::int64_t> FindChildByName(TdmData& ctx, int level, std::int64_t parentId, std::string_view name,
                                             bool partial) {
     CheckLevel(level);
-    if (level == 0) return FindNodeByName(ctx, level, name, partial);
+    if (level == kLevelPlant) return FindNodeByName(ctx, level, name, partial);
     Statement st(ctx.Db(), partial ? "SELECT ID FROM " + Table(level) +
                                          " WHERE PID = ? AND substr(NAME, 1, ?) = ? ORDER BY ID LIMIT 1"
                                    : "SELECT ID FROM " + Table(level) +
@@ -98,10 +99,10 @@ std::optional<std::int64_t> FindChildByName(TdmData& ctx, int level, std::int64_
 std::optional<std::int64_t> FindChildByNameExcept(TdmData& ctx, int level, std::int64_t parentId,
                                                   std::string_view name, std::span<const std::int64_t> skip) {
     CheckLevel(level);
-    Statement st(ctx.Db(), level == 0 ? "SELECT ID FROM Factory WHERE NAME = ? ORDER BY ID"
+    Statement st(ctx.Db(), level == kLevelPlant ? "SELECT ID FROM Factory WHERE NAME = ? ORDER BY ID"
                                       : "SELECT ID FROM " + Table(level) + " WHERE NAME = ? AND PID = ? ORDER BY ID");
     st.BindText(1, name);
-    if (level > 0) st.BindInt(2, parentId);
+    if (level > kLevelPlant) st.BindInt(2, parentId);
     while (st.Step()) {
         const std::int64_t id = st.GetInt(0);
         if (std::find(skip.begin(), skip.end(), id) == skip.end()) return id;
@@ -112,7 +113,7 @@ std::optional<std::int64_t> FindChildByNameExcept(TdmData& ctx, int level, std::
 std::int64_t CreateNode(TdmData& ctx, int level, std::string_view name, std::int64_t parentId) {
     CheckLevel(level);
     Row row{{"NAME", std::string(name)}};
-    if (level > 0) row.push_back({"PID", parentId});
+    if (level > kLevelPlant) row.push_back({"PID", parentId});
     return ctx.InsertRow(LevelTableName(level), row);
 }
 
@@ -137,7 +138,7 @@ std::string AutoName(TdmData& ctx, int level) {
 
 std::optional<NodeRowInfo> ReadNodeRow(TdmData& ctx, int level, std::int64_t id) {
     CheckLevel(level);
-    Statement st(ctx.Db(), "SELECT ID, " + std::string(level == 0 ? "0" : "PID") + ", NAME FROM " + Table(level) +
+    Statement st(ctx.Db(), "SELECT ID, " + std::string(level == kLevelPlant ? "0" : "PID") + ", NAME FROM " + Table(level) +
                                " WHERE ID = ?");
     st.BindInt(1, id);
     if (!st.Step()) return std::nullopt;
@@ -146,9 +147,9 @@ std::optional<NodeRowInfo> ReadNodeRow(TdmData& ctx, int level, std::int64_t id)
 
 std::vector<NodeRowInfo> ReadChildRows(TdmData& ctx, int level, std::int64_t parentId) {
     CheckLevel(level);
-    Statement st(ctx.Db(), level == 0 ? "SELECT ID, 0, NAME FROM Factory ORDER BY ID"
+    Statement st(ctx.Db(), level == kLevelPlant ? "SELECT ID, 0, NAME FROM Factory ORDER BY ID"
                                       : "SELECT ID, PID, NAME FROM " + Table(level) + " WHERE PID = ? ORDER BY ID");
-    if (level > 0) st.BindInt(1, parentId);
+    if (level > kLevelPlant) st.BindInt(1, parentId);
     std::vector<NodeRowInfo> out;
     while (st.Step()) out.push_back({st.GetInt(0), st.GetInt(1), st.GetText(2)});
     return out;
@@ -161,7 +162,7 @@ bool RenameNode(TdmData& ctx, int level, std::int64_t id, std::string_view name)
 
 bool SetNodeParent(TdmData& ctx, int level, std::int64_t id, std::int64_t parentId) {
     CheckLevel(level);
-    if (level == 0) return false;
+    if (level == kLevelPlant) return false;
     return ctx.UpdateWhere(LevelTableName(level), {{"PID", parentId}}, {{"ID", id}}) > 0;
 }
 
@@ -289,7 +290,7 @@ std::optional<std::int64_t> CopyNodeRow(TdmData& source, TdmData& target, int le
         values.push_back(fv);
     }
     values.push_back({"NAME", std::string(name)});
-    if (level > 0) values.push_back({"PID", parentId});
+    if (level > kLevelPlant) values.push_back({"PID", parentId});
     if (replaceId) {
         target.UpdateWhere(table, values, {{"ID", *replaceId}});
         return *replaceId;
@@ -333,7 +334,7 @@ PlantRowReader::PlantRowReader(TdmData& ctx, int level) {
         Statement d(ctx.Db(), "SELECT ID FROM DeletedNodes WHERE TYPE = ?");
         d.BindInt(1, level);
         while (d.Step()) impl_->deleted.insert(d.GetInt(0));
-        if (level == 3) {
+        if (level == kLevelPoint) {
             Statement m(ctx.Db(), "SELECT DISTINCT PID FROM MaskLinks");
             while (m.Step()) impl_->masked.insert(m.GetInt(0));
         }
@@ -354,10 +355,10 @@ bool PlantRowReader::Next(PlantRow& row) {
         if (!m.ctx.PassesLevelFilter(m.level, row.id)) continue;
         row.pid = m.st.GetInt(1);
         row.name = m.st.GetText(2);
-        row.alarm = m.level >= 3 && !m.st.IsNull(3) ? static_cast<int>(m.st.GetInt(3)) : 0;
-        row.isTemplate = m.level == 4 && !m.st.IsNull(4) && m.st.GetInt(4) != 0;
+        row.alarm = m.level >= kLevelPoint && !m.st.IsNull(3) ? static_cast<int>(m.st.GetInt(3)) : 0;
+        row.isTemplate = m.level == kLevelMeasurement && !m.st.IsNull(4) && m.st.GetInt(4) != 0;
         row.deleted = !m.deleted.empty() && m.deleted.count(row.id) > 0;
-        row.hasMask = m.level == 3 && m.masked.count(row.id) > 0;
+        row.hasMask = m.level == kLevelPoint && m.masked.count(row.id) > 0;
         return true;
     }
     return false;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/plant_levels.h"
+
 namespace vmx::storage {
 
 class SqliteDb;
@@ -62,8 +64,8 @@ const TableDef* FindTable(std::string_view name);
 // Table by name; throws vmx::Error when unknown.
 const TableDef& GetTable(std::string_view name);
 
-// The five plant levels, Factory (0) to Measurements (4).
-inline constexpr int kLevelCount = 5;
+// The five plant levels, Factory (kLevelPlant) to Measurements (kLevelMeasurement).
+using ::vmx::kLevelCount;
 std::string_view LevelTableName(int level);
 
 // CREATE TABLE / CREATE INDEX statements of one table; `as` renames the table (and its index

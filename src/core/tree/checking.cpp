@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "app/texts.h"
+#include "base/plant_levels.h"
 
 namespace vmx::tree {
 
@@ -155,18 +156,18 @@ void UnselectAll(PlantTree& tree) {
 }
 
 void SelectLevels(PlantTree& tree, TreeNode* node) {
-    if (node == nullptr || node->placeholder || node->level < 1) return;
+    if (node == nullptr || node->placeholder || node->level < kLevelWorkshop) return;
     auto checkClimbing = [&](TreeNode* n) {
         CheckNode(tree, n);
         for (TreeNode* a = n->parent; a != nullptr && !CountsAsChecked(tree, a); a = a->parent) CheckNode(tree, a);
     };
-    if (node->level == 4) {
+    if (node->level == kLevelMeasurement) {
         if (CountsAsChecked(tree, node)) {
             UncheckNode(tree, node);
         } else {
             checkClimbing(node);
         }
-    } else if (node->level == 1) {
+    } else if (node->level == kLevelWorkshop) {
         for (TreeNode* route : node->RealChildren()) checkClimbing(route);
     } else {
         checkClimbing(node);

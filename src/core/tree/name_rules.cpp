@@ -2,6 +2,7 @@
 
 #include "app/texts.h"
 #include "base/oem_text.h"
+#include "base/plant_levels.h"
 
 namespace vmx::tree {
 
@@ -11,7 +12,7 @@ std::string NamePrompt(int level) {
 }
 
 std::string FilterTypedName(std::string_view typed, int level, bool intNamesAllowed) {
-    if (intNamesAllowed || level < 2) return std::string(typed);
+    if (intNamesAllowed || level < kLevelRoute) return std::string(typed);
     std::string out;
     // Every byte of a multi-byte UTF-8 sequence is above 127, so this drops whole characters.
     for (char c : typed) {
@@ -21,8 +22,8 @@ std::string FilterTypedName(std::string_view typed, int level, bool intNamesAllo
 }
 
 std::size_t RenameLengthLimit(int level) {
-    if (level <= 1) return 20;
-    if (level <= 3) return 14;
+    if (level <= kLevelWorkshop) return 20;
+    if (level <= kLevelPoint) return 14;
     return 100;
 }
 

@@ -14,6 +14,7 @@
 #include "storage/versions.h"
 #include "tree/checking.h"
 #include "tree/name_rules.h"
+#include "base/plant_levels.h"
 
 namespace vmx::tree {
 
@@ -109,7 +110,7 @@ CopiedNode CopyRows(PlantTree& tree, const TreeNode* source, const TreeNode* des
     out.id = *id;
     if (out.replaced) storage::UnmarkDeleted(ctx, out.id, level);
     if (auto link = storage::GetPictureLink(ctx, source->id, level)) storage::SetPictureLink(ctx, out.id, level, *link);
-    if (level == 4 && source->parent != nullptr) RelinkMasks(ctx, source->id, source->parent->id, parentId);
+    if (level == kLevelMeasurement && source->parent != nullptr) RelinkMasks(ctx, source->id, source->parent->id, parentId);
 
     // The new node stands in for `destination` of the children.
     TreeNode stand;
@@ -236,7 +237,7 @@ std::array<std::uint8_t, records::kHeaderSize> TemplateHeader(const TemplateRequ
 }
 
 TreeNode* AddTemplate(PlantTree& tree, TreeNode* point, const TemplateRequest& request) {
-    if (!Real(point) || point->level != 3) return nullptr;
+    if (!Real(point) || point->level != kLevelPoint) return nullptr;
     const std::vector<int> kinds = TemplateKinds(request.model);
     if (std::find(kinds.begin(), kinds.end(), request.kind) == kinds.end()) {
         throw vmx::Error(app::TrF("strTemplateKindNotSupported", {request.model, request.kind}));
@@ -269,7 +270,7 @@ TreeNode* AddTemplate(PlantTree& tree, TreeNode* point, const TemplateRequest& r
 TreeNode* AddNode(PlantTree& tree, app::Prompter& prompter, const TemplateChooser& chooseTemplate) {
     TreeNode* s = tree.Selected();
     if (s == nullptr) return nullptr;
-    if (s->level == 4) {
+    if (s->level == kLevelMeasurement) {
         if (!chooseTemplate || s->placeholder || s->parent == nullptr) return nullptr;
         const auto request = chooseTemplate();
         if (!request) return nullptr;
@@ -285,7 +286,7 @@ TreeNode* AddNode(PlantTree& tree, app::Prompter& prompter, const TemplateChoose
     node->text = row ? row->name : *name;
     node->level = level;
     node->id = id;
-    if (level == 3) node->state = 0;
+    if (level == kLevelPoint) node->state = 0;
     TreeNode* added = tree.Append(parent, std::move(node));
     tree.RefreshPlaceholders(added);
     tree.Select(added);
@@ -294,7 +295,7 @@ TreeNode* AddNode(PlantTree& tree, app::Prompter& prompter, const TemplateChoose
 
 bool RenameSelected(PlantTree& tree, app::Prompter& prompter) {
     TreeNode* s = tree.Selected();
-    if (!Real(s) || (s->level == 4 && !s->bold)) return false;
+    if (!Real(s) || (s->level == kLevelMeasurement && !s->bold)) return false;
     const auto name = AskNodeName(tree, s->parent, s->level, s->text, RenameLengthLimit(s->level), prompter);
     if (!name) return false;
     if (!storage::RenameNode(tree.Context(), s->level, s->id, *name)) return false;
@@ -341,7 +342,7 @@ int RestoreWorkingSet(PlantTree& tree, app::Prompter& prompter) {
     TdmData& ctx = tree.Context();
     const bool anyMarked = std::any_of(nodes.begin(), nodes.end(), [](TreeNode* n) { return n->deleted; });
     bool withChildren = false;
-    if (anyMarked && *level < 4) {
+    if (anyMarked && *level < kLevelMeasurement) {
         const app::Button answer = prompter.Ask(app::MessageKind::Confirmation, app::Tr("strRestoreWithChildren"),
                                                 {app::Button::Yes, app::Button::No, app::Button::Cancel});
         if (answer != app::Button::Yes && answer != app::Button::No) return 0;
@@ -468,7 +469,7 @@ TreeNode* Paste(PlantTree& tree, app::Prompter& prompter) {
 
 bool MoveNode(PlantTree& tree, TreeNode* source, TreeNode* destination) {
     if (!Real(source) || !Real(destination)) return false;
-    if (source->level == 0 || source->level != destination->level + 1 || source->parent == destination) return false;
+    if (source->level == kLevelPlant || source->level != destination->level + 1 || source->parent == destination) return false;
     if (!storage::SetNodeParent(tree.Context(), source->level, source->id, destination->id)) return false;
     TreeNode* oldParent = source->parent;
     tree.MoveTo(source, destination);
@@ -480,7 +481,7 @@ bool MoveNode(PlantTree& tree, TreeNode* source, TreeNode* destination) {
 TreeNode* CopySubtree(PlantTree& tree, TreeNode* source, TreeNode* destination, CopyMode mode,
                       app::Prompter& prompter) {
     if (!Real(source) || !Real(destination)) return nullptr;
-    if (source->level == 0 || source->level != destination->level + 1) return nullptr;
+    if (source->level == kLevelPlant || source->level != destination->level + 1) return nullptr;
     TdmData& ctx = tree.Context();
     CopiedNode copied;
     {
@@ -495,7 +496,7 @@ TreeNode* CopySubtree(PlantTree& tree, TreeNode* source, TreeNode* destination, 
 
 TreeNode* TransferSubtree(PlantTree& sourceTree, TreeNode* source, PlantTree& targetTree, TreeNode* destination) {
     if (!Real(source)) return nullptr;
-    if (destination == nullptr ? source->level != 0 : (destination->placeholder || source->level != destination->level + 1)) {
+    if (destination == nullptr ? source->level != kLevelPlant : (destination->placeholder || source->level != destination->level + 1)) {
         return nullptr;
     }
     if (&sourceTree == &targetTree && source->parent == destination) return nullptr;

@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "storage/upgrade.h"
 #include "storage/versions.h"
+#include "base/plant_levels.h"
 
 namespace vmx::tree {
 
@@ -44,7 +45,7 @@ void Build(PlantTree& tree, app::ProgressSink& progress) {
         storage::ForEachPlantRow(ctx, level, [&](const storage::PlantRow& row) {
             step();
             TreeNode* parent = nullptr;
-            if (level > 0) {
+            if (level > kLevelPlant) {
                 if (lastParent == nullptr || row.pid != lastPid) {
                     auto it = parents.find(row.pid);
                     if (it == parents.end()) return;  // under a skipped or missing parent
@@ -63,7 +64,7 @@ void Build(PlantTree& tree, app::ProgressSink& progress) {
             siblings.push_back(std::move(made));
             TreeNode* node = siblings.back().get();
             if (level < kLevelCount - 1) current.emplace(row.id, node);
-            if (level <= 2) upper.push_back(node);
+            if (level <= kLevelRoute) upper.push_back(node);
         });
         parents.swap(current);
         current.clear();

@@ -1,4 +1,5 @@
 #include "tree/tree_model.h"
+#include "base/plant_levels.h"
 
 #include <algorithm>
 
@@ -26,8 +27,8 @@ std::unique_ptr<TreeNode> MakeNode(int level, const storage::PlantRow& row) {
     n->level = level;
     n->id = row.id;
     n->deleted = row.deleted;
-    if (level == 3) n->state = row.hasMask ? kMaskedPointState : row.alarm;
-    if (level == 4) {
+    if (level == kLevelPoint) n->state = row.hasMask ? kMaskedPointState : row.alarm;
+    if (level == kLevelMeasurement) {
         n->state = row.alarm;
         n->bold = row.isTemplate;
     }
@@ -109,7 +110,7 @@ void PlantTree::RefreshPlaceholders(TreeNode* parent) {
     }
     const int level = parent != nullptr ? parent->level + 1 : 0;
     // Points show no placeholder under them.
-    if (parent != nullptr && parent->level > 2) return;
+    if (parent != nullptr && parent->level > kLevelRoute) return;
     if (list.empty()) {
         auto p = MakePlaceholder(level);
         p->parent = parent;

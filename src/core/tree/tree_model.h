@@ -16,7 +16,7 @@
 namespace vmx::tree {
 
 inline constexpr std::string_view kPlaceholderText = "----------";
-inline constexpr int kLevelCount = storage::kLevelCount;
+using ::vmx::kLevelCount;
 inline constexpr int kDeletedImageOffset = 30;
 inline constexpr int kMaskedPointState = 8;
 

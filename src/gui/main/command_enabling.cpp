@@ -1,4 +1,5 @@
 #include "main/command_enabling.h"
+#include "base/plant_levels.h"
 
 namespace vmx::gui {
 
@@ -9,18 +10,18 @@ CommandStates ComputeCommandStates(const EnablingState& s) {
     const bool selection = s.hasSelection;
 
     c.add = selection && writable;
-    c.addTemplate = selection && s.selectionLevel == 3 && writable;
+    c.addTemplate = selection && s.selectionLevel == kLevelPoint && writable;
     c.addTemplateVisible = c.addTemplate;
     c.remove = selection && writable;
     // Only templates among the measurements carry a name the user chose.
-    c.rename = c.remove && (s.selectionLevel < 4 || s.selectionIsTemplate) && writable;
+    c.rename = c.remove && (s.selectionLevel < kLevelMeasurement || s.selectionIsTemplate) && writable;
     c.restoreVisible = s.showDeleted;
     c.restore = s.showDeleted && writable;
     c.copy = selection && !s.selectionPlaceholder;
     c.cut = c.copy && writable;
     c.paste = s.pasteAllowed && writable;
     c.selectToggle = mainOrAdditional && selection;
-    c.selectLevels = mainOrAdditional && (c.selectToggle || (selection && s.selectionLevel == 1));
+    c.selectLevels = mainOrAdditional && (c.selectToggle || (selection && s.selectionLevel == kLevelWorkshop));
     c.unselectAll = s.hasChecked;
     c.expand = selection && s.selectionHasChildren && !s.selectionExpanded;
     c.collapse = selection && s.selectionHasChildren && s.selectionExpanded;
@@ -30,7 +31,7 @@ CommandStates ComputeCommandStates(const EnablingState& s) {
     c.removeDeleted = mainOrAdditional;
     c.backupRestore = mainOrAdditional && s.databaseUsable;
     c.print = true;  // every tree is main, additional or device memory
-    c.printFrequencies = mainOrAdditional && selection && (s.selectionLevel < 4 || s.shownIsFftSpectrum);
+    c.printFrequencies = mainOrAdditional && selection && (s.selectionLevel < kLevelMeasurement || s.shownIsFftSpectrum);
     c.exportData = selection;
     c.insertPicture = s.nodeShown && writable;
     c.pictureCommands = s.nodeShown && s.shownHasPicture && writable;

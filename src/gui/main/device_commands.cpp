@@ -25,6 +25,7 @@
 #include "storage/session.h"
 #include "tree/checking.h"
 #include "wait_window.h"
+#include "base/plant_levels.h"
 
 namespace vmx::gui {
 
@@ -267,7 +268,7 @@ void DeviceCommands::CollapseWorkshops() {
     PlantTreeView* view = window_.View(slot);
     for (const auto& plant : tree.Roots()) {
         for (const auto& shop : plant->children) {
-            if (shop->level != 1 || !shop->expanded) continue;
+            if (shop->level != kLevelWorkshop || !shop->expanded) continue;
             shop->expanded = false;
             view->ApplyExpansion(shop.get());
         }

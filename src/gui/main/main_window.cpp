@@ -43,6 +43,7 @@
 #include "tree/checking.h"
 #include "tree/tree_loader.h"
 #include "wait_window.h"
+#include "base/plant_levels.h"
 
 namespace vmx::gui {
 
@@ -771,7 +772,7 @@ EnablingState MainWindow::CurrentEnablingState() const {
     }
     st.nodeShown = pages_->HasShownNode();
     if (const records::TNodeData* rec = pages_->ShownRecord()) {
-        st.shownIsFftSpectrum = pages_->ShownLevel() == 4 && rec->DataKind == records::DataKindFft;
+        st.shownIsFftSpectrum = pages_->ShownLevel() == kLevelMeasurement && rec->DataKind == records::DataKindFft;
     }
     st.spectrumTabVisible = pages_->SpectrumTabVisible();
     st.dataTabVisible = pages_->DataTabVisible();
@@ -937,7 +938,7 @@ std::optional<tree::TemplateRequest> MainWindow::ChooseTemplate() {
         if (!ok) return std::nullopt;
         request.kind = kinds[static_cast<std::size_t>(names.indexOf(kind))];
     }
-    if (const records::TNodeData* rec = pages_->ShownRecord(); rec != nullptr && pages_->ShownLevel() == 4) {
+    if (const records::TNodeData* rec = pages_->ShownRecord(); rec != nullptr && pages_->ShownLevel() == kLevelMeasurement) {
         request.shownHeader = rec->Header;
     }
     return request;
@@ -955,7 +956,7 @@ void MainWindow::CmdAdd() {
 void MainWindow::CmdAddTemplate() {
     tree::PlantTree& t = *Current().tree;
     TreeNode* point = t.Selected();
-    if (point == nullptr || point->placeholder || point->level != 3) return;
+    if (point == nullptr || point->placeholder || point->level != kLevelPoint) return;
     const std::optional<tree::TemplateRequest> request = ChooseTemplate();
     if (!request) return;
     RunTreeCommand([&] {

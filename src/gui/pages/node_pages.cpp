@@ -39,6 +39,7 @@
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "wait_window.h"
+#include "base/plant_levels.h"
 
 namespace vmx::gui {
 
@@ -165,9 +166,9 @@ public:
         return what + " [" + Q(KindName(rec.DataKind)) + "]...";
     }
 
-    bool IsMeasurement() const { return shown && level == 4; }
+    bool IsMeasurement() const { return shown && level == kLevelMeasurement; }
     bool IsTemplate() const { return IsMeasurement() && rec.IsTemplate; }
-    std::string TabKey() const { return TabMemoryKey(level, level == 4 ? rec.DataKind : 0, IsTemplate()); }
+    std::string TabKey() const { return TabMemoryKey(level, level == kLevelMeasurement ? rec.DataKind : 0, IsTemplate()); }
 
     void ClearWidgets();
     void ShowMeasurement();
@@ -416,7 +417,7 @@ void NodePagesPrivate::BuildAttributes() {
         WriteAttributes();
     });
     QObject::connect(attributeGrid, &QWidget::customContextMenuRequested, q_, [this](const QPoint& pos) {
-        if (!shown || level == 4) return;
+        if (!shown || level == kLevelMeasurement) return;
         const int row = attributeGrid->currentIndex().isValid() ? attributeGrid->currentIndex().row() : -1;
         QMenu menu(attributeGrid);
         QMenu* add = menu.addMenu(NodePages::tr("Add"));
@@ -680,7 +681,7 @@ void NodePagesPrivate::RefreshProperties() {
     if (shown) {
         diagnostics::DatabaseMaskNames masks(*q_->ctx_);
         try {
-            rows = BuildParameterRows(&rec, level == 4 ? &masks : nullptr);
+            rows = BuildParameterRows(&rec, level == kLevelMeasurement ? &masks : nullptr);
         } catch (const Error&) {
             rows = BuildParameterRows(&rec, nullptr);
         }
@@ -721,14 +722,14 @@ void NodePagesPrivate::UpdateRemarkEnabling() {
 }
 
 void NodePagesPrivate::WriteAttributes() {
-    if (!shown || level == 4 || readOnly || !attributesDirty) return;
+    if (!shown || level == kLevelMeasurement || readOnly || !attributesDirty) return;
     storage::WriteAttributes(*q_->ctx_, id, level, attributes->Entries());
     attributesDirty = false;
 }
 
 void NodePagesPrivate::EnsurePointLevels() {
     // Every point carries its own bearing-level row; it is made with the defaults when missing.
-    if (level != 3 || readOnly) return;
+    if (level != kLevelPoint || readOnly) return;
     const storage::Row key{{"PID", id}, {"TYPE", std::int64_t{3}}};
     if (q_->ctx_->CountWhere("InfoLevel", key) > 0) return;
     q_->ctx_->InsertRow("InfoLevel", {{"PID", id}, {"TYPE", std::int64_t{3}}, {"ID", std::int64_t{1}}});
@@ -797,7 +798,7 @@ void NodePages::ShowNode(vmx::storage::TdmData& ctx, int level, std::int64_t id,
         d_->pictureRemark->setPlainText(QString::fromStdString(d_->rec.PicRemark));
         setCurrentWidget(d_->pictureTab);
         d_->SetTabShown(d_->resourceTab, false);
-        if (level == 4) {
+        if (level == kLevelMeasurement) {
             setTabVisible(indexOf(d_->attributesTab), false);
         } else {
             setTabVisible(indexOf(d_->attributesTab), true);
@@ -805,7 +806,7 @@ void NodePages::ShowNode(vmx::storage::TdmData& ctx, int level, std::int64_t id,
         }
         d_->attributes->SetReadOnly(readOnly);
         d_->remarkGrid->setEnabled(true);
-        if (level == 4) d_->ShowMeasurement();
+        if (level == kLevelMeasurement) d_->ShowMeasurement();
         if (!d_->IsTemplate()) {
             const app::IniFile ini(d_->Ini());
             const std::string key = d_->TabKey();
@@ -936,7 +937,7 @@ const std::vector<vmx::records::AttributeEntry>& NodePages::Attributes() const {
 std::vector<int> NodePages::MissingAttributeNumbers() const { return d_->attributes->Missing(); }
 
 bool NodePages::AddAttribute(int number, int row) {
-    if (!d_->shown || d_->level == 4 || d_->readOnly) return false;
+    if (!d_->shown || d_->level == kLevelMeasurement || d_->readOnly) return false;
     const int at = row < 0 ? d_->attributes->rowCount() : std::min(row + 1, d_->attributes->rowCount());
     if (!d_->attributes->InsertAt(at, number)) return false;
     d_->attributesDirty = true;
@@ -946,7 +947,7 @@ bool NodePages::AddAttribute(int number, int row) {
 }
 
 bool NodePages::InsertAttribute(int number, int row) {
-    if (!d_->shown || d_->level == 4 || d_->readOnly) return false;
+    if (!d_->shown || d_->level == kLevelMeasurement || d_->readOnly) return false;
     const int at = row < 0 ? 0 : std::min(row, d_->attributes->rowCount());
     if (!d_->attributes->InsertAt(at, number)) return false;
     d_->attributesDirty = true;
@@ -956,7 +957,7 @@ bool NodePages::InsertAttribute(int number, int row) {
 }
 
 bool NodePages::DeleteAttribute(int row) {
-    if (!d_->shown || d_->level == 4 || d_->readOnly) return false;
+    if (!d_->shown || d_->level == kLevelMeasurement || d_->readOnly) return false;
     if (!d_->attributes->Remove(row)) return false;
     d_->attributesDirty = true;
     d_->WriteAttributes();
@@ -964,7 +965,7 @@ bool NodePages::DeleteAttribute(int row) {
 }
 
 bool NodePages::SetAttributeValue(int row, const QString& value) {
-    if (!d_->shown || d_->level == 4 || d_->readOnly) return false;
+    if (!d_->shown || d_->level == kLevelMeasurement || d_->readOnly) return false;
     return d_->attributes->setData(d_->attributes->index(row, 2), value, Qt::EditRole);
 }
 
