@@ -26,6 +26,7 @@
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "storage/versions.h"
+#include "support/scripted_prompter.h"
 
 namespace {
 
@@ -49,22 +50,6 @@ void Fill(const fs::path& folder, long points, long total) {
     ctx.SetFolder(folder);
     vmx::bench::FillLargePlant(ctx, "Big", points, total, 64);
 }
-
-// Names every new node "Bench plant" and confirms every question but the offer of a backup.
-class BenchPrompter final : public app::Prompter {
-public:
-    app::Button Ask(app::MessageKind, const std::string& text, const std::vector<app::Button>& buttons) override {
-        if (text.find("backup") != std::string::npos) return app::Button::No;
-        return buttons.empty() ? app::Button::Ok : buttons.front();
-    }
-    std::optional<fs::path> ChooseFolder(const std::string&, const fs::path&, bool) override { return std::nullopt; }
-    std::optional<fs::path> ChooseFile(const std::string&, const fs::path&, const std::string&, bool) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
-        return std::string("Bench plant");
-    }
-};
 
 // Runs `f`, lets the window paint what it changed, and prints the wall time.
 template <typename F>
@@ -113,9 +98,13 @@ int main(int argc, char** argv) {
     gui::LanguageSwitcher language;
     storage::DatabaseSession session;
     std::unique_ptr<gui::MainWindow> window;
+    // Names the new node "Bench plant" and confirms every question but the offer of a backup.
+    auto prompter = std::make_unique<vmx::test::ScriptedPrompter>();
+    prompter->names = {"Bench plant"};
+    prompter->answers["strPurgeBackupAsk"] = app::Button::No;
     const long rssBefore = PeakRssMb();
     Timed("start-up until the trees are shown", [&] {
-        window = std::make_unique<gui::MainWindow>(session, language, std::make_unique<BenchPrompter>());
+        window = std::make_unique<gui::MainWindow>(session, language, std::move(prompter));
         window->Initialize();
         window->show();
     });

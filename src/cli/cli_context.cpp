@@ -2,9 +2,11 @@
 
 #include <csignal>
 #include <iostream>
+#include <utility>
 
 #include "app/home.h"
 #include "app/texts.h"
+#include "core_texts.h"
 
 namespace vmx::cli {
 namespace {
@@ -45,9 +47,27 @@ void CliContext::Prepare() {
     // --lang wins over the settings file for this run only; it is not written back.
     if (lang == "ru") settings.ActiveLanguage = 1;
     if (lang == "en") settings.ActiveLanguage = 2;
+    RegisterCoreTexts();
     app::InitTexts(settings.ActiveLanguage, app::TranslationFile());
     prompter = std::make_unique<app::DefaultPrompter>(assumeYes, &std::cerr);
     progress = std::make_unique<StderrProgress>();
+}
+
+void CommandPrompter::GiveName(std::string name) {
+    name_ = std::move(name);
+    named_ = true;
+}
+
+std::optional<std::string> CommandPrompter::InputText(const std::string& caption, const std::string& prompt,
+                                                      const std::string& initial) {
+    if (!named_) return ForwardingPrompter::InputText(caption, prompt, initial);
+    return std::exchange(name_, std::nullopt);
+}
+
+app::CollisionChoice CommandPrompter::ChooseAction(const std::string& message) {
+    if (!collision) return ForwardingPrompter::ChooseAction(message);
+    std::cerr << message << " -> " << static_cast<int>(*collision) << '\n';
+    return *collision;
 }
 
 void PrintJson(const nlohmann::json& j) { std::cout << j.dump(2) << '\n'; }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,26 @@ struct CliContext {
     app::ProgramSettings settings;  // the settings file of the home, read by Prepare
     // Runs once the options are parsed, before the chosen command: applies home and language.
     void Prepare();
+};
+
+// The run's prompter with the answers a command's options give: questions and folder choices by
+// key (see ForwardingPrompter), the name the command was given and the collision choice.
+class CommandPrompter final : public app::ForwardingPrompter {
+public:
+    explicit CommandPrompter(app::Prompter& run) : ForwardingPrompter(run) {}
+    // Answers the name dialog once. Asked again (the name was refused), the dialog is cancelled
+    // rather than answered with the same name forever.
+    void GiveName(std::string name);
+    // Answers every collision question, each written to stderr with the choice.
+    std::optional<app::CollisionChoice> collision;
+
+    std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
+                                         const std::string& initial) override;
+    app::CollisionChoice ChooseAction(const std::string& message) override;
+
+private:
+    std::optional<std::string> name_;
+    bool named_ = false;
 };
 
 // Prints JSON on stdout.

@@ -139,44 +139,6 @@ int LanguageCode(const std::string& lang, int fallback) {
     return fallback;
 }
 
-// Answers the upgrade's backup questions from the command's options; everything else goes to
-// the command line's own prompter.
-class UpgradePrompter final : public app::Prompter {
-public:
-    UpgradePrompter(app::Prompter& inner, bool backup, std::optional<fs::path> backupFolder)
-        : inner_(inner), backup_(backup), backupFolder_(std::move(backupFolder)) {}
-
-    app::Button Ask(app::MessageKind kind, const std::string& text, const std::vector<app::Button>& buttons) override {
-        if (text == app::Tr("strUpgradeBackupQuestion")) return backup_ ? app::Button::Yes : app::Button::No;
-        return inner_.Ask(kind, text, buttons);
-    }
-    std::optional<fs::path> ChooseFolder(const std::string& caption, const fs::path& start, bool allowCreate) override {
-        std::optional<fs::path> chosen;
-        if (caption == app::Tr("strChooseBackupFolder") && backupFolder_) {
-            chosen = backupFolder_;
-        } else {
-            chosen = inner_.ChooseFolder(caption, start, allowCreate);
-        }
-        if (caption == app::Tr("strChooseBackupFolder")) usedBackup_ = chosen;
-        return chosen;
-    }
-    std::optional<fs::path> ChooseFile(const std::string& caption, const fs::path& start, const std::string& filter,
-                                       bool forSave) override {
-        return inner_.ChooseFile(caption, start, filter, forSave);
-    }
-    std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
-                                         const std::string& initial) override {
-        return inner_.InputText(caption, prompt, initial);
-    }
-    const std::optional<fs::path>& UsedBackup() const { return usedBackup_; }
-
-private:
-    app::Prompter& inner_;
-    bool backup_;
-    std::optional<fs::path> backupFolder_;
-    std::optional<fs::path> usedBackup_;
-};
-
 }  // namespace
 
 void AddDbCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
@@ -230,13 +192,15 @@ void AddDbCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
                 PrintJson(j);
                 return;
             }
-            std::optional<fs::path> backupFolder;
-            if (!args->backup.empty()) backupFolder = fs::path(args->backup);
-            UpgradePrompter prompter(*ctx.prompter, !args->noBackup, backupFolder);
+            CommandPrompter prompter(*ctx.prompter);
+            prompter.answers["strUpgradeBackupQuestion"] =
+                args->noBackup ? app::Button::No : app::Button::Yes;
+            if (!args->backup.empty()) prompter.folders["strChooseBackupFolder"] = fs::path(args->backup);
             if (!UpgradeDatabase(folder, prompter, *ctx.progress)) throw vmx::SilentCancel();
             nlohmann::json j = Describe(folder);
             j["upgraded"] = true;
-            j["backup"] = prompter.UsedBackup() ? nlohmann::json(Text(*prompter.UsedBackup())) : nlohmann::json();
+            const auto backup = prompter.ChosenFolder("strChooseBackupFolder");
+            j["backup"] = backup ? nlohmann::json(Text(*backup)) : nlohmann::json();
             PrintJson(j);
         });
     });

@@ -24,39 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace dev = vmx::device;
 
-// The run's prompter with two answers given on the command line: the collision choice and the
-// software date of a saved buffer.
-class ImportPrompter final : public app::Prompter {
-public:
-    explicit ImportPrompter(app::Prompter& base) : base_(base) {}
-    std::optional<app::CollisionChoice> collision;
-    std::optional<app::Button> bufferDate;
-
-    app::Button Ask(app::MessageKind kind, const std::string& text, const std::vector<app::Button>& buttons) override {
-        if (bufferDate && text == app::Tr("strReadBufferDateQuestion")) return *bufferDate;
-        return base_.Ask(kind, text, buttons);
-    }
-    std::optional<fs::path> ChooseFolder(const std::string& caption, const fs::path& start, bool create) override {
-        return base_.ChooseFolder(caption, start, create);
-    }
-    std::optional<fs::path> ChooseFile(const std::string& caption, const fs::path& start, const std::string& filter,
-                                       bool forSave) override {
-        return base_.ChooseFile(caption, start, filter, forSave);
-    }
-    std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
-                                         const std::string& initial) override {
-        return base_.InputText(caption, prompt, initial);
-    }
-    app::CollisionChoice ChooseAction(const std::string& message) override {
-        if (!collision) return base_.ChooseAction(message);
-        std::cerr << message << " -> " << static_cast<int>(*collision) << '\n';
-        return *collision;
-    }
-
-private:
-    app::Prompter& base_;
-};
-
 std::optional<app::CollisionChoice> CollisionOf(const std::string& text) {
     if (text == "replace") return app::CollisionChoice::ReplaceAll;
     if (text == "create") return app::CollisionChoice::CreateAll;
@@ -126,7 +93,7 @@ void AddPlacingOptions(CLI::App* cmd, PlacingOptions& options, bool dbRequired) 
 }
 
 nlohmann::json PlaceContents(dev::DeviceContents& contents, const PlacingOptions& options, CliContext& ctx) {
-    ImportPrompter prompter(*ctx.prompter);
+    CommandPrompter prompter(*ctx.prompter);
     prompter.collision = CollisionOf(options.onCollision);
     storage::TdmData data("Session_cli_import", "VELMRX_CLI");
     OpenDatabase(data, options.db, prompter);
@@ -187,8 +154,9 @@ void AddImportCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     image->callback([&ctx, run, args] {
         run([&ctx, args] {
             LoadInstrumentCoefficients();
-            ImportPrompter prompter(*ctx.prompter);
-            prompter.bufferDate = args->swDate == "new" ? app::Button::Yes : app::Button::No;
+            CommandPrompter prompter(*ctx.prompter);
+            prompter.answers["strReadBufferDateQuestion"] =
+                args->swDate == "new" ? app::Button::Yes : app::Button::No;
             dev::DeviceContents contents;
             const auto loaded = contents.LoadBufferFile(args->path, prompter, nullptr, false);
             if (loaded == dev::DeviceContents::LoadResult::Cancelled) throw SilentCancel();

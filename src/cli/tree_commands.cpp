@@ -25,40 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vmx::tree;
 
-// The command line's answers to what the tree commands ask: the name given as an argument, fixed
-// answers to named questions, a folder given as an option; everything else goes to the run's own
-// prompter.
-class ArgumentPrompter final : public app::Prompter {
-public:
-    explicit ArgumentPrompter(app::Prompter& base) : base_(base) {}
-    std::optional<std::string> name;
-    std::map<std::string, app::Button> answers;  // by question text
-    std::optional<fs::path> folder;
-
-    app::Button Ask(app::MessageKind kind, const std::string& text, const std::vector<app::Button>& buttons) override {
-        if (auto it = answers.find(text); it != answers.end()) return it->second;
-        return base_.Ask(kind, text, buttons);
-    }
-    std::optional<fs::path> ChooseFolder(const std::string& caption, const fs::path& start, bool create) override {
-        if (folder) return folder;
-        return base_.ChooseFolder(caption, start, create);
-    }
-    std::optional<fs::path> ChooseFile(const std::string& caption, const fs::path& start, const std::string& filter,
-                                       bool forSave) override {
-        return base_.ChooseFile(caption, start, filter, forSave);
-    }
-    // The name is given once: a refused name is not typed again.
-    std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
-        auto n = name;
-        name.reset();
-        return n;
-    }
-    app::CollisionChoice ChooseAction(const std::string& message) override { return base_.ChooseAction(message); }
-
-private:
-    app::Prompter& base_;
-};
-
 // One database folder with its tree loaded.
 struct OpenTree {
     storage::TdmData context;
@@ -159,14 +125,15 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     add->add_option("NAME", args->name, "Name of the new node")->required();
     add->callback([&ctx, run, args] {
         run([&ctx, args] {
-            ArgumentPrompter p(*ctx.prompter);
+            CommandPrompter p(*ctx.prompter);
             OpenTree t(args->db, kMainTree, ctx, true, p);
             TreeNode* parent = args->path == "/" ? nullptr : t.Node(args->path);
-            if (parent != nullptr && parent->level >= kLevelPoint) throw vmx::Error(app::TrF("strTreeNotAllowed", {args->path}));
+            if (parent != nullptr && parent->level >= kLevelPoint)
+                throw vmx::Error(app::TrF("strTreeNotAllowed", {args->path}));
             const auto& children = t.tree.ChildrenOf(parent);
             if (children.empty()) throw vmx::Error(app::TrF("strTreeNotAllowed", {args->path}));
             t.tree.Select(children.front().get());
-            p.name = args->name;
+            p.GiveName(args->name);
             PrintResult(AddNode(t.tree, p));
         });
     });
@@ -189,10 +156,10 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     rename->add_option("NAME", args->name, "New name")->required();
     rename->callback([&ctx, run, args] {
         run([&ctx, args] {
-            ArgumentPrompter p(*ctx.prompter);
+            CommandPrompter p(*ctx.prompter);
             OpenTree t(args->db, kMainTree, ctx, true, p);
             t.tree.Select(t.Node(args->path));
-            p.name = args->name;
+            p.GiveName(args->name);
             if (!RenameSelected(t.tree, p)) throw vmx::SilentCancel();
             PrintResult(t.tree.Selected());
         });
@@ -215,8 +182,8 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     restore->add_flag("--with-children", args->withChildren, "Restore the nodes below them too");
     restore->callback([&ctx, run, args] {
         run([&ctx, args] {
-            ArgumentPrompter p(*ctx.prompter);
-            p.answers[app::Tr("strRestoreWithChildren")] = args->withChildren ? app::Button::Yes : app::Button::No;
+            CommandPrompter p(*ctx.prompter);
+            p.answers["strRestoreWithChildren"] = args->withChildren ? app::Button::Yes : app::Button::No;
             OpenTree t(args->db, kMainTree, ctx, true, p);
             for (const auto& path : args->paths) CheckNode(t.tree, t.Node(path));
             PrintJson({{"restored", RestoreWorkingSet(t.tree, p)}});
@@ -230,9 +197,9 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     purge->add_flag("--no-backup", args->noBackup, "Do not back up first")->excludes(backupOpt);
     purge->callback([&ctx, run, args] {
         run([&ctx, args] {
-            ArgumentPrompter p(*ctx.prompter);
-            p.answers[app::Tr("strPurgeBackupAsk")] = args->noBackup ? app::Button::No : app::Button::Yes;
-            if (!args->backup.empty()) p.folder = fs::path(args->backup);
+            CommandPrompter p(*ctx.prompter);
+            p.answers["strPurgeBackupAsk"] = args->noBackup ? app::Button::No : app::Button::Yes;
+            if (!args->backup.empty()) p.folders["strChooseBackupFolder"] = fs::path(args->backup);
             OpenTree t(args->db, kMainTree, ctx, true, p);
             for (const auto& path : args->paths) CheckNode(t.tree, t.Node(path));
             if (!PurgeDeletedNodes(t.tree, args->paths.empty(), p, *ctx.progress)) throw vmx::SilentCancel();
@@ -247,9 +214,9 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     copy->add_flag("--replace", args->replace, "Overwrite a namesake instead of numbering the copy");
     copy->callback([&ctx, run, args] {
         run([&ctx, args] {
-            ArgumentPrompter p(*ctx.prompter);
+            CommandPrompter p(*ctx.prompter);
             // Without --replace a namesake is never overwritten.
-            p.answers[app::Tr("strReplaceSameName")] = app::Button::No;
+            p.answers["strReplaceSameName"] = app::Button::No;
             OpenTree t(args->db, kMainTree, ctx, false, p);
             PrintResult(CopySubtree(t.tree, t.Node(args->path), t.Node(args->path2),
                                     args->replace ? CopyMode::Replace : CopyMode::Ask, p));

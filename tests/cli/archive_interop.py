@@ -9,10 +9,11 @@ import json
 import os
 import random
 import struct
-import subprocess
 import sys
 import tempfile
 import zlib
+
+from cli_harness import check, finish, runner
 
 TRAILER = 36
 ENTRY = 532
@@ -104,20 +105,6 @@ def noise(size, seed):
     return random.Random(seed).randbytes(size)
 
 
-class Cli:
-    def __init__(self, exe, home):
-        self.exe = exe
-        self.home = home
-
-    def run(self, *args, ok=True):
-        r = subprocess.run([self.exe, "--home", self.home, "--lang", "en", *args], capture_output=True)
-        if ok and r.returncode != 0:
-            raise AssertionError("%s failed (%d): %s" % (args, r.returncode, r.stderr.decode(errors="replace")))
-        if not ok and r.returncode == 0:
-            raise AssertionError("%s should have failed" % (args,))
-        return r
-
-
 def write(path, content):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -133,7 +120,7 @@ def snapshot(root):
     return sorted(os.path.join(d, n) for d, dirs, files in os.walk(root) for n in dirs + files)
 
 
-def check_program_writes(cli, tmp):
+def check_program_writes(run, tmp):
     src = os.path.join(tmp, "src")
     files = {
         "records.db": records(700_000, 1),
@@ -147,26 +134,26 @@ def check_program_writes(cli, tmp):
 
     for level in range(4):
         archive = os.path.join(tmp, "program%d.z" % level)
-        created = json.loads(cli.run("archive", "create", archive, src, "--level", str(level),
-                                     "--recurse", "--paths").stdout)
+        created = json.loads(run("archive", "create", archive, src, "--level", str(level),
+                                 "--recurse", "--paths").stdout)
         entries, table_flag = read_archive(archive)
-        assert table_flag == (1 if level > 0 else 0), "entry table compressed with the archive's level"
-        assert len(entries) == len(files), [e["name"] for e in entries]
+        check(table_flag == (1 if level > 0 else 0), "entry table compressed with the archive's level")
+        check(len(entries) == len(files), [e["name"] for e in entries])
         for e in entries:
             rel = e["name"] if e["name"] != "inner.txt" else os.path.join("sub", "inner.txt")
-            assert e["content"] == files[rel], e["name"]
+            check(e["content"] == files[rel], e["name"])
             folder = os.path.dirname(os.path.abspath(os.path.join(src, rel)))
-            assert e["path"] == "\\" + "\\".join(folder.strip("/").split("/")) + "\\", e["path"]
+            check(e["path"] == "\\" + "\\".join(folder.strip("/").split("/")) + "\\", e["path"])
             compresses = level > 0 and e["name"] not in ("noise.bin", "empty.dat")
-            assert e["stored"] == (not compresses) and e["level"] == (level if compresses else 0), e
-        listed = json.loads(cli.run("archive", "list", archive).stdout)
-        assert listed == created
+            check(e["stored"] == (not compresses) and e["level"] == (level if compresses else 0), e)
+        listed = json.loads(run("archive", "list", archive).stdout)
+        check(listed == created, "listed == created")
         for mine, theirs in zip(entries, listed["entries"]):
             for key in ("name", "path", "original_size", "stored_size", "offset", "crc", "stored", "level"):
-                assert mine[key] == theirs[key], (key, mine[key], theirs[key])
+                check(mine[key] == theirs[key], (key, mine[key], theirs[key]))
 
 
-def check_program_reads(cli, tmp):
+def check_program_reads(run, tmp):
     files = [
         ("records.db", records(300_000, 5), "\\plant\\unit 1\\"),
         ("noise.bin", noise(50_000, 6), "\\plant\\"),
@@ -178,44 +165,44 @@ def check_program_reads(cli, tmp):
             archive = os.path.join(tmp, "mine%d%d.z" % (level, compress_table))
             write_archive(archive, files, level, compress_table)
             out = os.path.join(tmp, "out%d%d" % (level, compress_table))
-            cli.run("archive", "extract", archive, out)
+            run("archive", "extract", archive, out)
             for name, content, _ in files:
-                assert read(os.path.join(out, name)) == content, name
-            cli.run("archive", "extract", archive, out + "p", "--paths")
+                check(read(os.path.join(out, name)) == content, name)
+            run("archive", "extract", archive, out + "p", "--paths")
             for name, content, folder in files:
                 parts = [p for p in folder.split("\\") if p]
-                assert read(os.path.join(out + "p", *parts, name)) == content, name
+                check(read(os.path.join(out + "p", *parts, name)) == content, name)
 
 
-def check_program_refuses(cli, tmp):
+def check_program_refuses(run, tmp):
     arena = os.path.join(tmp, "arena")
     os.makedirs(arena)
     for name in ("../evil.txt", "/tmp/evil.txt", "..\\evil.txt", "C:evil.txt"):
         archive = os.path.join(arena, "hostile.z")
         write_archive(archive, [("good.txt", b"fine", ""), (name, b"pwned", "")], 2, True)
         before = snapshot(arena)
-        r = cli.run("archive", "extract", archive, os.path.join(arena, "out", "inner"), ok=False)
-        assert b"Unsafe file name" in r.stderr, r.stderr
-        assert snapshot(arena) == before, name
+        r = run("archive", "extract", archive, os.path.join(arena, "out", "inner"), ok=False)
+        check(b"Unsafe file name" in r.stderr, r.stderr)
+        check(snapshot(arena) == before, name)
 
     archive = os.path.join(tmp, "damaged.z")
     write_archive(archive, [("a.txt", records(5000, 8), "")], 3, True)
     data = bytearray(read(archive))
     data[-1] ^= 1
     write(archive, bytes(data))
-    r = cli.run("archive", "list", archive, ok=False)
-    assert r.stderr.strip() == b"The archive file appears to be corrupted", r.stderr
+    r = run("archive", "list", archive, ok=False)
+    check(r.stderr.strip() == b"The archive file appears to be corrupted", r.stderr)
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     with tempfile.TemporaryDirectory(prefix="vmx_interop_") as tmp:
-        cli = Cli(os.path.abspath(sys.argv[1]), os.path.join(tmp, "home"))
-        check_program_writes(cli, tmp)
-        check_program_reads(cli, tmp)
-        check_program_refuses(cli, tmp)
-    print("archive interop: ok")
+        run = runner(os.path.abspath(sys.argv[1]), os.path.join(tmp, "home"), binary=True)
+        check_program_writes(run, tmp)
+        check_program_reads(run, tmp)
+        check_program_refuses(run, tmp)
+    finish("archive interop")
 
 
 if __name__ == "__main__":

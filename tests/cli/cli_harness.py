@@ -1,19 +1,25 @@
 """What the end-to-end scripts of velmorix-cli share: running the program with a home of its
-own, collecting failed checks, and reading a database's rows with the plain sqlite3 module."""
+own, collecting failed checks, reading a database's rows with the plain sqlite3 module, running
+the instrument emulator, and the script's verdict."""
 import os
+import signal
 import sqlite3
 import subprocess
+import sys
 
 failures = []
 
 
-def runner(cli, home):
-    """A run(*args, ok=True) that starts `cli` with `--home home`; a failing run ends the script
-    unless ok is False."""
+def runner(cli, home, binary=False):
+    """A run(*args, ok=True) that starts `cli` with `--home home --lang en` and returns the
+    finished process, its output as text (bytes when `binary`). ok=True: a failing run ends the
+    script; ok=False: a run that succeeds is a failed check; ok=None: the caller judges."""
     def run(*args, ok=True):
-        p = subprocess.run([cli, "--home", home, *args], capture_output=True, text=True)
+        p = subprocess.run([cli, "--home", home, "--lang", "en", *args], capture_output=True, text=not binary)
         if ok and p.returncode != 0:
             raise SystemExit(f"{args} failed ({p.returncode}): {p.stderr}")
+        if ok is False and p.returncode == 0:
+            check(False, f"{args} should have failed")
         return p
     return run
 
@@ -21,6 +27,7 @@ def runner(cli, home):
 def check(cond, what):
     if not cond:
         failures.append(what)
+        print("FAIL:", what, file=sys.stderr)
 
 
 def rows(db, sql, *params):
@@ -29,3 +36,35 @@ def rows(db, sql, *params):
         return con.execute(sql, params).fetchall()
     finally:
         con.close()
+
+
+class Emulator:
+    """t58k-sim on a pseudo-terminal of its own (`path`) until stopped; it writes what it saw to
+    `log` and, when asked with --save, its memory at exit."""
+
+    def __init__(self, sim, log, *args):
+        self.process = subprocess.Popen([sim, "--log", log, *args], stdout=subprocess.PIPE, text=True)
+        self.path = self.process.stdout.readline().strip()
+        if not self.path:
+            self.stop()
+            raise SystemExit("t58k-sim did not start")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+        self.process.wait()
+        self.process.stdout.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+def finish(name):
+    """Ends the script: exit status 1 with the failed checks listed, else a line that it passed."""
+    if failures:
+        print(f"{name}: {len(failures)} failed check(s)", file=sys.stderr)
+        sys.exit(1)
+    print(f"{name}: ok")

@@ -13,6 +13,8 @@ import sys
 import tempfile
 from datetime import datetime, timedelta
 
+from cli_harness import check, finish, runner
+
 CLI = sys.argv[1]
 WORK = tempfile.mkdtemp(prefix="vmx_db_cli_")
 HOME = os.path.join(WORK, "home")
@@ -82,21 +84,7 @@ INDEXES = {
 }
 WORKING_INDEX = {"Workshop": "PID_ID", "Routes": "PID_ID", "Location": "PID_ID", "Measurements": "PID_ID_DATE"}
 
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what, file=sys.stderr)
-
-
-def run(*args, expect=0):
-    p = subprocess.run([CLI, "--home", HOME, "--lang", "en"] + list(args), capture_output=True, text=True)
-    if expect is not None:
-        ok = p.returncode == expect if expect == 0 else p.returncode != 0
-        check(ok, "%s: exit %d\n%s%s" % (" ".join(args), p.returncode, p.stdout, p.stderr))
-    return p
+run = runner(CLI, HOME)
 
 
 def run_json(*args):
@@ -224,7 +212,7 @@ def main():
 
     p = run("db", "upgrade", new)
     check(p.returncode == 0 and "already of version 3.6" in p.stderr, "upgrading a current database: %s" % p.stderr)
-    p = run("db", "upgrade", os.path.join(WORK, "empty"), expect=1)
+    p = run("db", "upgrade", os.path.join(WORK, "empty"), ok=False)
     check("There is no complete database in folder" in p.stderr, "upgrade without a database: %s" % p.stderr)
 
     # Damage: an unreadable Config, and an index page wiped out.
@@ -232,7 +220,7 @@ def main():
     shutil.copytree(new, bad)
     sql(bad, "DROP TABLE Config; CREATE TABLE Config (device_id TEXT);")
     check(run_json("db", "info", bad).get("state") == "corrupted", "unreadable Config is corrupted")
-    p = run("db", "check", bad, expect=1)
+    p = run("db", "check", bad, ok=False)
     check("Unknown database version ()!" in p.stderr, "check of an unreadable Config: %s" % p.stderr)
 
     damaged = os.path.join(WORK, "damaged")
@@ -245,7 +233,7 @@ def main():
         f.seek((root - 1) * page_size)
         f.write(b"\xff" * page_size)
     check(run_json("db", "info", damaged).get("state") == "corrupted", "damaged index is corrupted")
-    p = run("db", "check", damaged, expect=1)
+    p = run("db", "check", damaged, ok=False)
     check("Workshop" in p.stderr, "check names the damaged table: %s" % p.stderr)
 
     # Created in Russian: the catalogue texts differ.
@@ -256,11 +244,8 @@ def main():
           "Russian catalogue")
 
     shutil.rmtree(WORK, ignore_errors=True)
-    if failures:
-        print("%d failure(s)" % len(failures), file=sys.stderr)
-        return 1
-    return 0
+    finish("db commands")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

@@ -8,12 +8,11 @@ Usage: import_commands.py VELMORIX_CLI T58K_SIM VMX_FIXTURES
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 
-from cli_harness import check, failures, rows, runner
+from cli_harness import Emulator, check, finish, rows, runner
 
 CLI, SIM, FIXTURES = sys.argv[1:4]
 WORK = tempfile.mkdtemp(prefix="vmx_import_cli_")
@@ -41,7 +40,7 @@ def child(nodes, name):
     for n, children in nodes:
         if n == name:
             return children
-    failures.append(f"no node {name} among {[n for n, _ in nodes]}")
+    check(False, f"no node {name} among {[n for n, _ in nodes]}")
     return []
 
 
@@ -53,9 +52,9 @@ try:
     subprocess.run([FIXTURES, "drive", drive, "--kind", "5"], check=True)
 
     # ---- device read --place: the emulator holds the image ----
-    sim = subprocess.Popen([SIM, "--image", image, "--memory-kb", "128", "--reserved-pages", "1",
-                            "--log", os.path.join(WORK, "sim.log")], stdout=subprocess.PIPE, text=True)
-    pty = sim.stdout.readline().strip()
+    sim = Emulator(SIM, os.path.join(WORK, "sim.log"), "--image", image, "--memory-kb", "128",
+                   "--reserved-pages", "1")
+    pty = sim.path
     A = os.path.join(WORK, "a")
     run("db", "create", A)
     run("node", "add", A, "/", "Plant X")
@@ -86,8 +85,7 @@ try:
     again = out(*read)
     check(again["placed"]["added"] == 0 and again["placed"]["skipped"] == 5, f"second read: {again['placed']}")
     check(dump(A) == before, "reading twice adds nothing")
-    sim.send_signal(signal.SIGTERM)
-    sim.wait()
+    sim.stop()
     sim = None
 
     # ---- import folder ----
@@ -150,11 +148,7 @@ try:
     check(not j["pages"][5]["detected"] and j["pages"][5]["notDetectedText"] == "M356(B) not detected", "M356(B) page")
 finally:
     if sim is not None:
-        sim.kill()
-        sim.wait()
+        sim.stop()
     shutil.rmtree(WORK, ignore_errors=True)
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("import commands: ok")
+finish("import commands")

@@ -11,7 +11,7 @@ import shutil
 import sys
 import tempfile
 
-from cli_harness import check, failures, rows, runner
+from cli_harness import check, finish, rows, runner
 
 CLI = sys.argv[1]
 WORK = tempfile.mkdtemp(prefix="vmx_tree_cli_")
@@ -94,7 +94,4 @@ try:
 finally:
     shutil.rmtree(WORK, ignore_errors=True)
 
-if failures:
-    print("FAILED:\n  " + "\n  ".join(failures))
-    sys.exit(1)
-print("tree commands: ok")
+finish("tree commands")

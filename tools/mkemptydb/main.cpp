@@ -15,6 +15,7 @@
 #include "storage/dm_data.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
+#include "storage/storage_texts.h"
 #include "storage/versions.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: mkemptydb SEED.sql ARCHIVE.z\n";
         return 2;
     }
+    vmx::storage::RegisterTexts();  // its failures read as the program's
     try {
         Build(argv[1], argv[2]);
     } catch (const std::exception& e) {

@@ -54,13 +54,14 @@ Button Choose(bool confirm, const std::vector<Button>& buttons) {
 
 }  // namespace
 
-Button DefaultPrompter::Ask(MessageKind kind, const std::string& text, const std::vector<Button>& buttons) {
-    messages_.push_back(text);
-    Button answer = Choose(confirm_, buttons);
+Button DefaultPrompter::Ask(const Question& question) {
+    messages_.push_back(question.text);
+    Button answer = Choose(confirm_, question.buttons);
     if (echo_) {
-        if (kind == MessageKind::Error || kind == MessageKind::Warning) *echo_ << MessageKindCaption(kind) << ": ";
-        *echo_ << text;
-        if (buttons.size() > 1) *echo_ << " -> " << ButtonCaption(answer);
+        if (question.kind == MessageKind::Error || question.kind == MessageKind::Warning)
+            *echo_ << MessageKindCaption(question.kind) << ": ";
+        *echo_ << question.text;
+        if (question.buttons.size() > 1) *echo_ << " -> " << ButtonCaption(answer);
         *echo_ << '\n';
     }
     return answer;
@@ -68,6 +69,51 @@ Button DefaultPrompter::Ask(MessageKind kind, const std::string& text, const std
 
 CollisionChoice Prompter::ChooseAction(const std::string&) {
     return CollisionChoice::Cancel;
+}
+
+Prompter& ForwardingPrompter::Shown() {
+    if (beforeShowing_) beforeShowing_();
+    return inner_;
+}
+
+Button ForwardingPrompter::Ask(const Question& question) {
+    if (auto it = answers.find(question.key); it != answers.end()) return it->second;
+    return Shown().Ask(question);
+}
+
+std::optional<std::filesystem::path> ForwardingPrompter::ChooseFolder(const std::string& key,
+                                                                      const std::string& caption,
+                                                                      const std::filesystem::path& start,
+                                                                      bool allowCreate) {
+    std::optional<std::filesystem::path> folder;
+    if (auto it = folders.find(key); it != folders.end()) {
+        folder = it->second;
+    } else {
+        folder = Shown().ChooseFolder(key, caption, start, allowCreate);
+    }
+    chosen_.insert_or_assign(key, folder);
+    return folder;
+}
+
+std::optional<std::filesystem::path> ForwardingPrompter::ChosenFolder(std::string_view key) const {
+    auto it = chosen_.find(key);
+    return it == chosen_.end() ? std::nullopt : it->second;
+}
+
+std::optional<std::filesystem::path> ForwardingPrompter::ChooseFile(const std::string& caption,
+                                                                    const std::filesystem::path& start,
+                                                                    const std::string& filter, bool forSave) {
+    return Shown().ChooseFile(caption, start, filter, forSave);
+}
+
+std::optional<std::string> ForwardingPrompter::InputText(const std::string& caption,
+                                                         const std::string& prompt,
+                                                         const std::string& initial) {
+    return Shown().InputText(caption, prompt, initial);
+}
+
+CollisionChoice ForwardingPrompter::ChooseAction(const std::string& message) {
+    return Shown().ChooseAction(message);
 }
 
 CollisionChoice CollisionRun::Decide(const std::string& message) {

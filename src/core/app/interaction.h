@@ -4,9 +4,12 @@
 // scripted answers.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vmx::app {
@@ -32,13 +35,30 @@ const std::string& ButtonCaption(Button button);
 // The caption of a collision dialog button ("Replace", "Skip all", ...).
 const std::string& CollisionChoiceCaption(CollisionChoice choice);
 
+// A question put to the user. `key` is its identity, the same in every language: the text
+// table's key of the question (a question the GUI asks itself has a stable key of its own), so
+// that scripted answers and command line options find it. `text` is what the user reads,
+// formatted and in the active language.
+struct Question {
+    MessageKind kind = MessageKind::Confirmation;
+    std::string key;
+    std::string text;
+    std::vector<Button> buttons;
+};
+
+// The key of a failure reported with the text its exception carried: which question raised it
+// is no longer known there, and an error offers nothing to choose.
+inline constexpr const char* kFailureKey = "failure";
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    // A message box with the given buttons; returns the button pressed.
-    virtual Button Ask(MessageKind kind, const std::string& text, const std::vector<Button>& buttons) = 0;
-    // Folder choice starting at `start`; nullopt when cancelled.
-    virtual std::optional<std::filesystem::path> ChooseFolder(const std::string& caption,
+    // A message box with the question's buttons; returns the button pressed.
+    virtual Button Ask(const Question& question) = 0;
+    // Folder choice starting at `start`; nullopt when cancelled. `key` names the choice as
+    // Question::key names a question.
+    virtual std::optional<std::filesystem::path> ChooseFolder(const std::string& key,
+                                                              const std::string& caption,
                                                               const std::filesystem::path& start,
                                                               bool allowCreate) = 0;
     // File choice (open or save) with a filter such as "Archives (*.z)|*.z"; nullopt when cancelled.
@@ -54,12 +74,56 @@ public:
     virtual CollisionChoice ChooseAction(const std::string& message);
 
     // Conveniences over Ask.
-    void ShowError(const std::string& text) { Ask(MessageKind::Error, text, {Button::Ok}); }
-    void ShowWarning(const std::string& text) { Ask(MessageKind::Warning, text, {Button::Ok}); }
-    void ShowInfo(const std::string& text) { Ask(MessageKind::Information, text, {Button::Ok}); }
-    bool Confirm(const std::string& text) {
-        return Ask(MessageKind::Confirmation, text, {Button::Yes, Button::No}) == Button::Yes;
+    void ShowError(const std::string& key, const std::string& text) {
+        Ask({MessageKind::Error, key, text, {Button::Ok}});
     }
+    // A failure caught as an exception (see kFailureKey).
+    void ShowError(const std::string& text) { ShowError(kFailureKey, text); }
+    void ShowWarning(const std::string& key, const std::string& text) {
+        Ask({MessageKind::Warning, key, text, {Button::Ok}});
+    }
+    void ShowInfo(const std::string& key, const std::string& text) {
+        Ask({MessageKind::Information, key, text, {Button::Ok}});
+    }
+    bool Confirm(const std::string& key, const std::string& text) {
+        return Ask({MessageKind::Confirmation, key, text, {Button::Yes, Button::No}}) == Button::Yes;
+    }
+};
+
+// Passes every question on to another prompter. A command wraps the prompter it was given in
+// one to answer some questions itself by key (options given on a command line), to learn which
+// folder was chosen, or to clear its own busy display away before anything is shown.
+class ForwardingPrompter : public Prompter {
+public:
+    explicit ForwardingPrompter(Prompter& inner, std::function<void()> beforeShowing = {})
+        : inner_(inner), beforeShowing_(std::move(beforeShowing)) {}
+
+    // Questions answered without asking, by key.
+    std::map<std::string, Button, std::less<>> answers;
+    // Folder choices answered without asking, by key.
+    std::map<std::string, std::filesystem::path, std::less<>> folders;
+    // The folder chosen last under `key` (given or asked); nullopt when none was or it was cancelled.
+    std::optional<std::filesystem::path> ChosenFolder(std::string_view key) const;
+
+    Button Ask(const Question& question) override;
+    std::optional<std::filesystem::path> ChooseFolder(const std::string& key, const std::string& caption,
+                                                      const std::filesystem::path& start,
+                                                      bool allowCreate) override;
+    std::optional<std::filesystem::path> ChooseFile(const std::string& caption,
+                                                    const std::filesystem::path& start,
+                                                    const std::string& filter, bool forSave) override;
+    std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
+                                         const std::string& initial) override;
+    CollisionChoice ChooseAction(const std::string& message) override;
+
+protected:
+    // The prompter questions go on to, after the hook has run.
+    Prompter& Shown();
+
+private:
+    Prompter& inner_;
+    std::function<void()> beforeShowing_;
+    std::map<std::string, std::optional<std::filesystem::path>, std::less<>> chosen_;
 };
 
 // The "all" rule of the collision dialog over one run: after an even choice, later collisions
@@ -103,9 +167,11 @@ public:
 class DefaultPrompter final : public Prompter {
 public:
     explicit DefaultPrompter(bool confirm = true, std::ostream* echo = nullptr) : confirm_(confirm), echo_(echo) {}
-    Button Ask(MessageKind kind, const std::string& text, const std::vector<Button>& buttons) override;
-    std::optional<std::filesystem::path> ChooseFolder(const std::string&, const std::filesystem::path& start,
-                                                      bool) override { return start; }
+    Button Ask(const Question& question) override;
+    std::optional<std::filesystem::path> ChooseFolder(const std::string&, const std::string&,
+                                                      const std::filesystem::path& start, bool) override {
+        return start;
+    }
     std::optional<std::filesystem::path> ChooseFile(const std::string&, const std::filesystem::path& start,
                                                     const std::string&, bool) override { return start; }
     std::optional<std::string> InputText(const std::string&, const std::string&,

@@ -16,13 +16,6 @@
 namespace vmx::app {
 namespace {
 
-const std::array<std::span<const TextEntry>, 11>& AllTables() {
-    static const std::array<std::span<const TextEntry>, 11> tables = {
-        kSharedTexts, kAppTexts, kDatabaseTexts, kStorageTexts, kArchiveTexts, kRecordsTexts, kDeviceTexts,
-        kDiagnosticsTexts, kTreeTexts, kDevFilesTexts, kReadingTexts};
-    return tables;
-}
-
 struct KeyHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -107,6 +100,7 @@ struct TextTable::Impl {
     struct Row {
         std::string text[2];
     };
+    std::vector<std::span<const TextEntry>> tables;  // in the order added
     KeyMap<Row> builtIn;
     std::array<KeyMap<std::string>, 2> overrides;
     // Unknown keys answer with themselves; kept so Get can return a reference.
@@ -122,15 +116,32 @@ TextTable& TextTable::Instance() {
 }
 
 TextTable::TextTable() : impl_(new Impl) {
-    for (std::span<const TextEntry> table : AllTables()) {
+    Add(kAppTexts);
+}
+
+void TextTable::Add(std::span<const TextEntry> table) {
+    for (std::span<const TextEntry> added : impl_->tables) {
+        if (added.data() == table.data()) return;
+    }
+    impl_->tables.push_back(table);
+    for (const TextEntry& e : table) {
+        if (e.key.empty()) continue;
+        Impl::Row row;
+        row.text[1] = std::string(e.en);
+        row.text[0] = std::string(e.ru.empty() ? e.en : e.ru);
+        impl_->builtIn.emplace(std::string(e.key), std::move(row));  // first definition wins
+    }
+}
+
+std::vector<std::string> TextTable::DuplicateKeys() const {
+    std::unordered_set<std::string_view> seen;
+    std::vector<std::string> duplicates;
+    for (std::span<const TextEntry> table : impl_->tables) {
         for (const TextEntry& e : table) {
-            if (e.key.empty()) continue;
-            Impl::Row row;
-            row.text[1] = std::string(e.en);
-            row.text[0] = std::string(e.ru.empty() ? e.en : e.ru);
-            impl_->builtIn.emplace(std::string(e.key), std::move(row));  // first definition wins
+            if (!e.key.empty() && !seen.insert(e.key).second) duplicates.emplace_back(e.key);
         }
     }
+    return duplicates;
 }
 
 TextTable::~TextTable() { delete impl_; }
@@ -179,15 +190,12 @@ void InitTexts(int activeLanguage, const std::filesystem::path& translationFile)
     table.SetLanguage(LanguageFromSetting(activeLanguage));
 }
 
+void AddTexts(std::span<const TextEntry> table) {
+    TextTable::Instance().Add(table);
+}
+
 std::vector<std::string> DuplicateTextKeys() {
-    std::unordered_set<std::string_view> seen;
-    std::vector<std::string> duplicates;
-    for (std::span<const TextEntry> table : AllTables()) {
-        for (const TextEntry& e : table) {
-            if (!e.key.empty() && !seen.insert(e.key).second) duplicates.emplace_back(e.key);
-        }
-    }
-    return duplicates;
+    return TextTable::Instance().DuplicateKeys();
 }
 
 }  // namespace vmx::app

@@ -1,5 +1,6 @@
 #pragma once
-// The shared text table: every core text by key, in Russian (language 1) and English (2).
+// The shared text table: every core text by key, in Russian (language 1) and English (2). Each
+// module owns the table of its texts and adds it at start (AddTexts).
 #include <filesystem>
 #include <span>
 #include <string>
@@ -41,6 +42,8 @@ public:
     // nothing changed) when it cannot be read.
     bool LoadOverride(const std::filesystem::path& file);
     void ClearOverrides();
+    void Add(std::span<const TextEntry> table);
+    std::vector<std::string> DuplicateKeys() const;
 
 private:
     TextTable();
@@ -63,20 +66,15 @@ std::filesystem::path TranslationFile();
 void InitTexts();
 void InitTexts(int activeLanguage, const std::filesystem::path& translationFile);
 
-// Keys defined more than once across the tables below (a programming error).
+// Adds a module's table to the shared table; a table added before is not added again. Each core
+// module registers its own tables this way (see core_texts.h); the texts of this module, the
+// message box captions, are there from the start.
+void AddTexts(std::span<const TextEntry> table);
+
+// Keys defined more than once across the tables added (a programming error).
 std::vector<std::string> DuplicateTextKeys();
 
-// The tables, one per area of the program, merged by TextTable.
-extern const std::span<const TextEntry> kSharedTexts;   // kind, unit, header-setting, alignment... names
-extern const std::span<const TextEntry> kAppTexts;      // start-up, settings, log
-extern const std::span<const TextEntry> kDatabaseTexts; // tables, rows, opening and repair
-extern const std::span<const TextEntry> kStorageTexts;  // database versions, creation, upgrade, copies
-extern const std::span<const TextEntry> kArchiveTexts;  // archive files
-extern const std::span<const TextEntry> kRecordsTexts;  // measurement records beyond the shared names
-extern const std::span<const TextEntry> kDeviceTexts;   // device link
-extern const std::span<const TextEntry> kDiagnosticsTexts;  // formulas, masks, defect levels
-extern const std::span<const TextEntry> kTreeTexts;         // plant tree and its commands
-extern const std::span<const TextEntry> kDevFilesTexts;     // instrument files and memory images
-extern const std::span<const TextEntry> kReadingTexts;      // reading from the instrument and placing
+// The app module's own texts: message box captions and buttons.
+extern const std::span<const TextEntry> kAppTexts;
 
 }  // namespace vmx::app

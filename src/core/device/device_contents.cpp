@@ -79,19 +79,20 @@ ReadOutcome DeviceContents::ReadChosen(const DeviceChoice& choice, const DeviceI
         out.collapseCurrentTree = true;
         const ImageCheck check = CheckImage(image_);
         Status(env, check.StatusText());
-        if (const std::string message = check.Message(); !message.empty()) env.prompter.ShowInfo(message);
+        if (const std::string message = check.Message(); !message.empty())
+            env.prompter.ShowInfo("strReadCompletedFound", message);
         caption_ = CaptionState::Device;
     } else if (fileListValid_) {
         app::Log("Read device successful");
         caption_ = CaptionState::Device;
     } else if (out.status == ReadStatus::Cancelled) {
         app::Log("Read device interrupted by user");
-        env.prompter.ShowInfo(app::Tr("strDeviceTransferCancelled"));
+        env.prompter.ShowInfo("strDeviceTransferCancelled", app::Tr("strDeviceTransferCancelled"));
     } else if (out.status == ReadStatus::Failed) {
         std::string text = LinkErrorText(out.linkResult);
         if (text.empty()) text = app::Tr("strDevicePortBusy");
         app::Log("Read device unsuccessful (" + text + ")");
-        env.prompter.ShowError(app::TrF("strReadReceiveError", {text}));
+        env.prompter.ShowError("strReadReceiveError", app::TrF("strReadReceiveError", {text}));
     }
     // What the device-data tree showed goes; it shows what was read now, if anything.
     if (deviceMemory != nullptr && EnsureOpen(*deviceMemory)) {
@@ -162,8 +163,10 @@ bool DeviceContents::LoadBuffer(app::Prompter& prompter, storage::TdmData* devic
 
 DeviceContents::LoadResult DeviceContents::LoadBufferFile(const fs::path& file, app::Prompter& prompter, storage::TdmData* deviceMemory,
                                     bool noiseReduction) {
-    const app::Button answer = prompter.Ask(app::MessageKind::Warning, app::Tr("strReadBufferDateQuestion"),
-                                            {app::Button::Yes, app::Button::No, app::Button::Cancel});
+    const app::Button answer = prompter.Ask({app::MessageKind::Warning,
+                                             "strReadBufferDateQuestion",
+                                             app::Tr("strReadBufferDateQuestion"),
+                                             {app::Button::Yes, app::Button::No, app::Button::Cancel}});
     if (answer != app::Button::Yes && answer != app::Button::No) return LoadResult::Cancelled;
 
     // The image held so far stays until the new one has been read whole: picking a wrong file
@@ -172,27 +175,29 @@ DeviceContents::LoadResult DeviceContents::LoadBufferFile(const fs::path& file, 
     {
         std::ifstream in(file, std::ios::binary | std::ios::ate);
         if (!in) {
-            prompter.ShowError(app::TrF("strDeviceImageUnreadable", {file.string()}));
+            prompter.ShowError("strDeviceImageUnreadable",
+                               app::TrF("strDeviceImageUnreadable", {file.string()}));
             return LoadResult::Failed;
         }
         const std::streamoff size = in.tellg();
         if (size <= 0) {
-            prompter.ShowError(app::Tr("strReadNotEnoughMemory"));
+            prompter.ShowError("strReadNotEnoughMemory", app::Tr("strReadNotEnoughMemory"));
             return LoadResult::Failed;
         }
         try {
             bytes.resize(static_cast<std::size_t>(size));
         } catch (const std::bad_alloc&) {
-            prompter.ShowError(app::Tr("strReadNotEnoughMemory"));
+            prompter.ShowError("strReadNotEnoughMemory", app::Tr("strReadNotEnoughMemory"));
             return LoadResult::Failed;
         } catch (const std::length_error&) {
-            prompter.ShowError(app::Tr("strReadNotEnoughMemory"));
+            prompter.ShowError("strReadNotEnoughMemory", app::Tr("strReadNotEnoughMemory"));
             return LoadResult::Failed;
         }
         in.seekg(0);
         in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!in) {
-            prompter.ShowError(app::TrF("strDeviceImageUnreadable", {file.string()}));
+            prompter.ShowError("strDeviceImageUnreadable",
+                               app::TrF("strDeviceImageUnreadable", {file.string()}));
             return LoadResult::Failed;
         }
     }
@@ -201,7 +206,8 @@ DeviceContents::LoadResult DeviceContents::LoadBufferFile(const fs::path& file, 
     serialText_ = std::string(answer == app::Button::Yes ? kNewerBufferSerial : kOlderBufferSerial);
 
     const ImageCheck check = CheckImage(image_);
-    if (const std::string message = check.Message(); !message.empty()) prompter.ShowInfo(message);
+    if (const std::string message = check.Message(); !message.empty())
+        prompter.ShowInfo("strReadCompletedFound", message);
     if (deviceMemory != nullptr) PlaceIntoDeviceMemory(*deviceMemory, prompter, noiseReduction);
     caption_ = CaptionState::File;
     return LoadResult::Loaded;

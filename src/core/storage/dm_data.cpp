@@ -427,7 +427,8 @@ void TdmData::OpenAllTables(app::Prompter& prompter) {
         while (result != 0) {
             const std::string text = app::TrF("strDbOpenTableError", {std::string(name), lastOpenError_}) +
                                      "\r\n" + app::Tr("strDbAskRepair");
-            if (prompter.Ask(app::MessageKind::Error, text, {app::Button::Yes, app::Button::No}) !=
+            if (prompter.Ask(
+                    {app::MessageKind::Error, "strDbAskRepair", text, {app::Button::Yes, app::Button::No}}) !=
                 app::Button::Yes) {
                 throw vmx::SilentCancel();
             }

@@ -70,8 +70,10 @@ DatabaseSession::OpenResult DatabaseSession::OpenDatabase(TdmData& context, cons
         std::error_code ec;
         fs::create_directories(folder, ec);  // a folder that cannot be made shows up as no database
     } else if (!FolderExists(folder)) {
-        const app::Button answer = prompter.Ask(app::MessageKind::Warning, app::TrF("strFolderNotExists", {folderText}),
-                                                {app::Button::Ok, app::Button::Cancel});
+        const app::Button answer = prompter.Ask({app::MessageKind::Warning,
+                                                 "strFolderNotExists",
+                                                 app::TrF("strFolderNotExists", {folderText}),
+                                                 {app::Button::Ok, app::Button::Cancel}});
         if (answer != app::Button::Ok) throw vmx::SilentCancel();
     }
 
@@ -153,7 +155,7 @@ DatabaseSettingsResult DatabaseSession::Start(app::Prompter& prompter) {
 
 void DatabaseSession::Shutdown(app::Prompter& prompter) {
     TdmData::FlushAll();
-    if (!bearing_.Save()) prompter.ShowWarning(app::Tr("strSettingsNotSaved"));
+    if (!bearing_.Save()) prompter.ShowWarning("strSettingsNotSaved", app::Tr("strSettingsNotSaved"));
     main_.CloseAll();
     additional_.CloseAll();
     deviceMemory_.CloseAll();

@@ -358,7 +358,8 @@ bool CreateEmptyDatabaseFrom(const fs::path& folder, const fs::path& archive, bo
     EnsureFolder(target);
 
     if (!silent) {
-        const auto chosen = prompter.ChooseFolder(app::Tr("strChooseEmptyDbFolder"), target, true);
+        const auto chosen =
+            prompter.ChooseFolder("strChooseEmptyDbFolder", app::Tr("strChooseEmptyDbFolder"), target, true);
         if (!chosen) {
             std::error_code ec;
             if (created) fs::remove(target, ec);  // only an empty folder goes
@@ -372,7 +373,8 @@ bool CreateEmptyDatabaseFrom(const fs::path& folder, const fs::path& archive, bo
         } catch (const vmx::Error&) {
             holdsData = true;  // something is there that we cannot even name
         }
-        if (holdsData && !prompter.Confirm(app::Tr("strFolderContainsData"))) return false;
+        if (holdsData && !prompter.Confirm("strFolderContainsData", app::Tr("strFolderContainsData")))
+            return false;
     }
 
     Archive zip(progress);
@@ -382,7 +384,7 @@ bool CreateEmptyDatabaseFrom(const fs::path& folder, const fs::path& archive, bo
     } catch (const vmx::SilentCancel&) {
         throw;
     } catch (const std::exception&) {
-        prompter.ShowError(app::TrF("strErrorOpeningComponent", {Text(archive)}));
+        prompter.ShowError("strErrorOpeningComponent", app::TrF("strErrorOpeningComponent", {Text(archive)}));
         return false;
     }
 
@@ -448,26 +450,30 @@ bool UpgradeDatabase(const fs::path& folder, app::Prompter& prompter, app::Progr
         // Reading the older desktop table format is not available; the folder is left alone.
         throw vmx::Error(app::TrF("strUpgradeNotAvailable", {Text(folder), version}));
     }
-    if (!prompter.Confirm(app::TrF("strUpgradeQuestion", {Text(folder), version, std::string(kCurrentVersion)}))) {
+    if (!prompter.Confirm(
+            "strUpgradeQuestion",
+            app::TrF("strUpgradeQuestion", {Text(folder), version, std::string(kCurrentVersion)}))) {
         return false;
     }
 
     const fs::path temp = UpgradeTempFolder();
     const fs::path proposedBackup = UpgradeBackupFolder(folder);
 
-    if (prompter.Confirm(app::Tr("strUpgradeBackupQuestion"))) {
+    if (prompter.Confirm("strUpgradeBackupQuestion", app::Tr("strUpgradeBackupQuestion"))) {
         std::error_code ec;
         const bool created = fs::create_directories(proposedBackup, ec) && !ec;
         auto dropCreated = [&] {
             std::error_code ignored;
             if (created) fs::remove(proposedBackup, ignored);  // only while still empty
         };
-        const auto chosen = prompter.ChooseFolder(app::Tr("strChooseBackupFolder"), proposedBackup, true);
+        const auto chosen = prompter.ChooseFolder("strChooseBackupFolder", app::Tr("strChooseBackupFolder"),
+                                                  proposedBackup, true);
         if (!chosen) {
             dropCreated();
             throw vmx::SilentCancel();
         }
-        if (!PathExists(*chosen) && !prompter.Confirm(app::Tr("strFolderNotExistsCreate"))) {
+        if (!PathExists(*chosen) &&
+            !prompter.Confirm("strFolderNotExistsCreate", app::Tr("strFolderNotExistsCreate"))) {
             dropCreated();
             throw vmx::SilentCancel();
         }
@@ -493,7 +499,7 @@ bool UpgradeDatabase(const fs::path& folder, app::Prompter& prompter, app::Progr
     if (!CreateEmptyDatabase(temp, language, true, prompter)) return false;
 
     if (SourceReadOnly(folder)) {
-        prompter.ShowError(app::TrF("strDatabaseReadOnly", {Text(folder)}));
+        prompter.ShowError("strDatabaseReadOnly", app::TrF("strDatabaseReadOnly", {Text(folder)}));
         return false;
     }
 
@@ -520,7 +526,8 @@ bool CopyDatabaseTo(TdmData& main, const fs::path& start, app::Prompter& prompte
         std::error_code ec;
         fs::create_directories(start, ec);
     }
-    const auto chosen = prompter.ChooseFolder(app::Tr("strChooseCopyFolder"), start, true);
+    const auto chosen =
+        prompter.ChooseFolder("strChooseCopyFolder", app::Tr("strChooseCopyFolder"), start, true);
     if (!chosen) return false;
     std::error_code ec;
     if (fs::equivalent(*chosen, main.Folder(), ec)) {
@@ -532,7 +539,8 @@ bool CopyDatabaseTo(TdmData& main, const fs::path& start, app::Prompter& prompte
     } catch (const vmx::Error&) {
         holdsData = true;
     }
-    if (holdsData && !prompter.Confirm(app::Tr("strFolderContainsData"))) return false;
+    if (holdsData && !prompter.Confirm("strFolderContainsData", app::Tr("strFolderContainsData")))
+        return false;
     TdmData::FlushAll();
     const std::string version = DetectDatabaseVersion(main.Folder());
     CopyVersionFiles(main.Folder(), *chosen, app::Tr("strCopyingDatabase"), version, progress);

@@ -46,7 +46,7 @@ std::optional<std::string> AskNodeName(PlantTree& tree, TreeNode* parent, int le
         if (name.empty()) return std::nullopt;
         if (!IsDuplicateName(tree, parent, name)) return name;
         if (refused && *refused == name) return std::nullopt;
-        prompter.ShowError(app::Tr("strDuplicateName"));
+        prompter.ShowError("strDuplicateName", app::Tr("strDuplicateName"));
         refused = name;
         current = name;
     }

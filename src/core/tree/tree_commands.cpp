@@ -90,8 +90,10 @@ CopiedNode CopyRows(PlantTree& tree, const TreeNode* source, const TreeNode* des
     const auto existing = storage::FindChildByName(ctx, level, parentId, source->text, false);
     bool replace = mode == CopyMode::Replace;
     if (existing && mode == CopyMode::Ask) {
-        replace = prompter.Ask(app::MessageKind::Confirmation, app::Tr("strReplaceSameName"),
-                               {app::Button::Yes, app::Button::No}) == app::Button::Yes;
+        replace = prompter.Ask({app::MessageKind::Confirmation,
+                                "strReplaceSameName",
+                                app::Tr("strReplaceSameName"),
+                                {app::Button::Yes, app::Button::No}}) == app::Button::Yes;
     }
     CopiedNode out;
     out.source = source;
@@ -343,8 +345,10 @@ int RestoreWorkingSet(PlantTree& tree, app::Prompter& prompter) {
     const bool anyMarked = std::any_of(nodes.begin(), nodes.end(), [](TreeNode* n) { return n->deleted; });
     bool withChildren = false;
     if (anyMarked && *level < kLevelMeasurement) {
-        const app::Button answer = prompter.Ask(app::MessageKind::Confirmation, app::Tr("strRestoreWithChildren"),
-                                                {app::Button::Yes, app::Button::No, app::Button::Cancel});
+        const app::Button answer = prompter.Ask({app::MessageKind::Confirmation,
+                                                 "strRestoreWithChildren",
+                                                 app::Tr("strRestoreWithChildren"),
+                                                 {app::Button::Yes, app::Button::No, app::Button::Cancel}});
         if (answer != app::Button::Yes && answer != app::Button::No) return 0;
         withChildren = answer == app::Button::Yes;
     }
@@ -407,17 +411,20 @@ bool PurgeDeletedNodes(PlantTree& tree, bool wholeDatabase, app::Prompter& promp
         for (TreeNode* n : BuildWorkingSet(tree)[static_cast<std::size_t>(*level)]) starts.push_back(n->Key());
         if (starts.empty()) return false;
     }
-    if (prompter.Ask(app::MessageKind::Warning, app::Tr("strPurgeConfirm"), {app::Button::Yes, app::Button::No}) !=
-        app::Button::Yes) {
+    if (prompter.Ask({app::MessageKind::Warning,
+                      "strPurgeConfirm",
+                      app::Tr("strPurgeConfirm"),
+                      {app::Button::Yes, app::Button::No}}) != app::Button::Yes) {
         return false;
     }
     TdmData& ctx = tree.Context();
-    if (prompter.Confirm(app::Tr("strPurgeBackupAsk"))) {
+    if (prompter.Confirm("strPurgeBackupAsk", app::Tr("strPurgeBackupAsk"))) {
         const std::filesystem::path proposed = PurgeBackupFolder(ctx.Folder());
         ctx.CloseAll();
         std::error_code ec;
         std::filesystem::create_directories(proposed, ec);
-        const auto chosen = prompter.ChooseFolder(app::Tr("strChooseBackupFolder"), proposed, true);
+        const auto chosen =
+            prompter.ChooseFolder("strChooseBackupFolder", app::Tr("strChooseBackupFolder"), proposed, true);
         if (!chosen) {
             std::filesystem::remove(proposed, ec);  // only when still empty
             LoadTree(tree, prompter, progress, reload);

@@ -107,8 +107,8 @@ bool LoadTree(PlantTree& tree, app::Prompter& prompter, app::ProgressSink& progr
         storage::MarkOpenedState(folder);
         if (options.reloadFilters) options.reloadFilters();
     }
-    const std::string errorText =
-        app::Tr(tree.Index() == kMainTree ? "strErrorOpeningDatabase" : "strErrorOpeningAdditionalDatabase");
+    const std::string errorKey =
+        tree.Index() == kMainTree ? "strErrorOpeningDatabase" : "strErrorOpeningAdditionalDatabase";
     try {
         if (device && options.create) {
             std::filesystem::create_directories(folder);
@@ -137,7 +137,7 @@ bool LoadTree(PlantTree& tree, app::Prompter& prompter, app::ProgressSink& progr
     } catch (const std::exception& e) {
         tree.Clear();
         app::Log(e.what());
-        prompter.ShowError(errorText);
+        prompter.ShowError(errorKey, app::Tr(errorKey));
         return false;
     }
     return true;

@@ -7,12 +7,14 @@
 #include "app/settings.h"
 #include "app/splash_screen.h"
 #include "app/texts.h"
+#include "core_texts.h"
 #include "main/main_window.h"
 #include "storage/session.h"
 
 int main(int argc, char** argv) {
     vmx::gui::Application application(argc, argv);
     vmx::app::Home::Init();
+    vmx::RegisterCoreTexts();
     vmx::app::InitTexts();
 
     vmx::app::ProgramSettings settings;

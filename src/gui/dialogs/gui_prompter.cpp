@@ -62,10 +62,12 @@ QString QtFileFilter(const std::string& filter) {
 
 GuiPrompter::GuiPrompter(QWidget* parent) : parent_(parent) {}
 
-Button GuiPrompter::Ask(vmx::app::MessageKind kind, const std::string& text, const std::vector<Button>& buttons) {
-    QMessageBox box(IconOf(kind), Q(vmx::app::MessageKindCaption(kind)), Q(text), QMessageBox::NoButton, parent_);
+Button GuiPrompter::Ask(const vmx::app::Question& question) {
+    QMessageBox box(IconOf(question.kind), Q(vmx::app::MessageKindCaption(question.kind)), Q(question.text),
+                    QMessageBox::NoButton, parent_);
     std::vector<std::pair<QAbstractButton*, Button>> map;
-    const std::vector<Button> offered = buttons.empty() ? std::vector<Button>{Button::Ok} : buttons;
+    const std::vector<Button> offered =
+        question.buttons.empty() ? std::vector<Button>{Button::Ok} : question.buttons;
     for (Button b : offered) map.emplace_back(box.addButton(Q(vmx::app::ButtonCaption(b)), RoleOf(b)), b);
     map.front().first->setFocus();
     box.setDefaultButton(static_cast<QPushButton*>(map.front().first));
@@ -85,7 +87,7 @@ Button GuiPrompter::Ask(vmx::app::MessageKind kind, const std::string& text, con
     return escape;
 }
 
-std::optional<std::filesystem::path> GuiPrompter::ChooseFolder(const std::string& caption,
+std::optional<std::filesystem::path> GuiPrompter::ChooseFolder(const std::string&, const std::string& caption,
                                                                const std::filesystem::path& start,
                                                                bool allowCreate) {
     QFileDialog::Options options = QFileDialog::ShowDirsOnly;

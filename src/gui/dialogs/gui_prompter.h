@@ -22,9 +22,8 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
     QWidget* Parent() const { return parent_; }
 
-    vmx::app::Button Ask(vmx::app::MessageKind kind, const std::string& text,
-                         const std::vector<vmx::app::Button>& buttons) override;
-    std::optional<std::filesystem::path> ChooseFolder(const std::string& caption,
+    vmx::app::Button Ask(const vmx::app::Question& question) override;
+    std::optional<std::filesystem::path> ChooseFolder(const std::string& key, const std::string& caption,
                                                       const std::filesystem::path& start,
                                                       bool allowCreate) override;
     std::optional<std::filesystem::path> ChooseFile(const std::string& caption,

@@ -53,40 +53,6 @@ private:
     bool on_ = true;
 };
 
-// Passes every question on, running `before` first (to clear the wait window or the hourglass
-// away, so that a question never sits under them).
-class HookedPrompter final : public app::Prompter {
-public:
-    HookedPrompter(app::Prompter& inner, std::function<void()> before) : inner_(inner), before_(std::move(before)) {}
-    app::Button Ask(app::MessageKind kind, const std::string& text, const std::vector<app::Button>& buttons) override {
-        before_();
-        return inner_.Ask(kind, text, buttons);
-    }
-    std::optional<std::filesystem::path> ChooseFolder(const std::string& caption, const std::filesystem::path& start,
-                                                      bool allowCreate) override {
-        before_();
-        return inner_.ChooseFolder(caption, start, allowCreate);
-    }
-    std::optional<std::filesystem::path> ChooseFile(const std::string& caption, const std::filesystem::path& start,
-                                                    const std::string& filter, bool forSave) override {
-        before_();
-        return inner_.ChooseFile(caption, start, filter, forSave);
-    }
-    std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
-                                         const std::string& initial) override {
-        before_();
-        return inner_.InputText(caption, prompt, initial);
-    }
-    app::CollisionChoice ChooseAction(const std::string& message) override {
-        before_();
-        return inner_.ChooseAction(message);
-    }
-
-private:
-    app::Prompter& inner_;
-    std::function<void()> before_;
-};
-
 }  // namespace
 
 DeviceInformation ToDialogInformation(const vmx::device::DeviceInformation& info) {
@@ -306,7 +272,8 @@ void DeviceCommands::ReadData(bool routes) {
                       WaitWindow::Animation | WaitWindow::CancelButton | WaitWindow::SystemAnimation);
         transferOpen_ = true;
     }
-    HookedPrompter prompter(window_.Prompter(), [this] { EndTransfer(); });
+    // A question never sits under the wait window or the hourglass.
+    app::ForwardingPrompter prompter(window_.Prompter(), [this] { EndTransfer(); });
     device::ReadingEnvironment env{probe,
                                    &volumes,
                                    Chooser(),
@@ -354,7 +321,7 @@ void DeviceCommands::PlaceData() {
     device::PlacingResult result;
     {
         WaitCursor cursor;
-        HookedPrompter prompter(window_.Prompter(), [&cursor] { cursor.Drop(); });
+        app::ForwardingPrompter prompter(window_.Prompter(), [&cursor] { cursor.Drop(); });
         try {
             result = contents_.PlaceInto(ctx, selection, prompter, window_.Session().Settings().NoiseReduction);
         } catch (const vmx::SilentCancel&) {

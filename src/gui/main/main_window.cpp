@@ -97,33 +97,6 @@ private:
     bool shown_ = false;
 };
 
-// Passes every question on and remembers the folder the user chose last.
-class FolderCapture final : public app::Prompter {
-public:
-    explicit FolderCapture(app::Prompter& inner) : inner_(inner) {}
-    app::Button Ask(app::MessageKind kind, const std::string& text, const std::vector<app::Button>& buttons) override {
-        return inner_.Ask(kind, text, buttons);
-    }
-    std::optional<std::filesystem::path> ChooseFolder(const std::string& caption, const std::filesystem::path& start,
-                                                      bool allowCreate) override {
-        chosen = inner_.ChooseFolder(caption, start, allowCreate);
-        return chosen;
-    }
-    std::optional<std::filesystem::path> ChooseFile(const std::string& caption, const std::filesystem::path& start,
-                                                    const std::string& filter, bool forSave) override {
-        return inner_.ChooseFile(caption, start, filter, forSave);
-    }
-    std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
-                                         const std::string& initial) override {
-        return inner_.InputText(caption, prompt, initial);
-    }
-    app::CollisionChoice ChooseAction(const std::string& message) override { return inner_.ChooseAction(message); }
-    std::optional<std::filesystem::path> chosen;
-
-private:
-    app::Prompter& inner_;
-};
-
 }  // namespace
 
 MainWindow::MainWindow(storage::DatabaseSession& session, LanguageSwitcher& language,
@@ -506,13 +479,15 @@ void MainWindow::OfferDatabaseFolder() {
         box.exec();
         std::optional<std::filesystem::path> folder;
         if (box.clickedButton() == pick) {
-            folder = prompter_->ChooseFolder(tr("Select a database folder").toStdString(), app::Home::DataDir(), false);
+            folder = prompter_->ChooseFolder("guiSelectDatabaseFolder",
+                                             tr("Select a database folder").toStdString(),
+                                             app::Home::DataDir(), false);
         } else if (box.clickedButton() == create) {
-            FolderCapture capture(*prompter_);
+            app::ForwardingPrompter capture(*prompter_);
             try {
                 if (storage::CreateEmptyDatabase(app::Home::DataDir(), session_.Settings().ActiveLanguage, false,
                                                  capture)) {
-                    folder = capture.chosen;
+                    folder = capture.ChosenFolder("strChooseEmptyDbFolder");
                 }
             } catch (const vmx::SilentCancel&) {
             } catch (const std::exception& e) {
@@ -1132,8 +1107,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-    if (!shift && prompter_->Ask(app::MessageKind::Confirmation, tr("Exit the program?").toStdString(),
-                                 {app::Button::Yes, app::Button::No}) != app::Button::Yes) {
+    if (!shift && prompter_->Ask({app::MessageKind::Confirmation,
+                                  "guiExitProgram",
+                                  tr("Exit the program?").toStdString(),
+                                  {app::Button::Yes, app::Button::No}}) != app::Button::Yes) {
         event->ignore();
         return;
     }

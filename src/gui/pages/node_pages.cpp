@@ -924,7 +924,9 @@ void NodePages::EditRemark(int row) {
 
 bool NodePages::DeleteRemark(int row) {
     if (!d_->shown || d_->readOnly || row < 0 || row >= d_->remarks->rowCount()) return false;
-    if (d_->prompter && !d_->prompter->Confirm(tr("Are you sure you want to delete current memo?").toStdString()))
+    if (d_->prompter &&
+        !d_->prompter->Confirm("guiDeleteMemo",
+                               tr("Are you sure you want to delete current memo?").toStdString()))
         return false;
     d_->remarks->Remove(row);
     d_->remarksDirty = true;

@@ -1,11 +1,11 @@
 // The program home, the settings file, the log, the text table and the default prompter.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,6 +16,13 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/texts.h"
+#include "core_texts.h"
+#include "device/device_texts.h"
+#include "diagnostics/diagnostics_texts.h"
+#include "records/records_texts.h"
+#include "storage/storage_texts.h"
+#include "support/scripted_prompter.h"
+#include "tree/tree_texts.h"
 
 namespace fs = std::filesystem;
 using namespace vmx::app;
@@ -336,8 +343,10 @@ TEST_F(AppTest, TextTableFollowsTheLanguage) {
 TEST(TextTables, EveryRowIsReachableAndNoKeyIsDefinedTwice) {
     EXPECT_EQ(DuplicateTextKeys(), std::vector<std::string>{});
     const TextTable& t = TextTable::Instance();
-    for (auto table : {kSharedTexts, kAppTexts, kDatabaseTexts, kStorageTexts, kArchiveTexts, kRecordsTexts,
-                       kDeviceTexts}) {
+    for (auto table : {vmx::records::kSharedTexts, kAppTexts, vmx::storage::kDatabaseTexts,
+                       vmx::storage::kStorageTexts, vmx::storage::kArchiveTexts, vmx::records::kRecordsTexts,
+                       vmx::device::kDeviceTexts, vmx::device::kDevFilesTexts, vmx::device::kReadingTexts,
+                       vmx::tree::kTreeTexts, vmx::diagnostics::kDiagnosticsTexts}) {
         for (const TextEntry& e : table) {
             if (e.key.empty()) continue;
             EXPECT_EQ(t.Get(e.key, Language::English), e.en) << e.key;
@@ -345,6 +354,22 @@ TEST(TextTables, EveryRowIsReachableAndNoKeyIsDefinedTwice) {
             EXPECT_EQ(t.Get(e.key, Language::Russian), e.ru.empty() ? e.en : e.ru) << e.key;
         }
     }
+}
+
+// A module's table joins the lookup once however often it is added, and the translation file
+// still wins over it, even when loaded before the table came.
+TEST_F(AppTest, AddedTablesJoinOnceAndYieldToTheTranslationFile) {
+    static constexpr TextEntry kLate[] = {{"testLateKey", "Late", "Поздно"}, {"testLateOther", "Other", ""}};
+    WriteAll(root_ / "late.SIL", "[Russian]\ntestLateKey=из файла\n");
+    TextTable& t = TextTable::Instance();
+    ASSERT_TRUE(t.LoadOverride(root_ / "late.SIL"));
+    AddTexts(kLate);
+    AddTexts(kLate);
+    vmx::RegisterCoreTexts();  // the programs and the test start-up both call it
+    EXPECT_EQ(t.Get("testLateKey", Language::English), "Late");
+    EXPECT_EQ(t.Get("testLateKey", Language::Russian), "из файла");
+    EXPECT_EQ(t.Get("testLateOther", Language::Russian), "Other");
+    EXPECT_EQ(DuplicateTextKeys(), std::vector<std::string>{});
 }
 
 TEST_F(AppTest, TranslationFileOverridesTextsPerLanguage) {
@@ -403,7 +428,7 @@ TEST(DefaultPrompterTest, AnswersAmongTheOfferedButtons) {
     };
     for (const Case& c : cases) {
         DefaultPrompter p(c.confirm);
-        EXPECT_EQ(p.Ask(MessageKind::Confirmation, "q", c.buttons), c.expected);
+        EXPECT_EQ(p.Ask({MessageKind::Confirmation, "q", "q", c.buttons}), c.expected);
     }
 }
 
@@ -411,11 +436,41 @@ TEST(DefaultPrompterTest, RecordsAndEchoesMessages) {
     std::ostringstream echo;
     DefaultPrompter p(true, &echo);
     p.ShowError("Broken");
-    EXPECT_TRUE(p.Confirm("Continue?"));
-    EXPECT_FALSE(p.Ask(MessageKind::Confirmation, "Retry?", {Button::Retry, Button::Cancel}) == Button::Retry);
+    EXPECT_TRUE(p.Confirm("continue", "Continue?"));
+    EXPECT_FALSE(p.Ask({MessageKind::Confirmation, "retry", "Retry?", {Button::Retry, Button::Cancel}}) ==
+                 Button::Retry);
     EXPECT_EQ(p.Messages(), (std::vector<std::string>{"Broken", "Continue?", "Retry?"}));
     EXPECT_EQ(echo.str(), "Error: Broken\nContinue? -> Yes\nRetry? -> Cancel\n");
-    EXPECT_EQ(p.ChooseFolder("c", "/start", true), fs::path("/start"));
+    EXPECT_EQ(p.ChooseFolder("k", "c", "/start", true), fs::path("/start"));
+}
+
+// A command answers its own questions by key, whatever language their text is in, and passes
+// the rest on; its hook runs only before what reaches the user.
+TEST(ForwardingPrompterTest, AnswersByKeyAndPassesTheRestOn) {
+    vmx::test::ScriptedPrompter user(Button::No);
+    user.folder = [](const std::string&, const fs::path& start) {
+        return std::optional<fs::path>(start / "picked");
+    };
+    int shown = 0;
+    ForwardingPrompter p(user, [&] { ++shown; });
+    p.answers["strPurgeBackupAsk"] = Button::Yes;
+    p.folders["strChooseBackupFolder"] = "/given";
+
+    EXPECT_TRUE(p.Confirm("strPurgeBackupAsk", "Сделать резервную копию?"));
+    EXPECT_FALSE(p.Confirm("strPurgeConfirm", "Remove?"));
+    p.ShowError("Broken");
+    EXPECT_EQ(user.keys, (std::vector<std::string>{"strPurgeConfirm", kFailureKey}));
+    EXPECT_EQ(p.ChooseFolder("strChooseBackupFolder", "c", "/start", true), fs::path("/given"));
+    EXPECT_EQ(p.ChooseFolder("strChooseCopyFolder", "c", "/start", true), fs::path("/start/picked"));
+    EXPECT_EQ(user.folderStarts, std::vector<fs::path>{"/start"});
+    EXPECT_EQ(shown, 3);
+
+    EXPECT_EQ(p.ChosenFolder("strChooseBackupFolder"), fs::path("/given"));
+    EXPECT_EQ(p.ChosenFolder("strChooseCopyFolder"), fs::path("/start/picked"));
+    EXPECT_EQ(p.ChosenFolder("strChooseEmptyDbFolder"), std::nullopt);
+    user.folder = [](const std::string&, const fs::path&) { return std::optional<fs::path>(); };
+    EXPECT_EQ(p.ChooseFolder("strChooseCopyFolder", "c", "/start", true), std::nullopt);
+    EXPECT_EQ(p.ChosenFolder("strChooseCopyFolder"), std::nullopt) << "a cancelled choice chose nothing";
 }
 
 }  // namespace

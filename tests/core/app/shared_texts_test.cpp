@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/texts.h"
+#include "records/records_texts.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST(SharedTexts, EveryKeyHasTextInBothLanguages) {
 
 TEST(SharedTexts, RowsAreUniqueAndTranslationsKeepTheirPlaceholders) {
     std::set<std::string_view> seen;
-    for (const vmx::app::TextEntry& row : vmx::app::kSharedTexts) {
+    for (const vmx::app::TextEntry& row : vmx::records::kSharedTexts) {
         SCOPED_TRACE(std::string(row.key));
         EXPECT_FALSE(row.key.empty());
         EXPECT_TRUE(seen.insert(row.key).second) << "duplicate key";

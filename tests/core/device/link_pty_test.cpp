@@ -4,6 +4,8 @@
 #include <atomic>
 #include <thread>
 
+#include "app/home.h"
+#include "app/ini_file.h"
 #include "app/log.h"
 #include "core/device/device_test_support.h"
 #include "core/device/sim_process.h"
@@ -325,6 +327,42 @@ TEST_F(LinkPty, SlowSteadyBlockNeverTimesOut) {
     EXPECT_EQ(ReadBlock(port, state, 4096, 6, block), kLinkOk);
     EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_TRUE(std::equal(block.begin(), block.end(), memory_.begin() + 6 * 4096));
+}
+
+// The port search tries the ports of the settings file and reports its progress per attempt.
+TEST(PortScan, FindsTheDeviceOnAConfiguredPort) {
+    const std::filesystem::path dir = test::MakeTempDir("vmx-scan-");
+    {
+        SimProcess sim({"--memory-kb", "64"}, dir / "sim.log");
+        const std::filesystem::path ini = app::Home::Dir() / "Velmorix.ini";
+        {
+            app::IniFile file(ini);
+            for (int n : {1, 2, 4})
+                file.WriteString("Settings", "ComPortPath" + std::to_string(n), (dir / "none").string());
+            file.WriteString("Settings", "ComPortPath3", sim.Path());
+            ASSERT_TRUE(file.Save());
+        }
+        std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+        {
+            ScopedProgressHook hook([&](const std::string&, int kind, std::int64_t total, std::int64_t done) {
+                EXPECT_EQ(kind, kProgressPortScan);
+                progress.emplace_back(total, done);
+            });
+            int port = 1, baud = 19200;
+            ASSERT_TRUE(ScanPorts(port, baud));
+            EXPECT_EQ(port, 3);
+            EXPECT_EQ(baud, 9600);
+            ASSERT_EQ(progress.size(), 11u);
+            EXPECT_EQ(progress.front(), std::make_pair(std::int64_t{45}, std::int64_t{0}));
+            EXPECT_EQ(progress.back(), std::make_pair(std::int64_t{20}, std::int64_t{10}));
+            // The given pair answers at once, without a scan.
+            progress.clear();
+            EXPECT_TRUE(ScanPorts(port, baud));
+            EXPECT_TRUE(progress.empty());
+        }
+        std::filesystem::remove(ini);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ TEST_F(Contents, LoadingAndSavingBuffers) {
     contents.SetImage(previous, "000000001", CaptionState::Device);
 
     // Cancel at the software-date question leaves the current image as it was.
-    prompter_.answers = {Button::Cancel};
+    prompter_.answers["strReadBufferDateQuestion"] = Button::Cancel;
     EXPECT_EQ(contents.LoadBufferFile(dir_ / "image.bin", prompter_, &deviceMemory.ctx, false),
               DeviceContents::LoadResult::Cancelled);
     EXPECT_EQ(prompter_.asked.back(), "Is this data buffer saved from device wich software date later then 01/01/2008?");
@@ -263,7 +263,7 @@ TEST_F(Contents, LoadingAndSavingBuffers) {
 
     // The answer chooses the serial text the conversion compares.
     for (const auto& [answer, serial] : {std::pair{Button::Yes, "080131999"}, std::pair{Button::No, "071231999"}}) {
-        prompter_.answers = {answer};
+        prompter_.answers["strReadBufferDateQuestion"] = answer;
         ASSERT_EQ(contents.LoadBufferFile(dir_ / "image.bin", prompter_, &deviceMemory.ctx, false),
                   DeviceContents::LoadResult::Loaded);
         EXPECT_EQ(contents.SerialText(), serial);
@@ -285,7 +285,7 @@ TEST_F(Contents, LoadingAndSavingBuffers) {
     // read before stays, byte for byte.
     vmx::test::WriteBytes(dir_ / "empty.bin", {});
     for (const fs::path& bad : {dir_ / "empty.bin", dir_ / "missing.bin"}) {
-        prompter_.answers = {Button::Yes};
+        prompter_.answers["strReadBufferDateQuestion"] = Button::Yes;
         EXPECT_EQ(contents.LoadBufferFile(bad, prompter_, &deviceMemory.ctx, false),
                   DeviceContents::LoadResult::Failed);
         EXPECT_TRUE(contents.ImageValid());

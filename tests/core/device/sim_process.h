@@ -1,6 +1,5 @@
 #pragma once
 // Runs t58k-sim as a child process on its own pseudo-terminal for the length of a test.
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -79,46 +78,5 @@ inline std::string ReadText(const std::filesystem::path& file) {
     ss << in.rdbuf();
     return ss.str();
 }
-
-}  // namespace vmx::test
-
-namespace vmx::test {
-
-// A child process with its standard output and error in files.
-class ChildProcess {
-public:
-    ChildProcess(std::vector<std::string> args, const std::filesystem::path& out, const std::filesystem::path& err) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
-    }
-    ~ChildProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            Wait();
-        }
-    }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    void Signal(int sig) { ::kill(pid_, sig); }
-    // The exit code, or 128 + the signal that ended it.
-    int Wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 }  // namespace vmx::test

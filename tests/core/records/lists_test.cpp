@@ -16,6 +16,7 @@
 #include "records/coefficients.h"
 #include "records/parameter_list.h"
 #include "records/record_tables.h"
+#include "records/records_texts.h"
 
 namespace vmx::records {
 namespace {
@@ -156,7 +157,7 @@ TEST_F(ListsTest, BalancingExtendedBlock) {
 
 TEST_F(ListsTest, RussianTexts) {
     // Every text of the record tables exists in both languages.
-    for (const app::TextEntry& e : app::kRecordsTexts) {
+    for (const app::TextEntry& e : kRecordsTexts) {
         EXPECT_FALSE(e.en.empty()) << e.key;
         EXPECT_FALSE(e.ru.empty()) << e.key;
     }

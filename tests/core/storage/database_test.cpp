@@ -23,38 +23,14 @@
 #include "storage/dm_data.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
+#include "support/scripted_prompter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vmx::storage;
 
-// A prompter that answers from a script and remembers what it was asked.
-class ScriptedPrompter final : public vmx::app::Prompter {
-public:
-    explicit ScriptedPrompter(std::deque<vmx::app::Button> answers) : answers_(std::move(answers)) {}
-    vmx::app::Button Ask(vmx::app::MessageKind, const std::string& text,
-                         const std::vector<vmx::app::Button>&) override {
-        asked.push_back(text);
-        if (answers_.empty()) return vmx::app::Button::No;
-        auto b = answers_.front();
-        answers_.pop_front();
-        return b;
-    }
-    std::optional<fs::path> ChooseFolder(const std::string&, const fs::path&, bool) override { return {}; }
-    std::optional<fs::path> ChooseFile(const std::string&, const fs::path&, const std::string&,
-                                       bool) override {
-        return {};
-    }
-    std::optional<std::string> InputText(const std::string&, const std::string&,
-                                         const std::string&) override {
-        return {};
-    }
-    std::vector<std::string> asked;
-
-private:
-    std::deque<vmx::app::Button> answers_;
-};
+using vmx::test::ScriptedPrompter;
 
 // Plain sqlite3, independent of the storage layer, for looking at what ended up in the file.
 class RawDb {
@@ -100,7 +76,7 @@ protected:
         folder_ = root_ / "Data";
         MakeDatabase(folder_);
         ctx_.SetFolder(folder_);
-        ScriptedPrompter never({});
+        ScriptedPrompter never(vmx::app::Button::No);
         ctx_.OpenAllTables(never);
     }
     void TearDown() override {
@@ -255,14 +231,14 @@ TEST_F(DatabaseTest, MissingIndexesAreCreatedOnOpen) {
     {
         TdmData readOnly("Session_9", "VELMRX_RO");
         readOnly.SetFolder(folder_);
-        ScriptedPrompter never({});
+        ScriptedPrompter never(vmx::app::Button::No);
         readOnly.OpenAllTables(never);
         EXPECT_TRUE(readOnly.AllTablesOpen());
         readOnly.CloseAll();
     }
     fs::permissions(folder_ / kDatabaseFileName, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(RawDb(folder_ / kDatabaseFileName).One(count), "0");
-    ScriptedPrompter never({});
+    ScriptedPrompter never(vmx::app::Button::No);
     ctx_.OpenAllTables(never);
     EXPECT_EQ(RawDb(folder_ / kDatabaseFileName).One(count), "1");
 }
@@ -687,7 +663,7 @@ TEST_F(DatabaseTest, ReadOnlyFileIsFlagged) {
     EXPECT_FALSE(ctx_.ReadOnly());
     ctx_.CloseAll();
     fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    ScriptedPrompter never({});
+    ScriptedPrompter never(vmx::app::Button::No);
     ctx_.OpenAllTables(never);
     EXPECT_TRUE(ctx_.AllTablesOpen());
     EXPECT_TRUE(ctx_.ReadOnly());
@@ -745,13 +721,14 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
     EXPECT_EQ(damaged.OpenTableChecked("Workshop", true, false, false), 0);
 
     // Refusing the repair cancels silently; accepting it opens every table.
-    ScriptedPrompter no({vmx::app::Button::No});
+    ScriptedPrompter no(vmx::app::Button::No);
     EXPECT_THROW(damaged.OpenAllTables(no), vmx::SilentCancel);
-    ASSERT_EQ(no.asked.size(), 1u);
+    ASSERT_EQ(no.keys, std::vector<std::string>{"strDbAskRepair"});
     EXPECT_EQ(no.asked[0].rfind("Error while opening table 'Location'!\r\n", 0), 0u) << no.asked[0];
     EXPECT_NE(no.asked[0].find("Do you want to repair it and to try open again?"), std::string::npos);
 
-    ScriptedPrompter yes({vmx::app::Button::Yes});
+    ScriptedPrompter yes(vmx::app::Button::No);
+    yes.answers["strDbAskRepair"] = vmx::app::Button::Yes;
     damaged.OpenAllTables(yes);
     EXPECT_EQ(yes.asked.size(), 1u);
     EXPECT_TRUE(damaged.AllTablesOpen());

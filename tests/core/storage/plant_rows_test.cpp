@@ -14,6 +14,7 @@
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
+#include "support/scripted_prompter.h"
 
 namespace {
 
@@ -314,21 +315,6 @@ TEST_F(PlantRowsTest, LoadingForDisplay) {
 }
 
 TEST(Collision, AllRuleAppliesToLaterCollisions) {
-    struct Scripted : vmx::app::Prompter {
-        std::vector<vmx::app::CollisionChoice> answers;
-        int asked = 0;
-        vmx::app::Button Ask(vmx::app::MessageKind, const std::string&, const std::vector<vmx::app::Button>&) override {
-            return vmx::app::Button::No;
-        }
-        std::optional<fs::path> ChooseFolder(const std::string&, const fs::path&, bool) override { return {}; }
-        std::optional<fs::path> ChooseFile(const std::string&, const fs::path&, const std::string&, bool) override {
-            return {};
-        }
-        std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
-            return {};
-        }
-        vmx::app::CollisionChoice ChooseAction(const std::string&) override { return answers.at(asked++); }
-    };
     using C = vmx::app::CollisionChoice;
     struct Case {
         std::vector<C> answers;
@@ -343,13 +329,13 @@ TEST(Collision, AllRuleAppliesToLaterCollisions) {
         {{C::Cancel, C::Replace, C::Replace}, {C::Cancel, C::Replace, C::Replace}, 3},
     };
     for (const auto& c : cases) {
-        Scripted p;
-        p.answers = c.answers;
+        vmx::test::ScriptedPrompter p;
+        p.choices.assign(c.answers.begin(), c.answers.end());
         vmx::app::CollisionRun run(p);
         std::vector<C> decided;
         for (int i = 0; i < 3; ++i) decided.push_back(run.Decide("m"));
         EXPECT_EQ(decided, c.decided);
-        EXPECT_EQ(p.asked, c.asked);
+        EXPECT_EQ(p.collisions.size(), static_cast<std::size_t>(c.asked));
     }
     vmx::app::DefaultPrompter yes(true), no(false);
     EXPECT_EQ(yes.ChooseAction("x"), C::SkipAll);

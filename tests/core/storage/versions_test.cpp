@@ -1,5 +1,7 @@
 // Database versions, empty databases from the build's archives, upgrades and the start-up of the
 // database session, on real SQLite files in temporary folders.
+#include "storage/versions.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +29,7 @@
 #include "storage/session.h"
 #include "storage/sqlite_db.h"
 #include "storage/upgrade.h"
-#include "storage/versions.h"
+#include "support/scripted_prompter.h"
 
 namespace {
 
@@ -35,31 +37,14 @@ namespace fs = std::filesystem;
 using namespace vmx::storage;
 using vmx::app::Button;
 
-// Answers questions by their text and folder choices by their caption; remembers everything.
-class ScriptedPrompter final : public vmx::app::Prompter {
-public:
-    std::function<Button(const std::string&)> answer = [](const std::string&) { return Button::Yes; };
-    std::function<std::optional<fs::path>(const std::string&, const fs::path&)> folder =
-        [](const std::string&, const fs::path& start) { return std::optional<fs::path>(start); };
+using vmx::test::ScriptedPrompter;
 
-    Button Ask(vmx::app::MessageKind, const std::string& text, const std::vector<Button>& buttons) override {
-        asked.push_back(text);
-        if (buttons.size() == 1) return buttons.front();
-        return answer(text);
-    }
-    std::optional<fs::path> ChooseFolder(const std::string& caption, const fs::path& start, bool) override {
-        folderStarts.push_back(start);
-        return folder(caption, start);
-    }
-    std::optional<fs::path> ChooseFile(const std::string&, const fs::path&, const std::string&, bool) override {
-        return {};
-    }
-    std::optional<std::string> InputText(const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-    std::vector<std::string> asked;
-    std::vector<fs::path> folderStarts;
-};
+// A user who says `otherwise` to every question and accepts every folder proposed.
+ScriptedPrompter Agreeing(Button otherwise = Button::Yes) {
+    ScriptedPrompter p(otherwise);
+    p.folder = [](const std::string&, const fs::path& start) { return std::optional<fs::path>(start); };
+    return p;
+}
 
 // Steps normally until the given step, then fails like a crash in the middle of the work.
 class FailingProgress final : public vmx::app::ProgressSink {
@@ -307,7 +292,7 @@ TEST_F(VersionsTest, EmptyDatabaseFromTheBuiltArchives) {
         const fs::path archive = fs::path(bin) / EmptyDatabaseArchive(language).filename();
         ASSERT_TRUE(fs::exists(archive)) << archive;
         const fs::path folder = root_ / ("new" + std::to_string(language)) / "Data";  // parent missing too
-        ScriptedPrompter prompter;
+        ScriptedPrompter prompter = Agreeing();
         ASSERT_TRUE(CreateEmptyDatabaseFrom(folder, archive, true, prompter));
         EXPECT_TRUE(prompter.asked.empty());
         EXPECT_EQ(DetectDatabaseVersion(folder), "3.6");
@@ -327,7 +312,7 @@ TEST_F(VersionsTest, EmptyDatabaseFromTheBuiltArchives) {
     EXPECT_NE(firstNames[1], firstNames[2]) << "each language has its own catalogue texts";
 
     // Through the program's components: the same archive is found beside the program.
-    ScriptedPrompter prompter;
+    ScriptedPrompter prompter = Agreeing();
     ASSERT_TRUE(CreateEmptyDatabase(root_ / "viaComponent", 2, true, prompter));
     EXPECT_EQ(Query(root_ / "viaComponent", "SELECT Name FROM InfoLevelTypes WHERE ID = 1"), firstNames[2]);
 }
@@ -338,20 +323,19 @@ TEST_F(VersionsTest, EmptyDatabaseAsksBeforeReplacingData) {
     Exec(folder, "INSERT INTO Factory (NAME) VALUES ('Plant')");
     Touch(folder / "filters", "keep");
 
-    ScriptedPrompter no;
-    no.answer = [](const std::string&) { return Button::No; };
+    ScriptedPrompter no = Agreeing(Button::No);
     EXPECT_FALSE(CreateEmptyDatabaseFrom(folder, archive, false, no));
     ASSERT_EQ(no.asked, std::vector<std::string>{"This folder already contains data and it will be deleted. Continue?"});
     EXPECT_EQ(no.folderStarts, std::vector<fs::path>{folder});
     EXPECT_EQ(Query(folder, "SELECT NAME FROM Factory"), "Plant");
 
-    ScriptedPrompter yes;
+    ScriptedPrompter yes = Agreeing();
     ASSERT_TRUE(CreateEmptyDatabaseFrom(folder, archive, false, yes));
     EXPECT_EQ(Query(folder, "SELECT count(*) FROM Factory"), "0");
     EXPECT_EQ(ReadFile(folder / "filters"), "keep");
 
     // Cancelling the folder choice removes the folder made for it.
-    ScriptedPrompter cancel;
+    ScriptedPrompter cancel = Agreeing();
     cancel.folder = [](const std::string&, const fs::path&) { return std::optional<fs::path>(); };
     EXPECT_FALSE(CreateEmptyDatabaseFrom(root_ / "fresh", archive, false, cancel));
     EXPECT_FALSE(fs::exists(root_ / "fresh"));
@@ -366,7 +350,7 @@ TEST_F(VersionsTest, MissingOrDamagedArchiveIsReportedAndChangesNothing) {
     const fs::path damaged = root_ / "VelmorixDataRu.z";
     Touch(damaged, std::string(100, '\x01'));
     for (const fs::path& archive : {missing, damaged}) {
-        ScriptedPrompter prompter;
+        ScriptedPrompter prompter = Agreeing();
         EXPECT_FALSE(CreateEmptyDatabaseFrom(folder, archive, true, prompter));
         EXPECT_EQ(prompter.asked,
                   std::vector<std::string>{"Error opening required program component: [" + archive.string() + "]"});
@@ -442,10 +426,8 @@ protected:
     }
 
     ScriptedPrompter NoBackup() {
-        ScriptedPrompter p;
-        p.answer = [](const std::string& text) {
-            return text == Tr("strUpgradeBackupQuestion") ? Button::No : Button::Yes;
-        };
+        ScriptedPrompter p = Agreeing();
+        p.answers["strUpgradeBackupQuestion"] = Button::No;
         return p;
     }
 };
@@ -527,7 +509,7 @@ TEST_F(UpgradeTest, WorkFoldersAreNumberedAndBackupsNeverOverwritten) {
     EXPECT_EQ(UpgradeTempFolder(), root_ / "tmp" / "velmorix.tmp2");
     fs::remove_all(root_ / "tmp" / "velmorix.tmp1");
 
-    ScriptedPrompter prompter;  // Yes to everything, the proposed backup folder accepted
+    ScriptedPrompter prompter = Agreeing();  // Yes to everything, the proposed backup folder accepted
     vmx::app::NullProgress progress;
     ASSERT_TRUE(UpgradeDatabase(folder, prompter, progress));
     EXPECT_EQ(prompter.folderStarts, std::vector<fs::path>{root_ / "Data.old1"});
@@ -545,23 +527,20 @@ TEST_F(UpgradeTest, BackupChoiceCancelledOrRefused) {
     const std::string before = ReadFile(folder / kDatabaseFileName);
     vmx::app::NullProgress progress;
 
-    ScriptedPrompter cancel;
+    ScriptedPrompter cancel = Agreeing();
     cancel.folder = [](const std::string&, const fs::path&) { return std::optional<fs::path>(); };
     EXPECT_THROW(UpgradeDatabase(folder, cancel, progress), vmx::SilentCancel);
     EXPECT_FALSE(fs::exists(root_ / "Data.old")) << "the folder made for the backup goes again";
 
-    ScriptedPrompter refuse;
+    ScriptedPrompter refuse = Agreeing();
     refuse.folder = [&](const std::string&, const fs::path&) { return std::optional<fs::path>(root_ / "elsewhere"); };
-    refuse.answer = [](const std::string& text) {
-        return text == "The folder does not exists!\r\nDo you want to create it?" ? Button::No : Button::Yes;
-    };
+    refuse.answers["strFolderNotExistsCreate"] = Button::No;
     EXPECT_THROW(UpgradeDatabase(folder, refuse, progress), vmx::SilentCancel);
     EXPECT_EQ(refuse.asked.back(), "The folder does not exists!\r\nDo you want to create it?");
     EXPECT_FALSE(fs::exists(root_ / "Data.old"));
     EXPECT_FALSE(fs::exists(root_ / "elsewhere"));
 
-    ScriptedPrompter decline;
-    decline.answer = [](const std::string&) { return Button::No; };
+    ScriptedPrompter decline = Agreeing(Button::No);
     EXPECT_FALSE(UpgradeDatabase(folder, decline, progress));
     EXPECT_EQ(decline.asked.size(), 1u);
 
@@ -603,7 +582,7 @@ TEST_F(UpgradeTest, FailureAnywhereLeavesTheOldDatabaseByteForByte) {
         const fs::path folder = MakeOld("Data_" + std::to_string(&c - cases.data()), "3.51");
         if (c.spoil) c.spoil(folder);
         const std::string before = ReadFile(folder / kDatabaseFileName);
-        ScriptedPrompter prompter;
+        ScriptedPrompter prompter = Agreeing();
         if (c.failAtStep != 1) prompter = NoBackup();
         FailingProgress progress(c.failAtStep);
         EXPECT_ANY_THROW(UpgradeDatabase(folder, prompter, progress));
@@ -617,7 +596,7 @@ TEST_F(UpgradeTest, FailureAnywhereLeavesTheOldDatabaseByteForByte) {
 TEST_F(UpgradeTest, VersionsThatCannotBeUpgraded) {
     const fs::path desktop = Dir("desktop");
     for (const std::string& file : VersionFiles("1.0")) Touch(desktop / file, file);
-    ScriptedPrompter prompter;
+    ScriptedPrompter prompter = Agreeing();
     vmx::app::NullProgress progress;
     try {
         UpgradeDatabase(desktop, prompter, progress);
@@ -676,7 +655,7 @@ TEST_F(VersionsTest, CopyDatabaseToAnotherFolder) {
     main.SetFolder(source);
     main.InsertRow("Factory", {{"NAME", std::string("Plant")}});
 
-    ScriptedPrompter prompter;
+    ScriptedPrompter prompter = Agreeing();
     prompter.folder = [&](const std::string&, const fs::path&) { return std::optional<fs::path>(root_ / "copy"); };
     ASSERT_TRUE(CopyDatabaseTo(main, root_ / "start", prompter));
     EXPECT_EQ(Query(root_ / "copy", "SELECT NAME FROM Factory"), "Plant");
@@ -701,7 +680,7 @@ protected:
 };
 
 TEST_F(SessionTest, FirstStartCreatesTheDatabaseWithoutAsking) {
-    ScriptedPrompter prompter;
+    ScriptedPrompter prompter = Agreeing();
     {
         DatabaseSession session;
         EXPECT_EQ(session.Main().SessionName(), "Session_1");
@@ -750,8 +729,8 @@ TEST_F(SessionTest, MissingFolderAfterTheFirstStart) {
     WriteIni("[Settings]\nIsFirstStart=0\nDataFolder=" + data.string() + "\n");
     for (Button answer : {Button::Cancel, Button::Ok}) {
         DatabaseSession session;
-        ScriptedPrompter prompter;
-        prompter.answer = [&](const std::string&) { return answer; };
+        ScriptedPrompter prompter = Agreeing();
+        prompter.otherwise = answer;
         if (answer == Button::Cancel) {
             EXPECT_THROW(session.ApplyDatabaseSettings(prompter), vmx::SilentCancel);
         } else {
@@ -774,7 +753,7 @@ TEST_F(SessionTest, FolderRules) {
              "\n");
     {
         DatabaseSession session;
-        ScriptedPrompter prompter;
+        ScriptedPrompter prompter = Agreeing();
         try {
             session.ApplyDatabaseSettings(prompter);
             ADD_FAILURE();
@@ -787,7 +766,7 @@ TEST_F(SessionTest, FolderRules) {
     WriteIni("[Settings]\nIsFirstStart=0\nDataFolder=" + main.string() + "/\nAnotherFolder=" + other.string() + "\n");
     {
         DatabaseSession session;
-        ScriptedPrompter prompter;
+        ScriptedPrompter prompter = Agreeing();
         const DatabaseSettingsResult result = session.ApplyDatabaseSettings(prompter);
         EXPECT_TRUE(result.mainLoaded);
         EXPECT_TRUE(result.additionalLoaded);
@@ -801,7 +780,7 @@ TEST_F(SessionTest, FolderRules) {
              "\n");
     {
         DatabaseSession session;
-        ScriptedPrompter prompter;
+        ScriptedPrompter prompter = Agreeing();
         const DatabaseSettingsResult result = session.ApplyDatabaseSettings(prompter);
         EXPECT_TRUE(result.mainLoaded);
         EXPECT_FALSE(result.additionalLoaded);
@@ -811,7 +790,7 @@ TEST_F(SessionTest, FolderRules) {
 
 TEST_F(SessionTest, ShutdownWarnsWhenSettingsCannotBeWritten) {
     DatabaseSession session;
-    ScriptedPrompter prompter;
+    ScriptedPrompter prompter = Agreeing();
     session.Start(prompter);
     fs::remove(Home() / "Velmorix.ini");
     fs::create_directories(Home() / "Velmorix.ini");  // a settings "file" nobody can write

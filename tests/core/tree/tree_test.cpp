@@ -14,6 +14,7 @@
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "storage/versions.h"
+#include "support/scripted_prompter.h"
 #include "tree/checking.h"
 #include "tree/name_rules.h"
 #include "tree/node_paths.h"
@@ -26,36 +27,7 @@ namespace fs = std::filesystem;
 using namespace vmx::tree;
 using namespace vmx::storage;
 using vmx::app::Button;
-
-// Answers questions and name dialogs from scripts; remembers what was asked.
-class Script final : public vmx::app::Prompter {
-public:
-    std::deque<Button> buttons;
-    std::deque<std::optional<std::string>> texts;
-    std::optional<fs::path> folder;
-    std::vector<std::string> asked;
-    Button Ask(vmx::app::MessageKind, const std::string& text, const std::vector<Button>&) override {
-        asked.push_back(text);
-        if (buttons.empty()) return Button::No;
-        const Button b = buttons.front();
-        buttons.pop_front();
-        return b;
-    }
-    std::optional<fs::path> ChooseFolder(const std::string&, const fs::path& start, bool) override {
-        asked.push_back("folder " + start.string());
-        return folder;
-    }
-    std::optional<fs::path> ChooseFile(const std::string&, const fs::path&, const std::string&, bool) override {
-        return {};
-    }
-    std::optional<std::string> InputText(const std::string& caption, const std::string&, const std::string&) override {
-        asked.push_back(caption);
-        if (texts.empty()) return std::nullopt;
-        auto t = texts.front();
-        texts.pop_front();
-        return t;
-    }
-};
+using vmx::test::ScriptedPrompter;
 
 class TreeTest : public ::testing::Test {
 protected:
@@ -83,7 +55,7 @@ protected:
         ctx.SetFolder(folder);
     }
     void Load(PlantTree& tree) {
-        Script none;
+        ScriptedPrompter none(Button::No);
         vmx::app::NullProgress progress;
         ASSERT_TRUE(LoadTree(tree, none, progress));
     }
@@ -183,7 +155,7 @@ TEST_F(TreeTest, DatabaseNeedingUpgradeCancelsSilently) {
     Sample(ctx_);
     ctx_.Db().Exec("UPDATE Config SET db_ver = '3.51'");
     PlantTree tree(kMainTree, ctx_);
-    Script none;
+    ScriptedPrompter none(Button::No);
     vmx::app::NullProgress progress;
     EXPECT_THROW(LoadTree(tree, none, progress), vmx::SilentCancel);
 }
@@ -192,22 +164,24 @@ TEST_F(TreeTest, AddingNodesWithNameRules) {
     PlantTree tree(kMainTree, ctx_);
     Load(tree);
     tree.Select(tree.Roots().front().get());  // the placeholder
-    Script s;
-    s.texts = {"Завод \"1\" 🚀"};
+    ScriptedPrompter s(Button::No);
+    s.names = {"Завод \"1\" 🚀"};
     TreeNode* plant = AddNode(tree, s);
     ASSERT_NE(plant, nullptr);
-    EXPECT_EQ(s.asked.at(0), "Enter the name of the of the first level");
+    EXPECT_EQ(s.inputs.at(0), "Enter the name of the of the first level");
     EXPECT_EQ(Dump(tree), "Завод \"1\" 🚀 i0\n  ---------- i1\n");
     EXPECT_EQ(FindNodeByName(ctx_, 0, "Завод \"1\" 🚀", false), plant->id);
 
     // A duplicate is refused and asked again; the same refused name twice gives up.
     tree.Select(plant);
-    s.texts = {"Завод \"1\" 🚀", "Second"};
+    s.names = {"Завод \"1\" 🚀", "Second"};
     ASSERT_NE(AddNode(tree, s), nullptr);
-    EXPECT_EQ(s.asked.at(s.asked.size() - 2), "This name alredy exists. Duplicate names on same level not allowed.");
-    s.texts = {"Second", "Second"};
+    EXPECT_EQ(s.keys, std::vector<std::string>{"strDuplicateName"});
+    EXPECT_EQ(s.asked.back(), "This name alredy exists. Duplicate names on same level not allowed.");
+    EXPECT_EQ(s.inputs.size(), 3u);  // asked again after the refusal
+    s.names = {"Second", "Second"};
     EXPECT_EQ(AddNode(tree, s), nullptr);
-    s.texts = {""};
+    s.names = {""};
     EXPECT_EQ(AddNode(tree, s), nullptr);
     EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Factory"), 2);
 
@@ -218,7 +192,7 @@ TEST_F(TreeTest, AddingNodesWithNameRules) {
 
     // Rename limits the length of the level.
     tree.Select(plant);
-    s.texts = {std::string(30, 'x')};
+    s.names = {std::string(30, 'x')};
     ASSERT_TRUE(RenameSelected(tree, s));
     EXPECT_EQ(plant->text, std::string(20, 'x'));
     EXPECT_EQ(ReadNodeRow(ctx_, 0, plant->id)->name, std::string(20, 'x'));
@@ -266,7 +240,7 @@ TEST_F(TreeTest, DeleteAndRestoreFollowTheParentChain) {
     EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Routes"), 1);
 
     tree.Select(tree.Find(4, ids[4]));
-    Script s;
+    ScriptedPrompter s(Button::No);
     EXPECT_EQ(RestoreWorkingSet(tree, s), 3);  // the route, the point and the measurement
     EXPECT_TRUE(s.asked.empty());              // level 4: nothing to ask
     EXPECT_FALSE(IsMarkedDeleted(ctx_, ids[2], 2));
@@ -285,7 +259,7 @@ TEST_F(TreeTest, DeleteAndRestoreFollowTheParentChain) {
     tree.showDeleted = true;
     Load(tree);
     tree.Select(tree.Find(2, ids[2]));
-    s.buttons = {Button::Yes};
+    s.answers["strRestoreWithChildren"] = Button::Yes;
     RestoreWorkingSet(tree, s);
     EXPECT_EQ(s.asked.back(), "Do you want to restore with underlying nodes?");
     EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM DeletedNodes"), 0);
@@ -301,17 +275,18 @@ TEST_F(TreeTest, PurgeWithBackupFolderNaming) {
     DeleteWorkingSet(tree);
     EXPECT_EQ(PurgeBackupFolder(root_ / "Data/"), root_ / "Data.dbk1");
 
-    Script no;
+    ScriptedPrompter no(Button::No);
     vmx::app::NullProgress progress;
-    no.buttons = {Button::No};
     EXPECT_FALSE(PurgeDeletedNodes(tree, true, no, progress));
     EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Measurements"), 2);
 
-    Script s;
-    s.buttons = {Button::Yes, Button::Yes};
-    s.folder = root_ / "Data.dbk1";
+    ScriptedPrompter s(Button::No);
+    s.answers = {{"strPurgeConfirm", Button::Yes}, {"strPurgeBackupAsk", Button::Yes}};
+    s.folder = [&](const std::string& key, const fs::path&) {
+        return key == "strChooseBackupFolder" ? std::optional<fs::path>(root_ / "Data.dbk1") : std::nullopt;
+    };
     ASSERT_TRUE(PurgeDeletedNodes(tree, true, s, progress));
-    EXPECT_EQ(s.asked.at(2), "folder " + (root_ / "Data.dbk1").string());
+    EXPECT_EQ(s.folderStarts, std::vector<fs::path>{root_ / "Data.dbk1"});
     EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Measurements"), 1);
     EXPECT_EQ(tree.Find(4, ids[4]), nullptr);
     // The backup still holds the purged row.
@@ -327,8 +302,8 @@ TEST_F(TreeTest, CopyNamesMasksAndPictures) {
     SetPictureLink(ctx_, ids[2], 2, {9, 1, 2, 3, 4, true});
     PlantTree tree(kMainTree, ctx_);
     Load(tree);
-    Script s;
-    s.buttons = {Button::No};
+    ScriptedPrompter s(Button::No);
+    s.answers["strReplaceSameName"] = Button::No;
     TreeNode* copy = CopySubtree(tree, tree.Find(2, ids[2]), tree.Find(1, w), CopyMode::Ask, s);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->text, "R2");
@@ -365,7 +340,7 @@ TEST_F(TreeTest, MaskOfCopiedSpectrumFollowsIt) {
     ctx_.UpdateWhere("Measurements", {{"HEADER", Blob(74, 0)}}, {{"ID", ids[4]}});
     PlantTree tree(kMainTree, ctx_);
     Load(tree);
-    Script s;
+    ScriptedPrompter s(Button::No);
     ASSERT_NE(CopySubtree(tree, tree.Find(4, ids[4]), tree.Find(3, target), CopyMode::Ask, s), nullptr);
     EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM MaskLinks WHERE PID = " + std::to_string(target) +
                               " AND MID = " + std::to_string(mask)),
@@ -389,7 +364,7 @@ TEST_F(TreeTest, FailuresInTheMiddleLeaveDatabaseAsBefore) {
     ctx_.Db().Exec(
         "CREATE TRIGGER forced BEFORE INSERT ON Measurements WHEN NEW.Name = 'boom' "
         "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
-    Script s;
+    ScriptedPrompter s(Button::No);
     EXPECT_THROW(CopySubtree(tree, tree.Find(2, ids[2]), tree.Find(1, ids[1]), CopyMode::Ask, s), DbError);
     EXPECT_EQ(rows(ctx_), counts);
     EXPECT_EQ(Dump(tree), before);
@@ -445,7 +420,7 @@ TEST_F(TreeTest, DropOutcomes) {
     EXPECT_EQ(DropActionFor(tree, route, tree, tree.Find(0, ids[0]), false), DropAction::None);
     EXPECT_EQ(DropActionFor(tree, ws2->children.front().get(), tree, ws2, false), DropAction::None);
 
-    Script s;
+    ScriptedPrompter s(Button::No);
     ASSERT_EQ(Drop(tree, route, tree, ws2, false, s), route);
     EXPECT_EQ(ReadNodeRow(ctx_, 2, ids[2])->pid, w2);
     EXPECT_EQ(Dump(tree).substr(0, 25), "Plant i0\n  W i1\n    -----");

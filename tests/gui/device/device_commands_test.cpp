@@ -221,7 +221,7 @@ private slots:
         // Another file, then Cancel at the question: the image and the tree stay as they were.
         fixtures::WriteFile(saved, fixtures::Bytes(100, 0));
         prompter_->file = saved;
-        prompter_->answers = {app::Button::Cancel};
+        prompter_->answers["strReadBufferDateQuestion"] = app::Button::Cancel;
         window_->Action("actLoadBuffer")->trigger();
         QVERIFY(devices_->Contents().ImageValid());
         QCOMPARE(devices_->Contents().ImageSize(), static_cast<std::size_t>(fs::file_size(image_)));

@@ -309,10 +309,10 @@ private slots:
 
     void closingAsksAndShutsTheDatabasesDown() {
         Open();
-        prompter_->answers = {app::Button::No};
+        prompter_->answers["guiExitProgram"] = app::Button::No;
         QVERIFY(!window_->close());
         QVERIFY(MainDb().AllTablesOpen());
-        prompter_->answers = {app::Button::Yes};
+        prompter_->answers["guiExitProgram"] = app::Button::Yes;
         QVERIFY(window_->close());
         QCOMPARE(prompter_->asked.back(), std::string("Exit the program?"));
         QVERIFY(!MainDb().AllTablesOpen());

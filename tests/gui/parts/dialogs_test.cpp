@@ -82,13 +82,19 @@ private slots:
             for (QAbstractButton* b : box->buttons())
                 if (b->text() == QString::fromStdString(vmx::app::ButtonCaption(Button::No))) b->click();
         });
-        QCOMPARE(prompter.Ask(vmx::app::MessageKind::Confirmation, "Exit the program?", {Button::Yes, Button::No}),
+        QCOMPARE(prompter.Ask({vmx::app::MessageKind::Confirmation,
+                               "guiExitProgram",
+                               "Exit the program?",
+                               {Button::Yes, Button::No}}),
                  Button::No);
         QCOMPARE(title, QString::fromStdString(vmx::app::MessageKindCaption(vmx::app::MessageKind::Confirmation)));
 
         // Escape gives the most careful answer on offer.
         WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
-        QCOMPARE(prompter.Ask(vmx::app::MessageKind::Warning, "Continue?", {Button::Yes, Button::No, Button::Cancel}),
+        QCOMPARE(prompter.Ask({vmx::app::MessageKind::Warning,
+                               "q",
+                               "Continue?",
+                               {Button::Yes, Button::No, Button::Cancel}}),
                  Button::Cancel);
     }
 

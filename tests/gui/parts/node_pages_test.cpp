@@ -219,10 +219,10 @@ private slots:
 
         pages.ShowNode(ctx_, 3, point_, false);
         QCOMPARE(pages.Remarks().size(), std::size_t(2));
-        prompter_.answers = {vmx::app::Button::No};
+        prompter_.answers["guiDeleteMemo"] = vmx::app::Button::No;
         QVERIFY(!pages.DeleteRemark(0));
         QCOMPARE(prompter_.asked.back(), std::string("Are you sure you want to delete current memo?"));
-        prompter_.answers = {vmx::app::Button::Yes};
+        prompter_.answers["guiDeleteMemo"] = vmx::app::Button::Yes;
         QVERIFY(pages.DeleteRemark(0));
         pages.ClearViews();
         stored = storage::ReadRemarks(ctx_, 3, point_);

@@ -1,11 +1,11 @@
-#include "app/texts.h"
+#include "records/records_texts.h"
 
 // Texts that many parts of the program need outside any window. English texts are the
 // program's own, spelling included (stored files, reports and users rely on them).
 
-namespace vmx::app {
+namespace vmx::records {
 namespace {
-constexpr TextEntry kTable[] = {
+constexpr app::TextEntry kTable[] = {
     // Measurement kind names, by kind code.
     {"strDataTypeNameNothing", "Data", "Данные"},
     {"strDataTypeNameTacho", "Tachometer", "Тахометр"},
@@ -19,17 +19,6 @@ constexpr TextEntry kTable[] = {
     {"strDataTypeNameSlideBear", "Slide bearing", "Подшипник скольжения"},
     {"strDataTypeNameAlignment", "Alignment", "Центровка"},
     {"strDataTypeNameTermo", "Termometer", "Термометр"},
-
-    // Serial link result codes -1, -2, -3, -4, -8 and the device search caption.
-    {"strErrorsListProtocol", "General protocol error", "Общая ошибка протокола обмена"},
-    {"strErrorsListCRC", "CRC error ", "Ошибка контрольной суммы "},
-    {"strErrorsListTimeOut",
-     "Unable to establish connection - device does not respond. Check the device connection",
-     "Не удаётся установить связь - прибор не отвечает. Проверьте подключение прибора"},
-    {"strErrorsListOutOfMemory", "Not enough memory to complete this operation",
-     "Недостаточно памяти для выполнения операции"},
-    {"strErrorsListNotFound", "Device not detected", "Прибор не обнаружен"},
-    {"strProgressMSGCOMScanning", "Scanning for device...", "Поиск прибора..."},
 
     // Measured quantities (A, V, S), level names and units of frequency and alignment.
     {"strModeUnitA", "M/S^2", "м/с^2"},
@@ -223,5 +212,5 @@ constexpr TextEntry kTable[] = {
     {"strWMBName", "Wheel-motor block", "Колёсно-моторный блок"},
 };
 }  // namespace
-const std::span<const TextEntry> kSharedTexts{kTable};
-}  // namespace vmx::app
+const std::span<const app::TextEntry> kSharedTexts{kTable};
+}  // namespace vmx::records

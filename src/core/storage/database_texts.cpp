@@ -1,9 +1,9 @@
-#include "app/texts.h"
+#include "storage/storage_texts.h"
 
 // Texts of the database context: opening and repairing tables, writing rows.
-namespace vmx::app {
+namespace vmx::storage {
 namespace {
-constexpr TextEntry kTable[] = {
+constexpr app::TextEntry kTable[] = {
     {"strDbOpenTableError", "Error while opening table '%s'!\r\n%s",
      "Ошибка при открытии таблицы '%s'!\r\n%s"},
     {"strDbAskRepair", "Do you want to repair it and to try open again?",
@@ -23,5 +23,5 @@ constexpr TextEntry kTable[] = {
      "Данных маски недостаточно для %d линий."},
 };
 }  // namespace
-const std::span<const TextEntry> kDatabaseTexts{kTable};
-}  // namespace vmx::app
+const std::span<const app::TextEntry> kDatabaseTexts{kTable};
+}  // namespace vmx::storage

@@ -1,8 +1,8 @@
-#include "app/texts.h"
+#include "storage/storage_texts.h"
 
-namespace vmx::app {
+namespace vmx::storage {
 namespace {
-constexpr TextEntry kTable[] = {
+constexpr app::TextEntry kTable[] = {
     {"strArchiveNotFound", "Archive file not found", "Файл архива не найден"},
     {"strArchiveUnableToOpenFile", "Unable to open file (%s)", "Не удается открыть файл (%s)"},
     {"strArchiveCorrupted", "The archive file appears to be corrupted", "Файл архива, по-видимому, поврежден"},
@@ -20,5 +20,5 @@ constexpr TextEntry kTable[] = {
     {"strArchiveFileTooLarge", "File too large (%s)", "Файл слишком велик (%s)"},
 };
 }  // namespace
-const std::span<const TextEntry> kArchiveTexts{kTable};
-}  // namespace vmx::app
+const std::span<const app::TextEntry> kArchiveTexts{kTable};
+}  // namespace vmx::storage

@@ -1,11 +1,11 @@
-#include "app/texts.h"
+#include "storage/storage_texts.h"
 
 // Database versions, empty databases, upgrade, copies and the database settings at start-up.
 // English texts are the program's own, spelling included.
 
-namespace vmx::app {
+namespace vmx::storage {
 namespace {
-constexpr TextEntry kTable[] = {
+constexpr app::TextEntry kTable[] = {
     // Versions and empty databases.
     {"strUnknownDbVersion", "Unknown database version (%s)!", "Неизвестная версия базы данных (%s)!"},
     {"strErrorOpeningComponent", "Error opening required program component: [%s]",
@@ -71,5 +71,11 @@ constexpr TextEntry kTable[] = {
     {"strFolderMissing", "The folder %s does not exist.", "Папка %s не существует."},
 };
 }  // namespace
-const std::span<const TextEntry> kStorageTexts{kTable};
-}  // namespace vmx::app
+const std::span<const app::TextEntry> kStorageTexts{kTable};
+
+void RegisterTexts() {
+    app::AddTexts(kDatabaseTexts);
+    app::AddTexts(kStorageTexts);
+    app::AddTexts(kArchiveTexts);
+}
+}  // namespace vmx::storage

@@ -1,11 +1,11 @@
-#include "app/texts.h"
+#include "tree/tree_texts.h"
 
 // The plant tree: node names, its commands, loading, the collision dialog and the node paths of
 // the command line. English texts are the program's own, spelling included.
 
-namespace vmx::app {
+namespace vmx::tree {
 namespace {
-constexpr TextEntry kTable[] = {
+constexpr app::TextEntry kTable[] = {
     // Names of nodes created without asking.
     {"strUntitledPlant", "Untitled plant", "Безымянное предприятие"},
     {"strUntitledWorkshop", "Untitled workshop", "Безымянный цех"},
@@ -66,5 +66,9 @@ constexpr TextEntry kTable[] = {
     {"strTreeNotAllowed", "The command cannot be applied to %s.", "Команда не применима к %s."},
 };
 }  // namespace
-const std::span<const TextEntry> kTreeTexts{kTable};
-}  // namespace vmx::app
+const std::span<const app::TextEntry> kTreeTexts{kTable};
+
+void RegisterTexts() {
+    app::AddTexts(kTreeTexts);
+}
+}  // namespace vmx::tree

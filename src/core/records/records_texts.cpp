@@ -1,8 +1,8 @@
-#include "app/texts.h"
+#include "records/records_texts.h"
 
-namespace vmx::app {
+namespace vmx::records {
 namespace {
-constexpr TextEntry kTable[] = {
+constexpr app::TextEntry kTable[] = {
     // Value table columns.
     {"colDate", "Date", "Дата"},
     {"colEPC", "Pulses per turn", "Импульсов на оборот"},
@@ -163,5 +163,10 @@ constexpr TextEntry kTable[] = {
     {"recCliNoMeasurement", "There is no measurement with ID %d in the database.", "В базе данных нет измерения с ID %d."},
 };
 }  // namespace
-const std::span<const TextEntry> kRecordsTexts{kTable};
-}  // namespace vmx::app
+const std::span<const app::TextEntry> kRecordsTexts{kTable};
+
+void RegisterTexts() {
+    app::AddTexts(kSharedTexts);
+    app::AddTexts(kRecordsTexts);
+}
+}  // namespace vmx::records

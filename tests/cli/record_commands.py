@@ -2,32 +2,19 @@
 """velmorix-cli record decode / convert / show end to end: blobs written here, a real database
 folder made by `db create`, the JSON read back.
 
-Usage: record_cli_test.py VELMORIX_CLI
+Usage: record_commands.py VELMORIX_CLI
 """
 import json
 import math
 import os
 import sqlite3
 import struct
-import subprocess
 import sys
 import tempfile
 
+from cli_harness import check, finish, runner
+
 CLI = sys.argv[1]
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def run(*args, ok=True):
-    p = subprocess.run([CLI, *args], capture_output=True, text=True)
-    if ok and p.returncode != 0:
-        raise SystemExit(f"{args} failed: {p.stderr}")
-    return p
 
 
 def header(**words):
@@ -61,8 +48,8 @@ def write(folder, name, data):
     return path
 
 
-with tempfile.TemporaryDirectory() as tmp:
-    os.environ["VELMORIX_HOME"] = os.path.join(tmp, "home")
+with tempfile.TemporaryDirectory(prefix="vmx_record_cli_") as tmp:
+    run = runner(CLI, os.path.join(tmp, "home"))
 
     # A converted 100-line FFT, Fmax 100 Hz: 1 Hz lines, every amplitude 0.003136 m/s^2 (20 dB);
     # the instrument's overall RMS 0.5 replaces the computed one.
@@ -137,6 +124,4 @@ with tempfile.TemporaryDirectory() as tmp:
     p = run("record", "show", os.path.join(tmp, "nowhere"), "1", ok=False)
     check(p.returncode == 1, "show: missing folder")
 
-if failures:
-    sys.exit(1)
-print("record CLI: all checks passed")
+finish("record commands")

@@ -1,8 +1,8 @@
-#include "app/texts.h"
+#include "diagnostics/diagnostics_texts.h"
 
-namespace vmx::app {
+namespace vmx::diagnostics {
 namespace {
-constexpr TextEntry kTable[] = {
+constexpr app::TextEntry kTable[] = {
     {"strFormulaError", "Error in formula \"%s\": %s", "Ошибка в формуле \"%s\": %s"},
     {"strFormulaBadCharacter", "unexpected character \"%s\"", "недопустимый символ \"%s\""},
     {"strFormulaUnknownPlaceholder", "unknown placeholder %s", "неизвестная подстановка %s"},
@@ -20,5 +20,9 @@ constexpr TextEntry kTable[] = {
     {"strDiagNotSpectrum", "Measurement %d is not a spectrum.", "Измерение %d не является спектром."},
 };
 }  // namespace
-const std::span<const TextEntry> kDiagnosticsTexts{kTable};
-}  // namespace vmx::app
+const std::span<const app::TextEntry> kDiagnosticsTexts{kTable};
+
+void RegisterTexts() {
+    app::AddTexts(kDiagnosticsTexts);
+}
+}  // namespace vmx::diagnostics

@@ -1,11 +1,11 @@
-#include "app/texts.h"
+#include "device/device_texts.h"
 
 // Reading from the instrument, placing what was read on the plant tree, and the device
 // information figures.
 
-namespace vmx::app {
+namespace vmx::device {
 namespace {
-constexpr TextEntry kTable[] = {
+constexpr app::TextEntry kTable[] = {
     {"strReadCaption", "Data in device (%s)", "Данные в приборе (%s)"},
     {"strReadCaptionEmpty", "empty", "пусто"},
     {"strReadCaptionDevice", "device", "прибор"},
@@ -40,5 +40,5 @@ constexpr TextEntry kTable[] = {
     {"strInfoKalvexNotDetected", "Kalvex Not Detected", "Kalvex не обнаружен"},
 };
 }  // namespace
-const std::span<const TextEntry> kReadingTexts{kTable};
-}  // namespace vmx::app
+const std::span<const app::TextEntry> kReadingTexts{kTable};
+}  // namespace vmx::device

@@ -1,0 +1,21 @@
+#include "core_texts.h"
+
+#include "device/device_texts.h"
+#include "diagnostics/diagnostics_texts.h"
+#include "records/records_texts.h"
+#include "storage/storage_texts.h"
+#include "tree/tree_texts.h"
+
+namespace vmx {
+
+// Explicit calls rather than self-registering tables: a static library's object that nothing
+// refers to is left out by the linker, and its texts with it.
+void RegisterCoreTexts() {
+    records::RegisterTexts();
+    storage::RegisterTexts();
+    tree::RegisterTexts();
+    diagnostics::RegisterTexts();
+    device::RegisterTexts();
+}
+
+}  // namespace vmx
