@@ -282,7 +282,9 @@ TEST_F(FilePlacing, OddFilesAndFolderNamesNeitherHangNorBreakTheTree) {
     EXPECT_EQ(r.measurementsAdded, 2);
     EXPECT_EQ(MaximumFileBytes(FileKindTacho), 64u * 1024);
     for (const auto& e : list) {
-        if (e.Path.find("long.TAC") != std::string::npos) EXPECT_EQ(e.File->FileSize, 64u * 1024);
+        if (e.Path.find("long.TAC") != std::string::npos) {
+            EXPECT_EQ(e.File->FileSize, 64u * 1024);
+        }
     }
     // Control characters became "?", bytes that are not text the replacement character.
     EXPECT_EQ(db.Count("SELECT COUNT(*) FROM Factory WHERE NAME = 'Plant?[2J'"), 1);
