@@ -18,7 +18,7 @@
 #include "device/folder_scan.h"
 #include "fixtures/instrument_fixtures.h"
 #include "storage/dm_data.h"
-#include "storage/schema.h"
+#include "support/empty_database.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -50,16 +50,9 @@ int main(int argc, char** argv) {
     const double readSeconds = Seconds(start);
     const std::size_t files = list.size();
 
-    const fs::path dbFolder = work / "db";
-    fs::create_directories(dbFolder);
-    {
-        storage::SqliteDb db(dbFolder / storage::kDatabaseFileName, storage::OpenMode::Create);
-        storage::CreateSchema(db);
-    }
     storage::TdmData ctx("Session_bench", "VELMRX_BENCH");
-    ctx.SetFolder(dbFolder);
     app::DefaultPrompter prompter(true);  // collisions: Skip all
-    ctx.OpenAllTables(prompter);
+    bench::OpenEmptyDatabase(ctx, work / "db", prompter);
 
     device::DeviceContents contents;
     contents.SetFiles(std::move(list), folder, "000000000");

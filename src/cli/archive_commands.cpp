@@ -20,8 +20,8 @@ nlohmann::json Listing(const storage::Archive& archive) {
     for (const auto& e : archive.Entries()) {
         entries.push_back({{"name", e.name},
                            {"path", e.path},
-                           {"original_size", e.originalSize},
-                           {"stored_size", e.storedSize},
+                           {"originalSize", e.originalSize},
+                           {"storedSize", e.storedSize},
                            {"offset", e.offset},
                            {"crc", e.crc},
                            {"stored", e.stored},
@@ -47,6 +47,7 @@ void AddArchiveCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
         int level = 2;
         bool recurse = false;
         bool storePaths = false;
+        bool skip = false;
     };
     auto create = std::make_shared<CreateArgs>();
     auto* createCmd = archive->add_subcommand("create", "Create a new archive from files and folders");
@@ -56,12 +57,15 @@ void AddArchiveCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
         ->check(CLI::Range(0, 3));
     createCmd->add_flag("--recurse", create->recurse, "Add the files of sub-folders too");
     createCmd->add_flag("--paths", create->storePaths, "Store the folder of each file");
+    createCmd->add_flag("--skip-unreadable", create->skip,
+                        "Leave out files that cannot be added (reported on stderr) instead of failing");
     createCmd->callback([&ctx, run, create] {
         run([&ctx, create] {
             storage::Archive a(ctx.progress.get());
             a.Options().level = create->level;
             a.Options().recurse = create->recurse;
             a.Options().storePaths = create->storePaths;
+            a.Options().allowSkipping = create->skip;
             a.CreateArchive(create->file);
             std::vector<std::filesystem::path> paths(create->paths.begin(), create->paths.end());
             a.AddFiles(paths);

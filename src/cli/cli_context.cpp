@@ -7,6 +7,9 @@
 #include "app/home.h"
 #include "app/texts.h"
 #include "core_texts.h"
+#include "base/error.h"
+#include "base/oem_text.h"
+#include "storage/versions.h"
 
 namespace vmx::cli {
 namespace {
@@ -70,6 +73,17 @@ app::CollisionChoice CommandPrompter::ChooseAction(const std::string& message) {
     return *collision;
 }
 
-void PrintJson(const nlohmann::json& j) { std::cout << j.dump(2) << '\n'; }
+void PrintJson(const nlohmann::json& j) {
+    std::cout << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+void RequireDatabase(const std::filesystem::path& folder) {
+    if (auto problem = storage::DatabaseProblem(folder)) throw Error(*problem);
+}
+
+const std::string& RequireText(const std::string& text) {
+    if (!base::IsValidUtf8(text)) throw Error(app::TrF("strTextNotUtf8", {base::EscapeControlCharacters(text)}));
+    return text;
+}
 
 }  // namespace vmx::cli

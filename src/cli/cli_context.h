@@ -51,8 +51,13 @@ private:
     bool named_ = false;
 };
 
-// Prints JSON on stdout.
+// Prints JSON on stdout. Stored text that is not UTF-8 is written with replacement characters:
+// output never fails on what is already in a database.
 void PrintJson(const nlohmann::json& j);
+// Throws vmx::Error saying why FOLDER is not a database these commands can open.
+void RequireDatabase(const std::filesystem::path& folder);
+// Text as it may be stored: refuses bytes that are not UTF-8 with the reason.
+const std::string& RequireText(const std::string& text);
 
 // Each area of the program adds its subcommands; `run` receives the command body.
 using Runner = std::function<void(std::function<void()>)>;

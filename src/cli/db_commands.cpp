@@ -102,7 +102,7 @@ nlohmann::json Describe(const fs::path& folder) {
         j["version"] = nullptr;
         j["state"] = "none";
         j["complete"] = false;
-        j["needs_upgrade"] = false;
+        j["needsUpgrade"] = false;
         j["tables"] = nlohmann::json::object();
         return j;
     }
@@ -112,7 +112,7 @@ nlohmann::json Describe(const fs::path& folder) {
     const std::optional<nlohmann::json> counts = TableCounts(folder);
     j["version"] = version;
     j["complete"] = complete;
-    j["needs_upgrade"] = complete && VersionBefore(version, kCurrentVersion);
+    j["needsUpgrade"] = complete && VersionBefore(version, kCurrentVersion);
     j["tables"] = counts.value_or(nlohmann::json::object());
 
     const bool desktopFiles = known && CountPresentFiles(folder, kDesktopFormatVersion) > 0;

@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "cli/cli_context.h"
 #include "device/device_contents.h"
+#include "device/memory_image.h"
 #include "device/device_information.h"
 #include "device/serial_link.h"
 
@@ -99,14 +100,6 @@ void WriteImage(const std::filesystem::path& file, const std::vector<std::uint8_
     std::error_code ec;
     std::filesystem::rename(tmp, file, ec);
     if (ec) throw Error(app::TrF("strDeviceImageUnwritable", {file.string()}));
-}
-
-std::vector<std::uint8_t> ReadImage(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error(app::TrF("strDeviceImageUnreadable", {file.string()}));
-    std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw Error(app::TrF("strDeviceImageUnreadable", {file.string()}));
-    return data;
 }
 
 void AddPortOptions(CLI::App* cmd, DeviceOptions& o) {
@@ -322,7 +315,7 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     write->add_option("--image", opts->image, "Memory image file to send")->required();
     write->callback([&ctx, run, opts] {
         run([&] {
-            auto image = ReadImage(opts->image);
+            auto image = device::ReadImageFile(opts->image);
             dev::ScopedPumpSink pump(ctx.progress.get());
             dev::ScopedProgressHook hook(TransferHook(*ctx.progress));
             int code = dev::WriteMemoryImage(PortOf(*opts, ctx), BaudOf(*opts, ctx), image);

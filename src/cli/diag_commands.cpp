@@ -94,7 +94,7 @@ void AddDiagCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     bearing->callback([run, geometry] {
         run([geometry] {
             const auto k = diagnostics::BearingCoefficients(*geometry);
-            PrintJson({{"outer_ring", k[0]}, {"inner_ring", k[1]}, {"rolling_element", k[2]}, {"cage", k[3]},
+            PrintJson({{"outerRing", k[0]}, {"innerRing", k[1]}, {"rollingElement", k[2]}, {"cage", k[3]},
                        {"rotation", k[4]}});
         });
     });
@@ -182,9 +182,9 @@ void AddDiagCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             const nlohmann::json out = {{"measurement", da->id},
                                         {"point", m.pointId},
                                         {"mode", kModeLetters[std::clamp(mode, 0, 2)]},
-                                        {"rotation_frequency", calc.RotationFrequency()},
-                                        {"linear_mask", calc.LinearMaskData().has_value()},
-                                        {"reference_mask", !calc.ReferenceMask().empty()},
+                                        {"rotationFrequency", calc.RotationFrequency()},
+                                        {"linearMask", calc.LinearMaskData().has_value()},
+                                        {"referenceMask", !calc.ReferenceMask().empty()},
                                         {"envelope", m.rec.IntegratorMode == records::IntegratorEnvelope},
                                         {"defects", types}};
             if (da->json) {
@@ -192,7 +192,7 @@ void AddDiagCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
                 return;
             }
             std::cout << "Measurement " << da->id << ", mode " << out["mode"].get<std::string>() << ", rotation "
-                      << Number(calc.RotationFrequency()) << " Hz" << (out["linear_mask"] ? "" : ", no linear mask")
+                      << Number(calc.RotationFrequency()) << " Hz" << (out["linearMask"] ? "" : ", no linear mask")
                       << '\n';
             for (const auto& t : types) {
                 std::cout << t["name"].get<std::string>() << ": " << Number(t["level"].get<double>()) << " %, zone "
@@ -232,7 +232,7 @@ void AddDiagCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             const auto r = diagnostics::CheckMasks(*m.data, m.rec, m.pointId);
             if (ca->save) diagnostics::StoreAlarm(*m.data, ca->id, r.alarm);
             PrintJson({{"measurement", ca->id},
-                       {"largest_excess", r.largestExcess},
+                       {"largestExcess", r.largestExcess},
                        {"alarm", r.alarm},
                        {"masks", r.masksUsed},
                        {"saved", ca->save}});

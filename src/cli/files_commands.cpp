@@ -212,14 +212,6 @@ nlohmann::json EntryJson(const FileListEntry& entry, std::size_t listPosition, s
     return j;
 }
 
-std::vector<std::uint8_t> ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error(app::TrF("devFilesUnreadable", {file.string()}));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Error(app::TrF("devFilesUnreadable", {file.string()}));
-    return bytes;
-}
-
 nlohmann::json ImageJson(const MemoryImage& image) {
     nlohmann::json j = nlohmann::json::object();
     j["Size"] = image.Size();
@@ -320,7 +312,7 @@ void AddFilesCommands(CLI::App& app, CliContext& /*ctx*/, const Runner& run) {
     imageInspect->add_flag("--json", ia->json, "Print JSON (the only output form)");
     imageInspect->callback([run, ia] {
         run([ia] {
-            const auto bytes = ReadAll(ia->path);
+            const auto bytes = ReadImageFile(ia->path);
             PrintJson(ImageJson(MemoryImage(bytes)));
         });
     });

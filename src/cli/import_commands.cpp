@@ -35,10 +35,7 @@ std::optional<app::CollisionChoice> CollisionOf(const std::string& text) {
 // The database of a folder, opened for placing; an error when the folder holds none or an older
 // version that needs upgrading first.
 void OpenDatabase(storage::TdmData& data, const fs::path& folder, app::Prompter& prompter) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) throw Error(app::TrF("strFolderMissing", {folder.string()}));
-    if (!storage::IsDatabasePresent(folder, 0) || storage::NeedsUpgrade(folder, 0))
-        throw Error(app::TrF("strNoDatabaseInFolder", {folder.string()}));
+    RequireDatabase(folder);
     data.SetFolder(folder);
     data.OpenAllTables(prompter);
     if (!data.AllTablesOpen()) throw Error(app::TrF("strNoDatabaseInFolder", {folder.string()}));
@@ -106,7 +103,8 @@ nlohmann::json PlaceContents(dev::DeviceContents& contents, const PlacingOptions
         selection = dev::SelectionFromDatabase(data, *key);
     }
     const dev::PlacingResult result =
-        contents.PlaceInto(data, selection, prompter, options.noiseReduction || ctx.settings.NoiseReduction);
+        contents.PlaceInto(data, selection, prompter, options.noiseReduction || ctx.settings.NoiseReduction,
+                           ctx.progress.get());
     data.CloseAll();
     return ResultJson(result);
 }
@@ -135,9 +133,13 @@ void AddImportCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             record.found = 1;
             const dev::ReadOutcome read = contents.ReadChosen({dev::DeviceKindFolder, fs::absolute(args->path)}, record,
                                                               args->routes, env, nullptr);
+            if (read.status == dev::ReadStatus::Cancelled) throw SilentCancel();
             nlohmann::json j = PlaceContents(contents, args->placing, ctx);
             j["files"] = contents.Files().size();
             j["read"] = read.status == dev::ReadStatus::Files;
+            j["unreadable"] = contents.Unreadable();
+            for (const auto& unread : contents.Unreadable())
+                std::cerr << app::TrF("strFolderUnreadable", {unread}) << '\n';
             PrintJson(j);
             if (j["cancelled"].get<bool>()) throw SilentCancel();
         });

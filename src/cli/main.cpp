@@ -2,10 +2,29 @@
 // with the system's message when a command fails.
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "app/log.h"
+#include "app/texts.h"
 #include "base/error.h"
+#include "base/oem_text.h"
 #include "cli/cli_context.h"
+
+namespace {
+
+// A message may carry a stored name: its control characters are shown, never sent to the terminal.
+void PrintMessage(std::string_view text) {
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::cerr << vmx::base::EscapeControlCharacters(line) << '\n';
+        start = end + 1;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace vmx::cli;
@@ -26,11 +45,13 @@ int main(int argc, char** argv) {
             ctx.Prepare();
             body();
         } catch (const vmx::SilentCancel&) {
+            // The window shows nothing here, but a script must learn why the exit is not 0.
+            std::cerr << vmx::app::Tr("strCommandCancelled") << '\n';
             exitCode = 2;
         } catch (const std::exception& e) {
             // As in the window program: a failure is logged before it is shown.
             vmx::app::Log(std::string(e.what()) + ".");
-            std::cerr << e.what() << '\n';
+            PrintMessage(e.what());
             exitCode = 1;
         }
     };

@@ -9,6 +9,7 @@
 #include "app/texts.h"
 #include "base/date_time.h"
 #include "base/error.h"
+#include "base/oem_text.h"
 #include "cli/cli_context.h"
 #include "storage/dm_data.h"
 #include "storage/measurement_store.h"
@@ -34,6 +35,7 @@ struct OpenTree {
         context.SetFolder(folder);
         tree.showDeleted = showDeleted || ctx.settings.ShowDeleted;
         tree.intNamesAllowed = ctx.settings.IntNamesAllowed;
+        RequireDatabase(folder);
         if (!LoadTree(tree, prompter, *ctx.progress)) throw vmx::SilentCancel();
     }
     TreeNode* Node(const std::string& path) {
@@ -62,11 +64,17 @@ nlohmann::json NodeJson(const TreeNode& n, bool withChildren) {
 }
 
 void PrintText(const TreeNode& n, int depth) {
-    std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ') << n.text;
+    std::cout << std::string(static_cast<std::size_t>(depth) * 2, ' ') << base::EscapeControlCharacters(n.text);
     if (n.deleted) std::cout << " [deleted]";
     if (n.bold) std::cout << " [template]";
     std::cout << '\n';
     for (const auto& c : n.children) PrintText(*c, depth + 1);
+}
+
+// An empty name cancels the name dialog; on the command line it is a mistake worth naming.
+std::string GivenName(const std::string& name) {
+    if (base::Trim(name).empty()) throw vmx::Error(app::Tr("strNameEmpty"));
+    return name;
 }
 
 void PrintResult(const TreeNode* node) {
@@ -133,7 +141,7 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             const auto& children = t.tree.ChildrenOf(parent);
             if (children.empty()) throw vmx::Error(app::TrF("strTreeNotAllowed", {args->path}));
             t.tree.Select(children.front().get());
-            p.GiveName(args->name);
+            p.GiveName(GivenName(args->name));
             PrintResult(AddNode(t.tree, p));
         });
     });
@@ -159,7 +167,7 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             CommandPrompter p(*ctx.prompter);
             OpenTree t(args->db, kMainTree, ctx, true, p);
             t.tree.Select(t.Node(args->path));
-            p.GiveName(args->name);
+            p.GiveName(GivenName(args->name));
             if (!RenameSelected(t.tree, p)) throw vmx::SilentCancel();
             PrintResult(t.tree.Selected());
         });
@@ -256,6 +264,7 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     remarks->add_option("--add", args->addRemark, "A remark: date yyyy-mm-dd and text")->expected(2);
     remarks->callback([run, args] {
         run([args] {
+            RequireDatabase(args->db);
             storage::TdmData context("Session_cli", "VELMRX_CLI");
             context.SetFolder(args->db);
             const auto key = ResolveNodePath(context, args->path);
@@ -264,7 +273,7 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             if (!args->addRemark.empty()) {
                 const auto date = base::ParseDayCount("yyyy-mm-dd", args->addRemark[0]);
                 if (!date) throw vmx::Error(app::TrF("strTreeBadValue", {args->addRemark[0]}));
-                list.push_back({*date, args->addRemark[1]});
+                list.push_back({*date, RequireText(args->addRemark[1])});
                 storage::WriteRemarks(context, key->level, key->id, list);
                 list = storage::ReadRemarks(context, key->level, key->id);
             }
@@ -278,6 +287,7 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     attributes->add_option("--set", args->setAttributes, "N=VALUE (1..10; an empty VALUE removes it)");
     attributes->callback([run, args] {
         run([args] {
+            RequireDatabase(args->db);
             storage::TdmData context("Session_cli", "VELMRX_CLI");
             context.SetFolder(args->db);
             const auto key = ResolveNodePath(context, args->path);
@@ -293,7 +303,7 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
                         number = 0;
                     }
                     if (number < 1 || number > 10) throw vmx::Error(app::TrF("strTreeBadValue", {item}));
-                    const std::string value = item.substr(eq + 1);
+                    const std::string value = RequireText(item.substr(eq + 1));
                     std::erase_if(list, [number](const records::AttributeEntry& e) { return e.Number == number; });
                     if (!value.empty()) list.push_back({static_cast<std::uint16_t>(number), value});
                 }

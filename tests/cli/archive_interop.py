@@ -58,8 +58,8 @@ def read_archive(path):
             assert stored_size < original, "a zlib block is smaller than the file"
         assert len(content) == original, "original size"
         assert zlib.crc32(content) == file_crc, "file CRC"
-        entries.append({"name": name.decode("utf-8"), "path": path.decode("utf-8"), "original_size": original,
-                        "stored_size": stored_size, "offset": offset, "crc": file_crc, "stored": flag == 1,
+        entries.append({"name": name.decode("utf-8"), "path": path.decode("utf-8"), "originalSize": original,
+                        "storedSize": stored_size, "offset": offset, "crc": file_crc, "stored": flag == 1,
                         "level": level, "content": content})
     return entries, table_flag
 
@@ -149,7 +149,7 @@ def check_program_writes(run, tmp):
         listed = json.loads(run("archive", "list", archive).stdout)
         check(listed == created, "listed == created")
         for mine, theirs in zip(entries, listed["entries"]):
-            for key in ("name", "path", "original_size", "stored_size", "offset", "crc", "stored", "level"):
+            for key in ("name", "path", "originalSize", "storedSize", "offset", "crc", "stored", "level"):
                 check(mine[key] == theirs[key], (key, mine[key], theirs[key]))
 
 

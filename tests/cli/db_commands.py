@@ -164,7 +164,7 @@ def main():
     new = os.path.join(WORK, "new", "Data")
     info = run_json("db", "create", new)
     check(info.get("version") == "3.6" and info.get("state") == "healthy" and info.get("complete") is True
-          and info.get("needs_upgrade") is False, "db create: %s" % info)
+          and info.get("needsUpgrade") is False, "db create: %s" % info)
     check_schema(new)
     info = run_json("db", "info", new)
     check(info.get("tables", {}).get("InfoLevelTypes") == 23 and len(info.get("tables", {})) == 18,
@@ -181,7 +181,7 @@ def main():
     old = os.path.join(WORK, "old")
     make_351(old)
     info = run_json("db", "info", old)
-    check(info.get("version") == "3.51" and info.get("complete") is True and info.get("needs_upgrade") is True,
+    check(info.get("version") == "3.51" and info.get("complete") is True and info.get("needsUpgrade") is True,
           "3.51 database: %s" % info)
     check("Attributes" not in info.get("tables", {}), "3.51 has no Attributes")
     info = run_json("db", "upgrade", old, "--no-backup")

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -102,8 +103,9 @@ void Apply(CSimpleIniA& ini, const Change& c) {
 
 enum class LoadResult { Loaded, Missing, Failed };
 
-LoadResult LoadInto(CSimpleIniA& ini, const fs::path& file) {
-    ini.Reset();
+// The file's bytes; empty for a missing file.
+LoadResult ReadText(const fs::path& file, std::string& text) {
+    text.clear();
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::error_code ec;
@@ -112,8 +114,151 @@ LoadResult LoadInto(CSimpleIniA& ini, const fs::path& file) {
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (in.bad()) return LoadResult::Failed;
-    return ini.LoadData(buffer.str()) < 0 ? LoadResult::Failed : LoadResult::Loaded;
+    text = std::move(buffer).str();
+    return LoadResult::Loaded;
 }
+
+void Parse(CSimpleIniA& ini, std::string text) {
+    ini.Reset();
+    // The keys after a damaged line must still be read: the parser stops at a NUL byte and
+    // takes everything up to the next "]" as the name of a section that is not closed.
+    std::replace(text.begin(), text.end(), '\0', '?');
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::size_t first = text.find_first_not_of(" \t", start);
+        if (first < end && text[first] == '[' && text.find(']', first) >= end)
+            std::fill(text.begin() + static_cast<std::ptrdiff_t>(first), text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+        start = end + 1;
+    }
+    ini.LoadData(text);
+}
+
+LoadResult LoadInto(CSimpleIniA& ini, const fs::path& file) {
+    std::string text;
+    const LoadResult r = ReadText(file, text);
+    if (r == LoadResult::Failed) {
+        ini.Reset();
+        return r;
+    }
+    Parse(ini, std::move(text));
+    return r;
+}
+
+std::string_view TrimLine(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
+
+// The file as lines, changed one key at a time. Lines that are not a section, a key or a comment
+// (a damaged line, stray bytes, a NUL) are written back exactly as they were read: a write never
+// drops what it did not mean to change.
+class IniLines {
+public:
+    explicit IniLines(std::string_view text) {
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+            bom_ = true;
+            text.remove_prefix(3);
+        }
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            lines_.emplace_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        if (!lines_.empty() && !lines_.front().empty() && lines_.front().back() == '\r') crlf_ = true;
+    }
+
+    void Apply(const Change& c) {
+        switch (c.kind) {
+            case Change::Set: Set(c.section, c.key, c.value); break;
+            case Change::DeleteKey:
+                for (std::size_t h = FindSection(c.section, 0); h < lines_.size(); h = FindSection(c.section, h + 1)) {
+                    for (std::size_t i = h + 1; i < SectionEnd(h);) {
+                        if (IsKey(i, c.key))
+                            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+                        else
+                            ++i;
+                    }
+                }
+                break;
+            case Change::EraseSection:
+                for (std::size_t h = FindSection(c.section, 0); h < lines_.size(); h = FindSection(c.section, h)) {
+                    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(h),
+                                 lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(h)));
+                }
+                break;
+        }
+    }
+
+    std::string Text() const {
+        std::string out = bom_ ? "\xEF\xBB\xBF" : "";
+        for (const auto& line : lines_) {
+            out += line;
+            out += '\n';
+        }
+        return out;
+    }
+
+private:
+    static std::optional<std::string_view> SectionName(std::string_view line) {
+        line = TrimLine(line);
+        if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
+        return TrimLine(line.substr(1, line.size() - 2));
+    }
+    bool IsKey(std::size_t i, std::string_view key) const {
+        const std::string_view line = TrimLine(lines_[i]);
+        if (line.empty() || line.front() == ';' || line.front() == '#') return false;
+        const std::size_t eq = line.find('=');
+        return eq != std::string_view::npos && SameName(TrimLine(line.substr(0, eq)), key);
+    }
+    std::size_t FindSection(std::string_view section, std::size_t from) const {
+        for (std::size_t i = from; i < lines_.size(); ++i) {
+            const auto name = SectionName(lines_[i]);
+            if (name && SameName(*name, section)) return i;
+        }
+        return lines_.size();
+    }
+    std::size_t SectionEnd(std::size_t header) const {
+        std::size_t i = header + 1;
+        while (i < lines_.size() && !SectionName(lines_[i])) ++i;
+        return i;
+    }
+    std::string Line(std::string text) const { return crlf_ ? text + "\r" : text; }
+
+    void Set(const std::string& section, const std::string& key, const std::string& value) {
+        // Blanks at either end survive only inside quotes, as the reader takes them off.
+        const bool quote = !value.empty() && (std::isspace(static_cast<unsigned char>(value.front())) ||
+                                              std::isspace(static_cast<unsigned char>(value.back())));
+        const std::string assignment = key + "=" + (quote ? "\"" + value + "\"" : value);
+        const std::size_t h = FindSection(section, 0);
+        if (h == lines_.size()) {
+            if (!lines_.empty() && !TrimLine(lines_.back()).empty()) lines_.push_back(Line(""));
+            lines_.push_back(Line("[" + section + "]"));
+            lines_.push_back(Line(assignment));
+            return;
+        }
+        const std::size_t end = SectionEnd(h);
+        std::size_t insertAt = h + 1;
+        for (std::size_t i = h + 1; i < end; ++i) {
+            if (IsKey(i, key)) {
+                const std::string_view line = TrimLine(lines_[i]);
+                const std::string written(TrimLine(line.substr(0, line.find('='))));
+                lines_[i] = Line(written + assignment.substr(key.size()));
+                return;
+            }
+            if (!TrimLine(lines_[i]).empty()) insertAt = i + 1;
+        }
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line(assignment));
+    }
+
+    std::vector<std::string> lines_;
+    bool bom_ = false;
+    bool crlf_ = false;
+};
 
 bool WriteAll(int fd, const std::string& data) {
     const char* p = data.data();
@@ -270,14 +415,14 @@ void IniFile::EraseSection(std::string_view section) {
 
 bool IniFile::Save() {
     // Start from the file as it is now: keys written by someone else since we read it survive.
-    auto fresh = std::make_unique<Impl>();
-    if (LoadInto(fresh->ini, file_) == LoadResult::Failed) return false;  // would lose its content
-    for (const Change& c : impl_->changes) Apply(fresh->ini, c);
-    std::string text;
-    if (fresh->ini.Save(text) < 0) return false;
-    // The writer puts two blank lines between sections; one is what people write.
-    for (size_t at; (at = text.find("\n\n\n")) != std::string::npos;) text.erase(at, 1);
+    std::string current;
+    if (ReadText(file_, current) == LoadResult::Failed) return false;  // would lose its content
+    IniLines lines(current);
+    for (const Change& c : impl_->changes) lines.Apply(c);
+    std::string text = lines.Text();
     if (!ReplaceFile(file_, text)) return false;
+    auto fresh = std::make_unique<Impl>();
+    Parse(fresh->ini, std::move(text));
     impl_ = std::move(fresh);
     return true;
 }

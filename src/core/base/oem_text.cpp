@@ -228,4 +228,64 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(first, last - first));
 }
 
+bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+bool HasControlCharacters(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto [c, len] = DecodeOne(utf8, i);
+        if (c != kInvalid && IsControlCharacter(c)) return true;
+        i += len;
+    }
+    return false;
+}
+
+std::string SanitizeText(std::string_view bytes, char replacement) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto [c, len] = DecodeOne(bytes, i);
+        if (c == kInvalid)
+            AppendUtf8(out, 0xFFFD);
+        else if (IsControlCharacter(c))
+            out += replacement;
+        else
+            out.append(bytes.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+std::string EscapeControlCharacters(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto [c, len] = DecodeOne(bytes, i);
+        if (c == kInvalid || c < 0x80) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\t') {
+                out += "\\t";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else if (c == kInvalid || IsControlCharacter(c)) {
+                out += "\\x";
+                out += kHex[b >> 4];
+                out += kHex[b & 15];
+            } else {
+                out += static_cast<char>(b);
+            }
+        } else if (IsControlCharacter(c)) {
+            out += "\\u00";
+            out += kHex[(c >> 4) & 15];
+            out += kHex[c & 15];
+        } else {
+            out.append(bytes.substr(i, len));
+        }
+        i += len;
+    }
+    return out;
+}
+
 }  // namespace vmx::base

@@ -33,4 +33,14 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Without blanks and control characters at both ends.
 std::string Trim(std::string_view s);
 
+// Control characters: C0 (below U+0020), DEL and C1 (U+0080 to U+009F).
+bool IsControlCharacter(char32_t c);
+bool HasControlCharacters(std::string_view utf8);
+// Text fit to store from outside data: each malformed byte becomes U+FFFD and each control
+// character `replacement`.
+std::string SanitizeText(std::string_view bytes, char replacement = '?');
+// Text safe to print on a terminal: control characters and malformed bytes written as escapes
+// ("\n", "\t", "\x1b", "\u0085"), so stored text can never drive the terminal.
+std::string EscapeControlCharacters(std::string_view bytes);
+
 }  // namespace vmx::base

@@ -12,6 +12,7 @@
 #include "device/folder_scan.h"
 #include "device/image_placing.h"
 #include "device/link_control.h"
+#include "device/memory_image.h"
 #include "device/serial_link.h"
 #include "storage/placing_rows.h"
 
@@ -140,13 +141,18 @@ ReadOutcome DeviceContents::ReadFolderFiles(const fs::path& root, const fs::path
     env.progress.SetCaption(app::Tr("strReadScanning"));
     {
         ScopedPumpSink pump(&env.progress);
-        if (ScanFolder(root, routes ? kRouteFileFilter : kMeasurementFileFilter, files_) > 0) {
+        unreadable_.clear();
+        if (ScanFolder(root, routes ? kRouteFileFilter : kMeasurementFileFilter, files_, &unreadable_) > 0 &&
+            !env.progress.Cancelled()) {
             Status(env, app::Tr("strReadLoading"));
-            LoadFiles(files_);
-            fileListValid_ = true;
+            fileListValid_ = LoadFiles(files_, [&env] { return env.progress.Cancelled(); });
         }
     }
     if (!fileListValid_) FreeFileList(files_);
+    if (env.progress.Cancelled()) {
+        out.status = ReadStatus::Cancelled;
+        return out;
+    }
     out.status = fileListValid_ ? ReadStatus::Files : ReadStatus::NoFiles;
     return out;
 }
@@ -172,34 +178,18 @@ DeviceContents::LoadResult DeviceContents::LoadBufferFile(const fs::path& file, 
     // The image held so far stays until the new one has been read whole: picking a wrong file
     // must not lose what was read from an instrument.
     std::vector<std::uint8_t> bytes;
-    {
-        std::ifstream in(file, std::ios::binary | std::ios::ate);
-        if (!in) {
-            prompter.ShowError("strDeviceImageUnreadable",
-                               app::TrF("strDeviceImageUnreadable", {file.string()}));
-            return LoadResult::Failed;
-        }
-        const std::streamoff size = in.tellg();
-        if (size <= 0) {
-            prompter.ShowError("strReadNotEnoughMemory", app::Tr("strReadNotEnoughMemory"));
-            return LoadResult::Failed;
-        }
-        try {
-            bytes.resize(static_cast<std::size_t>(size));
-        } catch (const std::bad_alloc&) {
-            prompter.ShowError("strReadNotEnoughMemory", app::Tr("strReadNotEnoughMemory"));
-            return LoadResult::Failed;
-        } catch (const std::length_error&) {
-            prompter.ShowError("strReadNotEnoughMemory", app::Tr("strReadNotEnoughMemory"));
-            return LoadResult::Failed;
-        }
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!in) {
-            prompter.ShowError("strDeviceImageUnreadable",
-                               app::TrF("strDeviceImageUnreadable", {file.string()}));
-            return LoadResult::Failed;
-        }
+    try {
+        bytes = ReadImageFile(file);
+    } catch (const std::bad_alloc&) {
+        prompter.ShowError("strReadNotEnoughMemory", app::Tr("strReadNotEnoughMemory"));
+        return LoadResult::Failed;
+    } catch (const Error& e) {
+        prompter.ShowError(e.what());
+        return LoadResult::Failed;
+    }
+    if (bytes.empty()) {
+        prompter.ShowError("strReadNotEnoughMemory", app::Tr("strReadNotEnoughMemory"));
+        return LoadResult::Failed;
     }
     image_ = std::move(bytes);
     imageValid_ = true;
@@ -247,7 +237,7 @@ void DeviceContents::SaveBufferFile(const fs::path& file) const {
 // Placing
 
 PlacingResult DeviceContents::PlaceInto(storage::TdmData& ctx, const PlacingSelection& selection,
-                                        app::Prompter& prompter, bool noiseReduction) {
+                                        app::Prompter& prompter, bool noiseReduction, app::ProgressSink* progress) {
     if (!imageValid_ && !fileListValid_) return {};
     if (!EnsureOpen(ctx)) return {};
     storage::Transaction tx(ctx.Db());
@@ -263,7 +253,7 @@ PlacingResult DeviceContents::PlaceInto(storage::TdmData& ctx, const PlacingSele
     }
     if (fileListValid_) {
         app::Log("Applying files to " + ctx.Alias());
-        const PlacingResult files = PlaceFiles(ctx, files_, selection, driveRoot_, prompter);
+        const PlacingResult files = PlaceFiles(ctx, files_, selection, driveRoot_, prompter, progress);
         // Cancel takes back the whole placing, the image's part included.
         if (files.cancelled) return files;
         result += files;

@@ -97,8 +97,9 @@ public:
     // "Place data here": the valid image, then the valid file list, into `ctx`, all in one
     // transaction. Does nothing (placed false) when neither is valid or the database is not open
     // (it is reopened once first).
+    // A Cancel through `progress` rolls the placing back, as Cancel in the collision dialog does.
     PlacingResult PlaceInto(storage::TdmData& ctx, const PlacingSelection& selection, app::Prompter& prompter,
-                            bool noiseReduction);
+                            bool noiseReduction, app::ProgressSink* progress = nullptr);
 
     // ---- state ----
     bool ImageValid() const { return imageValid_; }
@@ -106,6 +107,8 @@ public:
     const std::vector<std::uint8_t>& Image() const { return image_; }
     std::size_t ImageSize() const { return image_.size(); }
     const FileList& Files() const { return files_; }
+    // Folders of the last folder read that could not be listed.
+    const std::vector<std::string>& Unreadable() const { return unreadable_; }
     // The part of the files' paths that plays the drive (the volume's root, or the file system's).
     const std::filesystem::path& DriveRoot() const { return driveRoot_; }
     const std::string& SerialText() const { return serialText_; }
@@ -130,6 +133,7 @@ private:
     std::vector<std::uint8_t> image_;
     bool imageValid_ = false;
     FileList files_;
+    std::vector<std::string> unreadable_;
     bool fileListValid_ = false;
     std::filesystem::path driveRoot_;
     std::string serialText_;

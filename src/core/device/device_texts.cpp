@@ -23,6 +23,9 @@ constexpr app::TextEntry kTable[] = {
      "Порт занят или его номер не от 1 до 4"},
     {"strDeviceImageUnreadable", "Unable to read the memory image file %s",
      "Не удалось прочитать файл образа памяти %s"},
+    {"strDeviceImageNotAFile", "%s is not a file", "%s не является файлом"},
+    {"strDeviceImageTooLarge", "%s is larger than the memory of any analyser (%d bytes)",
+     "%s больше памяти любого анализатора (%d байт)"},
     {"strDeviceImageUnwritable", "Unable to write the memory image file %s",
      "Не удалось записать файл образа памяти %s"},
 };

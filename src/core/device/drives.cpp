@@ -10,6 +10,7 @@
 
 #include "base/byte_order.h"
 #include "base/oem_text.h"
+#include "base/regular_file.h"
 #include "device/device_kinds.h"
 
 namespace vmx::device {
@@ -24,11 +25,10 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWhole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+// The start of a file: only the identifier and serial number are ever looked at.
+std::optional<std::vector<std::uint8_t>> ReadStart(const fs::path& file) {
+    std::vector<std::uint8_t> data;
+    if (base::ReadRegularFile(file, 4096, data, true) != base::FileRead::Ok) return std::nullopt;
     return data;
 }
 
@@ -137,7 +137,7 @@ int DetectDriveDevice(int kind, DeviceInfoRecord& info, const VolumeSource& volu
         const std::string label = base::Trim(v.Label);
         std::optional<SysInfo> sys;
         if (auto file = FindSysInfoFile(v.Root)) {
-            if (auto contents = ReadWhole(*file)) sys = ParseSysInfo(*contents);
+            if (auto contents = ReadStart(*file)) sys = ParseSysInfo(*contents);
         }
         const bool byLabel = label.find(wanted) != std::string::npos;
         const bool byFile = sys && sys->Identifier == wanted;

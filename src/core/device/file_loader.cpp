@@ -7,6 +7,8 @@
 
 #include "app/log.h"
 #include "base/oem_text.h"
+#include "base/regular_file.h"
+#include "records/alignment.h"
 #include "device/byte_order_conversion.h"
 #include "device/file_dates.h"
 #include "device/route_files.h"
@@ -38,6 +40,20 @@ std::size_t MinimumFileBuffer(int kind) {
     }
 }
 
+std::size_t MaximumFileBytes(int kind) {
+    switch (kind) {
+        // Two channels of 65535 four-byte values after the 274-byte header; the fixed and long
+        // layouts end sooner.
+        case FileKindSpectrum: return 274 + 2 * 65535 * 4;
+        // 65535 four-byte items after the 134-byte header; the structured layout counts its
+        // size in 16 bits.
+        case FileKindBalance: return 134 + 65535 * 4;
+        case FileKindAlignment: return records::kAlignMaxSize;
+        // Short records; a folder description is a few lines of names.
+        default: return 64 * 1024;
+    }
+}
+
 void FreeFileList(FileList& list) {
     list.clear();
     list.shrink_to_fit();
@@ -58,15 +74,15 @@ std::optional<LoadedFile> LoadMeasurementFile(int kind, std::span<const std::uin
 std::optional<LoadedFile> LoadMeasurementFile(const fs::path& file) {
     const int kind = FileKindOfExtension(file.extension().string());
     if (kind == 0) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // Conversion never looks past what the kind can hold, so a longer file is read only that far.
+    std::vector<std::uint8_t> contents;
+    if (base::ReadRegularFile(file, MaximumFileBytes(kind), contents, true) != base::FileRead::Ok) return std::nullopt;
     return LoadMeasurementFile(kind, contents, FileDate(file));
 }
 
-void LoadFiles(FileList& list) {
+bool LoadFiles(FileList& list, const std::function<bool()>& cancelled) {
     for (auto& entry : list) {
+        if (cancelled && cancelled()) return false;
         if (entry.Loaded()) continue;
         const fs::path path(entry.Path);
         const std::string name = base::Utf8Upper(path.filename().string());
@@ -81,6 +97,7 @@ void LoadFiles(FileList& list) {
         entry.File = LoadMeasurementFile(path);
         if (!entry.File) app::Log("Instrument file skipped: " + entry.Path);
     }
+    return true;
 }
 
 }  // namespace vmx::device

@@ -3,6 +3,7 @@
 // buffers, route files into their entries.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -14,11 +15,12 @@ namespace vmx::device {
 // size (or the file size when larger) plus 32 zero bytes, converted to little-endian. nullopt for
 // other extensions and empty contents.
 std::optional<LoadedFile> LoadMeasurementFile(int kind, std::span<const std::uint8_t> contents, double date);
+// Only regular files are read, and only as far as the kind can hold.
 std::optional<LoadedFile> LoadMeasurementFile(const std::filesystem::path& file);
 
 // Loads every entry of the list that is not loaded yet: names containing "routes.src" as route
 // files, others by extension; files that cannot be read, are empty or have another extension
-// stay unloaded (and are logged).
-void LoadFiles(FileList& list);
+// stay unloaded (and are logged). False when `cancelled` said so between two files.
+bool LoadFiles(FileList& list, const std::function<bool()>& cancelled = {});
 
 }  // namespace vmx::device

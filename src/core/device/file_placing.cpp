@@ -194,7 +194,7 @@ std::array<std::string, 4> FolderLevelNames(const std::string& filePath, const f
 }
 
 PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const PlacingSelection& selection,
-                         const fs::path& driveRoot, app::Prompter& prompter) {
+                         const fs::path& driveRoot, app::Prompter& prompter, app::ProgressSink* progress) {
     PlacingResult result;
     result.placed = true;
     const std::vector<PlacingEntry> entries = ExpandFileList(list);
@@ -209,7 +209,15 @@ PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const Plac
     storage::PlacingRows rows(ctx);
     PointResolver points(rows, result);
     app::CollisionRun collisions(prompter);
+    auto cancelled = [] {
+        // Cancel takes back everything written so far: the transaction is not committed.
+        PlacingResult r;
+        r.placed = true;
+        r.cancelled = true;
+        return r;
+    };
     for (const PlacingEntry& e : entries) {
+        if (progress != nullptr && progress->Cancelled()) return cancelled();
         if (e.file && e.file->Kind == FileKindFolder) continue;
         std::vector<ConvertedMeasurement> records;
         if (e.routes) {
@@ -248,13 +256,7 @@ PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const Plac
                     ++result.measurementsAdded;
                     break;
                 case app::CollisionChoice::Skip: ++result.measurementsSkipped; break;
-                default: {
-                    // Cancel stops the placing; the transaction puts back everything it wrote.
-                    PlacingResult cancelled;
-                    cancelled.placed = true;
-                    cancelled.cancelled = true;
-                    return cancelled;
-                }
+                default: return cancelled();
             }
         }
     }

@@ -31,8 +31,10 @@ std::array<std::string, 4> FolderLevelNames(const std::string& filePath, const s
 
 // Places the list in one transaction (joining a running one). Cancel in the collision dialog
 // rolls everything back and returns with `cancelled`; a database failure throws, likewise
-// leaving the database as it was. Converted records are made one file at a time.
+// leaving the database as it was. Converted records are made one file at a time. A Cancel
+// through `progress` between files ends the same way as Cancel in the dialog.
 PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const PlacingSelection& selection,
-                         const std::filesystem::path& driveRoot, app::Prompter& prompter);
+                         const std::filesystem::path& driveRoot, app::Prompter& prompter,
+                         app::ProgressSink* progress = nullptr);
 
 }  // namespace vmx::device

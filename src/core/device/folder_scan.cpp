@@ -20,7 +20,7 @@ std::string Lower(std::string_view s) {
 }
 
 // False when cancelled.
-bool ScanOne(const fs::path& folder, const std::string& filter, FileList& list) {
+bool ScanOne(const fs::path& folder, const std::string& filter, FileList& list, std::vector<std::string>* unreadable) {
     std::atomic<bool> cancelled{false};
     CancelTarget target(cancelled);
     ReportProgress(folder.string(), kProgressFolderScan, 0, 0);
@@ -34,6 +34,7 @@ bool ScanOne(const fs::path& folder, const std::string& filter, FileList& list) 
         if (fs::is_directory(status)) folders.push_back(it->path());
         else files.push_back(it->path());
     }
+    if (ec && unreadable != nullptr) unreadable->push_back(folder.string());
     // Directory order differs between file systems; name order keeps reads repeatable.
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
@@ -46,7 +47,7 @@ bool ScanOne(const fs::path& folder, const std::string& filter, FileList& list) 
     for (const auto& sub : folders) {
         PumpMessages();
         if (cancelled) return false;
-        if (!ScanOne(sub, filter, list)) return false;
+        if (!ScanOne(sub, filter, list, unreadable)) return false;
     }
     return true;
 }
@@ -60,8 +61,8 @@ bool MatchesFilter(std::string_view fileName, std::string_view filter) {
     return Lower(filter).find(key) != std::string::npos;
 }
 
-int ScanFolder(const fs::path& folder, std::string_view filter, FileList& list) {
-    if (!ScanOne(folder, std::string(filter), list)) return -1;
+int ScanFolder(const fs::path& folder, std::string_view filter, FileList& list, std::vector<std::string>* unreadable) {
+    if (!ScanOne(folder, std::string(filter), list, unreadable)) return -1;
     return list.empty() ? -1 : static_cast<int>(std::min<std::size_t>(list.size(), INT32_MAX));
 }
 

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string_view>
 
+#include <string>
+#include <vector>
+
 #include "device/instrument_files.h"
 
 namespace vmx::device {
@@ -19,6 +22,8 @@ bool MatchesFilter(std::string_view fileName, std::string_view filter);
 // folders are not followed). Reports progress kind 6 with each folder's path and stops when the
 // user cancels (see link_control.h). Returns the number of files in the list, or -1 when there
 // are none or the scan was cancelled.
-int ScanFolder(const std::filesystem::path& folder, std::string_view filter, FileList& list);
+// Folders that could not be listed are added to `unreadable` when given.
+int ScanFolder(const std::filesystem::path& folder, std::string_view filter, FileList& list,
+               std::vector<std::string>* unreadable = nullptr);
 
 }  // namespace vmx::device

@@ -23,6 +23,8 @@ inline constexpr int FileKindFolder = 20;    // .FLD
 int FileKindOfExtension(std::string_view extension);
 // The smallest buffer a file of the kind is read into (before the 32 spare bytes).
 std::size_t MinimumFileBuffer(int kind);
+// The most bytes of a file of the kind that conversion can use.
+std::size_t MaximumFileBytes(int kind);
 inline constexpr std::size_t kSpareFileBytes = 32;
 
 // Variants of a spectrum file, told apart by the marker of its first byte and its word 1.

@@ -4,7 +4,9 @@
 
 #include "base/date_time.h"
 #include "base/error.h"
+#include "app/texts.h"
 #include "base/oem_text.h"
+#include "base/regular_file.h"
 
 namespace vmx::device {
 
@@ -151,6 +153,17 @@ std::vector<std::uint8_t> MemoryImage::RawData(const ImageRecord& head) const {
     auto parts = ContinuationData(head);
     data.insert(data.end(), parts.begin(), parts.end());
     return data;
+}
+
+std::vector<std::uint8_t> ReadImageFile(const std::filesystem::path& file) {
+    std::vector<std::uint8_t> bytes;
+    switch (base::ReadRegularFile(file, kMaxImageSize, bytes)) {
+        case base::FileRead::Ok: return bytes;
+        case base::FileRead::NotRegular: throw Error(app::TrF("strDeviceImageNotAFile", {file.string()}));
+        case base::FileRead::TooLarge:
+            throw Error(app::TrF("strDeviceImageTooLarge", {file.string(), static_cast<std::int64_t>(kMaxImageSize)}));
+        default: throw Error(app::TrF("strDeviceImageUnreadable", {file.string()}));
+    }
 }
 
 }  // namespace vmx::device

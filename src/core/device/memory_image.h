@@ -4,6 +4,7 @@
 // field that would lie outside the image is treated as absent.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
@@ -20,6 +21,9 @@ inline constexpr std::size_t kBaudIndexOffset = 3839;
 inline constexpr std::size_t kSettingsBlockOffset = 3840;
 inline constexpr std::size_t kSettingsBlockSize = 256;
 inline constexpr std::size_t kImagePageSize = 32768;
+// The largest image an analyser can hold: 65535 KB of memory, no reserved pages, plus the spare
+// bytes a read adds. A saved image of more is not one.
+inline constexpr std::size_t kMaxImageSize = (65535 + 32) * 1024 + 64000;
 inline constexpr std::size_t kImageDataOffset = 32768;
 inline constexpr std::size_t kImageRecordSize = 128;
 inline constexpr std::size_t kImageRecordDataSize = 122;
@@ -100,5 +104,9 @@ private:
     std::size_t recordCount_ = 0;
     std::map<Key, std::vector<std::size_t>> parts_;  // records with a nonzero sequence
 };
+
+// A saved memory image read from a file. vmx::Error saying why when it is not a regular file,
+// holds more than any analyser's memory or cannot be read.
+std::vector<std::uint8_t> ReadImageFile(const std::filesystem::path& file);
 
 }  // namespace vmx::device

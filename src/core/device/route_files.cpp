@@ -7,6 +7,7 @@
 
 #include "base/byte_order.h"
 #include "base/crc.h"
+#include "base/regular_file.h"
 #include "base/rounding.h"
 #include "device/byte_order_conversion.h"
 #include "device/file_dates.h"
@@ -88,9 +89,9 @@ std::optional<RouteFile> ReadRouteFile(std::span<const std::uint8_t> contents) {
 }
 
 std::optional<RouteFile> LoadRouteFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr std::uint64_t kMaxRouteFile = kRouteHeaderSize + 65535 * kRouteEntrySizeV2 + 2;
+    std::vector<std::uint8_t> contents;
+    if (base::ReadRegularFile(path, kMaxRouteFile, contents) != base::FileRead::Ok) return std::nullopt;
     auto file = ReadRouteFile(contents);
     if (file) file->Date = FileDate(path);
     return file;

@@ -34,7 +34,8 @@ void RouteEntryToBigEndian(std::span<std::uint8_t> entry);
 // Parses a whole route file. nullopt when it is shorter than its header; entries are read while
 // whole ones remain (so a partial entry or the checksum is never taken for an entry).
 std::optional<RouteFile> ReadRouteFile(std::span<const std::uint8_t> contents);
-// From disk, dated by the file's modification time; nullopt when it cannot be read or is short.
+// From disk, dated by the file's modification time; nullopt when it cannot be read, is short, is
+// not a regular file or is longer than the 65535 entries its header can count.
 std::optional<RouteFile> LoadRouteFile(const std::filesystem::path& file);
 
 // The file checksum over the header and the entries (as they are on the drive) laid out in

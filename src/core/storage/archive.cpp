@@ -14,13 +14,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <random>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "app/home.h"
 #include "app/texts.h"
+#include "app/work_files.h"
 #include "base/byte_order.h"
 #include "base/crc.h"
 #include "base/error.h"
@@ -59,6 +60,7 @@ constexpr std::string_view kNameTooLong = "strArchiveNameTooLong";
 constexpr std::string_view kUnableToWrite = "strArchiveUnableToWrite";
 constexpr std::string_view kArchiveTooLarge = "strArchiveTooLarge";
 constexpr std::string_view kFileTooLarge = "strArchiveFileTooLarge";
+constexpr std::string_view kLinkInPath = "strArchiveLinkInPath";
 
 [[noreturn]] void Fail(std::string_view key) { throw Error(app::Tr(key)); }
 [[noreturn]] void Fail(std::string_view key, std::initializer_list<base::FormatArg> args) {
@@ -85,20 +87,15 @@ bool CloseWritten(FilePtr& f, bool sync) {
     return std::fclose(f.release()) == 0 && ok;
 }
 
-std::string RandomTag() {
-    thread_local std::mt19937_64 gen{std::random_device{}()};
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string tag;
-    auto v = gen();
-    for (int i = 0; i < 12; ++i, v >>= 4) tag += kHex[v & 15];
-    return tag;
-}
-
 // A file that did not exist before, opened for writing. Exclusive creation means two runs never
 // share one and an existing file (or a link planted under that name) is never followed.
-std::pair<FilePtr, fs::path> CreateUnique(const fs::path& dir, std::string_view prefix) {
+// The name carries our process ID: a later run removes the leftovers of a killed one.
+constexpr std::string_view kWorkPrefix = "ZLB";
+constexpr std::string_view kWorkSuffix = ".tmp";
+
+std::pair<FilePtr, fs::path> CreateUnique(const fs::path& dir) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path p = dir / (std::string(prefix) + RandomTag() + ".tmp");
+        fs::path p = dir / app::WorkName(kWorkPrefix, kWorkSuffix);
         if (std::FILE* f = std::fopen(p.c_str(), "wbx")) return {FilePtr(f), p};
         if (errno != EEXIST) break;
     }
@@ -235,6 +232,20 @@ std::optional<fs::path> SafeRelativeFolder(std::string_view stored) {
         start = end + 1;
     }
     return rel;
+}
+
+// A folder on the way from `root` down `rel` that exists as a link: writing through it could
+// land anywhere. Folders still missing are created by the extraction itself.
+bool PassesLink(const fs::path& root, const fs::path& rel) {
+    fs::path p = root;
+    for (const auto& part : rel) {
+        p /= part;
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(p, ec);
+        if (st.type() == fs::file_type::symlink) return true;
+        if (ec || st.type() != fs::file_type::directory) return false;
+    }
+    return false;
 }
 
 // The stored path of a file: its folder with the root (and any drive) removed, "\" separated.
@@ -383,7 +394,8 @@ void ReplaceFile(const fs::path& temp, const fs::path& target, Buffers& buf) {
     if (!ec) return;
     if (ec != std::errc::cross_device_link) Fail(kUnableToWrite, {PathText(target)});
 
-    auto [side, sidePath] = CreateUnique(target.parent_path(), "ZLB");
+    app::RemoveStaleWork(target.parent_path(), kWorkPrefix, kWorkSuffix);
+    auto [side, sidePath] = CreateUnique(target.parent_path());
     if (!side) Fail(kUnableToWrite, {PathText(target)});
     TempFile sideGuard(sidePath);
     FilePtr in = OpenRead(temp);
@@ -522,23 +534,29 @@ void Archive::AddFiles(const std::vector<fs::path>& files) {
         std::uint64_t size;
     };
     std::vector<Source> sources;
+    // A file that cannot go in: logged when skipping is allowed, else nothing is written at all.
+    std::vector<std::string> leftOut;
+    auto leaveOut = [&](std::string problem) {
+        if (!options_.allowSkipping) leftOut.push_back(problem);
+        errorLog_.push_back(std::move(problem));
+    };
     auto consider = [&](const fs::path& given) {
         std::error_code ec;
         const fs::path file = fs::absolute(given, ec).lexically_normal();
         Source s{file, PathText(file.filename()), options_.storePaths ? StoredPathOf(file) : std::string(), 0};
         if (s.name.size() > kMaxNameBytes || s.path.size() > kMaxNameBytes) {
-            errorLog_.push_back(app::TrF(kNameTooLong, {PathText(given)}));
+            leaveOut(app::TrF(kNameTooLong, {PathText(given)}));
             return;
         }
         // What the extraction would refuse is not written in the first place.
         if (!IsSafeComponent(s.name)) {
-            errorLog_.push_back(app::TrF(kUnsafeName, {PathText(given)}));
+            leaveOut(app::TrF(kUnsafeName, {PathText(given)}));
             return;
         }
         s.size = fs::file_size(file, ec);
         if (ec) s.size = 0;
         if (s.size > kMaxU32) {
-            errorLog_.push_back(app::TrF(kFileTooLarge, {PathText(given)}));
+            leaveOut(app::TrF(kFileTooLarge, {PathText(given)}));
             return;
         }
         sources.push_back(std::move(s));
@@ -555,7 +573,7 @@ void Archive::AddFiles(const std::vector<fs::path>& files) {
             else if (options_.recurse && !it->is_symlink(sec) && it->is_directory(sec))
                 subs.push_back(it->path());
         }
-        if (ec) errorLog_.push_back(app::TrF(kUnableToOpen, {PathText(dir)}));
+        if (ec) leaveOut(app::TrF(kUnableToOpen, {PathText(dir)}));
         std::sort(plain.begin(), plain.end());
         std::sort(subs.begin(), subs.end());
         for (const auto& f : plain) consider(f);
@@ -569,8 +587,15 @@ void Archive::AddFiles(const std::vector<fs::path>& files) {
         else if (st.type() == fs::file_type::regular)
             consider(given);
         else
-            errorLog_.push_back(app::TrF(kUnableToOpen, {PathText(given)}));
+            leaveOut(app::TrF(kUnableToOpen, {PathText(given)}));
     }
+    auto failIfLeftOut = [&] {
+        if (leftOut.empty()) return;
+        std::string text;
+        for (const auto& line : leftOut) text += (text.empty() ? "" : "\n") + line;
+        throw Error(text);
+    };
+    failIfLeftOut();
 
     std::uint64_t total = state_ == State::Open ? dataSize_ : 0;
     for (const auto& s : sources) total += s.size;
@@ -578,7 +603,8 @@ void Archive::AddFiles(const std::vector<fs::path>& files) {
     Buffers buf;
 
     const fs::path tempDir = app::Home::SystemTemp();
-    auto [tempFile, tempPath] = CreateUnique(tempDir, "ZLB");
+    app::RemoveStaleWork(tempDir, kWorkPrefix, kWorkSuffix);
+    auto [tempFile, tempPath] = CreateUnique(tempDir);
     if (!tempFile) Fail(kUnableToWrite, {PathText(tempDir / "ZLB")});
     TempFile tempGuard(tempPath);
     Writer w(std::move(tempFile), PathText(file_));
@@ -595,7 +621,8 @@ void Archive::AddFiles(const std::vector<fs::path>& files) {
     for (const auto& s : sources) {
         FilePtr in = OpenRead(s.file);
         if (!in) {
-            errorLog_.push_back(app::TrF(kUnableToOpen, {PathText(s.file)}));
+            leaveOut(app::TrF(kUnableToOpen, {PathText(s.file)}));
+            failIfLeftOut();
             continue;
         }
         std::setvbuf(in.get(), nullptr, _IONBF, 0);  // reads are already large
@@ -605,12 +632,9 @@ void Archive::AddFiles(const std::vector<fs::path>& files) {
         e.path = s.path;
         e.offset = static_cast<std::uint32_t>(w.Pos());
         const AppendResult r = AppendBlock(in.get(), s.size, level, w, buf, meter, done, e);
-        if (r == AppendResult::ReadError) {
-            errorLog_.push_back(app::TrF(kUnableToOpen, {PathText(s.file)}));
-            continue;
-        }
-        if (r == AppendResult::TooLarge) {
-            errorLog_.push_back(app::TrF(kFileTooLarge, {PathText(s.file)}));
+        if (r == AppendResult::ReadError || r == AppendResult::TooLarge) {
+            leaveOut(app::TrF(r == AppendResult::TooLarge ? kFileTooLarge : kUnableToOpen, {PathText(s.file)}));
+            failIfLeftOut();
             continue;
         }
         if (w.Pos() > kMaxU32 || entries.size() >= kMaxEntries) Fail(kArchiveTooLarge);
@@ -668,6 +692,7 @@ void Archive::ExtractAll(const fs::path& folder) {
         std::optional<fs::path> sub = fs::path();
         if (options_.extractWithPaths) sub = SafeRelativeFolder(e.path);
         if (!sub) Fail(kUnsafeName, {e.path + e.name});
+        if (PassesLink(folder, *sub)) Fail(kLinkInPath, {e.path + e.name});
         targets.push_back(folder / *sub / PathFromText(e.name));
     }
     std::error_code ec;
@@ -683,6 +708,7 @@ void Archive::ExtractAll(const fs::path& folder) {
     Meter meter(*progress_, total);
     Buffers buf;
     std::uint64_t done = 0;
+    std::set<fs::path> cleaned;  // folders already rid of a killed run's work files
 
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const ArchiveEntry& e = entries_[i];
@@ -694,7 +720,9 @@ void Archive::ExtractAll(const fs::path& folder) {
         // Written beside the target and renamed over it once complete and checked: a corrupt
         // entry never replaces a good file, and a link planted under the target's name is replaced,
         // not followed.
-        auto created = CreateUnique(target.parent_path(), "ZLB");
+        if (cleaned.insert(target.parent_path()).second)
+            app::RemoveStaleWork(target.parent_path(), kWorkPrefix, kWorkSuffix);
+        auto created = CreateUnique(target.parent_path());
         FilePtr out = std::move(created.first);
         const fs::path tempPath = created.second;
         if (!out) Fail(kUnableToWrite, {PathText(target)});

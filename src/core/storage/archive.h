@@ -29,6 +29,9 @@ struct ArchiveOptions {
     bool recurse = false;           // descend into sub-folders when adding a folder
     bool storePaths = false;        // keep the folder of each added file
     bool extractWithPaths = false;  // recreate stored folders on extraction
+    // Files that cannot be added (unreadable, too large, names too long) are logged and left out
+    // instead of failing the whole archive. Off: an archive never silently lacks a file.
+    bool allowSkipping = false;
 };
 
 class Archive {
@@ -37,18 +40,21 @@ public:
     ArchiveOptions& Options() { return options_; }
 
     // Errors are vmx::Error with the translated text; a cancel through the progress sink is
-    // vmx::SilentCancel and leaves the archive file as it was.
+    // vmx::SilentCancel and leaves the archive file as it was. AddFiles fails, leaving the archive
+    // as it was, when a file would be left out and skipping is not allowed.
     void OpenArchive(const std::filesystem::path& file);
     void CreateArchive(const std::filesystem::path& file);
     void AddFiles(const std::vector<std::filesystem::path>& files);
-    // Refuses (before writing anything) an archive whose names would land outside `folder`.
+    // Refuses (before writing anything) an archive whose names would land outside `folder`, or
+    // whose stored folders would pass through a link already in it.
     void ExtractAll(const std::filesystem::path& folder);
     void CloseArchive();
 
     const std::vector<ArchiveEntry>& Entries() const { return entries_; }
     const std::filesystem::path& File() const { return file_; }
     bool IsOpen() const { return state_ != State::Closed; }
-    // Problems that did not stop the operation (unreadable files, duplicates), in order.
+    // Problems that did not stop the operation (duplicates; with allowSkipping the files left
+    // out), in order.
     const std::vector<std::string>& ErrorLog() const { return errorLog_; }
 
 private:

@@ -18,6 +18,8 @@ constexpr app::TextEntry kTable[] = {
     {"strArchiveUnableToWrite", "Unable to write file (%s)", "Не удается записать файл (%s)"},
     {"strArchiveTooLarge", "The archive is too large", "Архив слишком велик"},
     {"strArchiveFileTooLarge", "File too large (%s)", "Файл слишком велик (%s)"},
+    {"strArchiveLinkInPath", "A folder on the way is a link, nothing was extracted (%s)",
+     "Папка на пути является ссылкой, ничего не извлечено (%s)"},
 };
 }  // namespace
 const std::span<const app::TextEntry> kArchiveTexts{kTable};

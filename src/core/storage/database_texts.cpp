@@ -21,6 +21,13 @@ constexpr app::TextEntry kTable[] = {
      "База данных используется и не может быть восстановлена сейчас."},
     {"strDbMaskDataShort", "The mask data is too short for %d lines.",
      "Данных маски недостаточно для %d линий."},
+    // Why a folder cannot be opened as a database, in the user's words.
+    {"strDbNone", "There is no Velmorix database in %s.", "В папке %s нет базы данных Velmorix."},
+    {"strDbForeign", "%s is not a Velmorix database.", "%s не является базой данных Velmorix."},
+    {"strDbDamaged", "The database %s is damaged: run the database check (db check).",
+     "База данных %s повреждена: выполните проверку базы (db check)."},
+    {"strDbOldVersion", "The database %s is of version %s: upgrade it first (db upgrade).",
+     "База данных %s версии %s: сначала обновите её (db upgrade)."},
 };
 }  // namespace
 const std::span<const app::TextEntry> kDatabaseTexts{kTable};

@@ -1,6 +1,8 @@
 #include "storage/placing_rows.h"
 
-#include <array>
+#include <map>
+#include <unordered_map>
+#include <utility>
 
 #include "base/oem_text.h"
 #include "storage/plant_rows.h"
@@ -10,43 +12,67 @@ namespace vmx::storage {
 
 std::string StoredNodeName(int level, std::string_view name) {
     CheckLevel(level);
+    // Names from instruments and folders: a control character or a byte that is not text must
+    // neither reach a terminal nor break the JSON of every later listing.
+    const std::string clean = base::SanitizeText(name);
     const FieldDef* field = GetTable(LevelTableName(level)).Field("NAME");
     const auto size = static_cast<std::size_t>(field != nullptr ? field->size : 0);
-    if (size == 0 || base::Utf8Length(name) <= size) return std::string(name);
-    return base::Utf8Left(name, size);
+    if (size == 0 || base::Utf8Length(clean) <= size) return clean;
+    return base::Utf8Left(clean, size);
 }
 
+// The children of one parent, name -> first ID, read once per parent and kept up to date by
+// this placing's own inserts. Asking the database for each name instead scans every sibling row
+// (names are stored after the blobs) and makes placing a large route file quadratic.
+using ChildNames = std::unordered_map<std::string, std::int64_t>;
+
 struct PlacingRows::Impl {
-    std::array<std::optional<Statement>, kLevelCount> find;
+    std::map<std::pair<int, std::int64_t>, ChildNames> children;
 };
 
 PlacingRows::PlacingRows(TdmData& ctx) : ctx_(ctx), impl_(std::make_unique<Impl>()) {}
 
 PlacingRows::~PlacingRows() = default;
 
+namespace {
+
+ChildNames& Children(TdmData& ctx, std::map<std::pair<int, std::int64_t>, ChildNames>& cache, int level,
+                     std::int64_t parentId) {
+    if (level == kLevelPlant) parentId = 0;
+    auto [it, added] = cache.try_emplace({level, parentId});
+    if (!added) return it->second;
+    const std::string table(LevelTableName(level));
+    Statement st(ctx.Db(), level == kLevelPlant ? "SELECT ID, NAME FROM " + table + " ORDER BY ID"
+                                                : "SELECT ID, NAME FROM " + table + " WHERE PID = ? ORDER BY ID");
+    if (level != kLevelPlant) st.BindInt(1, parentId);
+    while (st.Step()) it->second.try_emplace(st.GetText(1), st.GetInt(0));
+    return it->second;
+}
+
+// The measurement with its name as stored; copied only when the name changes.
+const NewMeasurement& WithStoredName(const NewMeasurement& m, NewMeasurement& scratch) {
+    std::string stored = StoredNodeName(kLevelMeasurement, m.name);
+    if (stored == m.name) return m;
+    scratch = m;
+    scratch.name = std::move(stored);
+    return scratch;
+}
+
+}  // namespace
+
 std::optional<std::int64_t> PlacingRows::FindChild(int level, std::int64_t parentId, std::string_view name) {
     CheckLevel(level);
-    auto& st = impl_->find[static_cast<std::size_t>(level)];
-    if (!st) {
-        const std::string table(LevelTableName(level));
-        st.emplace(ctx_.Db(), level == kLevelPlant ? "SELECT ID FROM " + table + " WHERE NAME = ? ORDER BY ID LIMIT 1"
-                                         : "SELECT ID FROM " + table + " WHERE PID = ? AND NAME = ? ORDER BY ID LIMIT 1");
-    }
-    st->Reset();
-    const std::string stored = StoredNodeName(level, name);
-    if (level == kLevelPlant) {
-        st->BindText(1, stored);
-    } else {
-        st->BindInt(1, parentId).BindText(2, stored);
-    }
-    std::optional<std::int64_t> id;
-    if (st->Step()) id = st->GetInt(0);
-    st->Reset();
-    return id;
+    const ChildNames& names = Children(ctx_, impl_->children, level, parentId);
+    const auto it = names.find(StoredNodeName(level, name));
+    if (it == names.end()) return std::nullopt;
+    return it->second;
 }
 
 std::int64_t PlacingRows::CreateChild(int level, std::int64_t parentId, std::string_view name) {
-    return CreateNode(ctx_, level, StoredNodeName(level, name), parentId);
+    const std::string stored = StoredNodeName(level, name);
+    const std::int64_t id = CreateNode(ctx_, level, stored, parentId);
+    Children(ctx_, impl_->children, level, parentId).try_emplace(stored, id);
+    return id;
 }
 
 std::string PlacingRows::AutoName(int level) {
@@ -54,7 +80,11 @@ std::string PlacingRows::AutoName(int level) {
 }
 
 std::int64_t PlacingRows::AddMeasurement(const NewMeasurement& m) {
-    return StoreMeasurement(ctx_, m);
+    NewMeasurement scratch;
+    const NewMeasurement& row = WithStoredName(m, scratch);
+    const std::int64_t id = StoreMeasurement(ctx_, row);
+    Children(ctx_, impl_->children, kLevelMeasurement, m.pointId).try_emplace(row.name, id);
+    return id;
 }
 
 void PlacingRows::ReplaceMeasurement(std::int64_t id, const NewMeasurement& m) {
@@ -67,7 +97,8 @@ void PlacingRows::ReplaceMeasurement(std::int64_t id, const NewMeasurement& m) {
         Statement st(db, sql);
         st.BindInt(1, id).Run();
     }
-    storage::ReplaceMeasurement(ctx_, id, m);
+    NewMeasurement scratch;
+    storage::ReplaceMeasurement(ctx_, id, WithStoredName(m, scratch));
     tx.Commit();
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/log.h"
+#include "app/texts.h"
 
 namespace vmx::storage {
 
@@ -133,6 +134,13 @@ void SqliteDb::ThrowLast(int rc, std::string_view what) const {
     std::string message = EngineMessage(db_, code);
     std::string text = message;
     if (!what.empty()) text += " (" + std::string(what) + ")";
+    // Our rows never reuse a key, so a clash on one means a damaged file, as does corruption:
+    // say so in words the user can act on, with the engine's message for the log.
+    const int primary = code & 0xFF;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || code == SQLITE_CONSTRAINT_PRIMARYKEY ||
+        code == SQLITE_CONSTRAINT_ROWID) {
+        text = app::TrF("strDbDamaged", {file_.string()}) + " (" + text + ")";
+    }
     throw DbError(code, sysErr, message, text);
 }
 

@@ -69,6 +69,8 @@ constexpr app::TextEntry kTable[] = {
     {"strDatabaseIsCurrent", "The database in folder %s is already of version %s.",
      "База данных в папке %s уже имеет версию %s."},
     {"strFolderMissing", "The folder %s does not exist.", "Папка %s не существует."},
+    {"strFolderUnreadable", "The folder %s could not be read; its files were left out.",
+     "Не удалось прочитать папку %s; её файлы пропущены."},
 };
 }  // namespace
 const std::span<const app::TextEntry> kStorageTexts{kTable};

@@ -11,6 +11,7 @@
 
 #include "app/home.h"
 #include "app/texts.h"
+#include "app/work_files.h"
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "records/measurement_name.h"
@@ -26,7 +27,10 @@ namespace vmx::storage {
 
 namespace {
 
+// Staging folders are work folders named with our process ID (see app::WorkName); the plain
+// name is what runs before that left behind.
 constexpr const char* kStagingFolder = ".velmorix-new";
+constexpr const char* kUpgradeWork = "velmorix.tmp";
 constexpr const char* kPartSuffix = ".part";
 
 std::string Text(const fs::path& p) { return p.string(); }
@@ -102,6 +106,37 @@ void ReplaceByFileCopy(const fs::path& source, const fs::path& target) {
 void ReplaceDatabase(const fs::path& source, const fs::path& target) {
     SqliteDb src(source, OpenMode::ReadWrite);
     src.ListTables();  // reading once rolls back an interrupted write of the source
+    if (!FileExists(target)) {
+        // A new copy (a backup, a fresh folder) is built under a work name and named only once
+        // complete: a kill or a full disk never leaves a database file that looks like a backup
+        // and holds nothing.
+        const fs::path part(target.string() + kPartSuffix);
+        auto dropPart = [&part] {
+            std::error_code ec;
+            fs::remove(part, ec);
+            fs::remove(JournalOf(part), ec);
+        };
+        dropPart();
+        try {
+            {
+                SqliteDb dst(part, OpenMode::Create);
+                sqlite3_backup* backup = sqlite3_backup_init(dst.Handle(), "main", src.Handle(), "main");
+                if (backup == nullptr) dst.ThrowLast(sqlite3_errcode(dst.Handle()), Text(target));
+                const int rc = sqlite3_backup_step(backup, -1);
+                const int finished = sqlite3_backup_finish(backup);
+                if (rc != SQLITE_DONE) dst.ThrowLast(finished != SQLITE_OK ? finished : rc, Text(target));
+            }
+            SyncPath(part);
+            std::error_code ec;
+            fs::rename(part, target, ec);
+            if (ec) throw vmx::Error(ec.message() + " (" + Text(target) + ")");
+            SyncPath(target.parent_path());
+        } catch (...) {
+            dropPart();
+            throw;
+        }
+        return;
+    }
     try {
         SqliteDb dst(target, OpenMode::Create);
         sqlite3_backup* backup = sqlite3_backup_init(dst.Handle(), "main", src.Handle(), "main");
@@ -390,8 +425,9 @@ bool CreateEmptyDatabaseFrom(const fs::path& folder, const fs::path& archive, bo
 
     // Extracted beside the old files first, so a damaged archive or a full disk leaves the
     // folder as it was.
-    const fs::path staging = target / kStagingFolder;
-    RemoveTree(staging);
+    RemoveTree(target / kStagingFolder);
+    app::RemoveStaleWork(target, kStagingFolder, "");
+    const fs::path staging = target / app::WorkName(kStagingFolder, "");
     EnsureFolder(staging);
     try {
         zip.ExtractAll(staging);
@@ -456,6 +492,7 @@ bool UpgradeDatabase(const fs::path& folder, app::Prompter& prompter, app::Progr
         return false;
     }
 
+    app::RemoveStaleWorkFolders(app::Home::SystemTemp(), kUpgradeWork);
     const fs::path temp = UpgradeTempFolder();
     const fs::path proposedBackup = UpgradeBackupFolder(folder);
 
@@ -494,6 +531,7 @@ bool UpgradeDatabase(const fs::path& folder, app::Prompter& prompter, app::Progr
         }
     } work{temp, progress};
     EnsureFolder(temp);
+    app::MarkWorkFolder(temp);
 
     const int language = static_cast<int>(app::TextTable::Instance().ActiveLanguage());
     if (!CreateEmptyDatabase(temp, language, true, prompter)) return false;

@@ -1,5 +1,7 @@
 #include "storage/versions.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -127,6 +129,42 @@ std::string DetectDatabaseVersion(const fs::path& folder) {
 bool IsDatabasePresent(const fs::path& folder, int contextIndex) {
     if (contextIndex != kMainContext && contextIndex != kAdditionalContext) return false;
     return IsDatabaseComplete(folder, DetectDatabaseVersion(folder));
+}
+
+std::optional<std::string> DatabaseProblem(const fs::path& folder) {
+    const std::string shown = folder.string();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return app::TrF("strFolderMissing", {shown});
+    const fs::path file = folder / kDatabaseFileName;
+    std::vector<std::string> tables;
+    if (FileExists(file)) {
+        try {
+            tables = DatabaseTables(folder);
+        } catch (const DbError& e) {
+            return app::TrF(e.PrimaryCode() == SQLITE_NOTADB ? "strDbForeign" : "strDbDamaged", {shown});
+        } catch (const vmx::Error& e) {
+            return std::string(e.what());
+        }
+    } else if (!fs::exists(file, ec)) {
+        if (DetectDatabaseVersion(folder) != kDesktopFormatVersion) return app::TrF("strDbNone", {shown});
+    } else {
+        return app::TrF("strDbForeign", {shown});  // a folder or a device under the database's name
+    }
+    const std::string version = DetectDatabaseVersion(folder);
+    if (version.empty()) return app::TrF("strDbDamaged", {shown});
+    std::vector<std::string> wanted;
+    try {
+        wanted = VersionFiles(version);
+    } catch (const vmx::Error& e) {
+        return std::string(e.what());
+    }
+    if (version != kDesktopFormatVersion) {
+        // None of our tables: an empty file or another program's database.
+        if (CountContained(tables, kTables20) == 0) return app::TrF("strDbForeign", {shown});
+        if (CountContained(tables, wanted) != static_cast<int>(wanted.size())) return app::TrF("strDbDamaged", {shown});
+    }
+    if (VersionBefore(version, kCurrentVersion)) return app::TrF("strDbOldVersion", {shown, version});
+    return std::nullopt;
 }
 
 bool NeedsUpgrade(const fs::path& folder, int contextIndex) {

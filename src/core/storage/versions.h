@@ -4,6 +4,7 @@
 // "present" and "complete" are counted over those tables. Version "1.0" is the older desktop
 // format: a set of table files in the folder, recognised by their names only.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ bool IsDatabaseComplete(const std::filesystem::path& folder, std::string_view ve
 bool IsDatabasePresent(const std::filesystem::path& folder, int contextIndex);
 // Present, and the detected version sorts before the current one by plain string comparison.
 bool NeedsUpgrade(const std::filesystem::path& folder, int contextIndex);
+// Why the folder cannot be opened as a main or additional database, in the user's words (no
+// database, not one of ours, damaged, older version); nullopt when it can.
+std::optional<std::string> DatabaseProblem(const std::filesystem::path& folder);
 // Plain string order, as the stored versions have always been compared ("10.0" < "3.6").
 bool VersionBefore(std::string_view version, std::string_view other);
 

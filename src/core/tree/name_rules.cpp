@@ -27,6 +27,10 @@ std::size_t RenameLengthLimit(int level) {
     return 100;
 }
 
+bool IsAcceptableName(std::string_view name) {
+    return base::IsValidUtf8(name) && !base::HasControlCharacters(name);
+}
+
 bool IsDuplicateName(PlantTree& tree, TreeNode* parent, std::string_view name) {
     for (const auto& c : tree.ChildrenOf(parent)) {
         if (!c->placeholder && c->text == name) return true;
@@ -44,6 +48,13 @@ std::optional<std::string> AskNodeName(PlantTree& tree, TreeNode* parent, int le
         std::string name = FilterTypedName(*typed, level, tree.intNamesAllowed);
         if (limit > 0 && base::Utf8Length(name) > limit) name = base::Utf8Left(name, limit);
         if (name.empty()) return std::nullopt;
+        if (!IsAcceptableName(name)) {
+            if (refused && *refused == name) return std::nullopt;
+            prompter.ShowError("strNameBadCharacters", app::TrF("strNameBadCharacters", {base::EscapeControlCharacters(name)}));
+            refused = name;
+            current = base::SanitizeText(name);
+            continue;
+        }
         if (!IsDuplicateName(tree, parent, name)) return name;
         if (refused && *refused == name) return std::nullopt;
         prompter.ShowError("strDuplicateName", app::Tr("strDuplicateName"));

@@ -15,13 +15,16 @@ std::string NamePrompt(int level);
 // What typing keeps: names of levels 2 to 4 take no characters above code 127 unless
 // international names are allowed.
 std::string FilterTypedName(std::string_view typed, int level, bool intNamesAllowed);
+// A typed name may not hold control characters or bytes that are not UTF-8 text. A "/" is allowed:
+// node paths write it as "\/".
+bool IsAcceptableName(std::string_view name);
 // Characters a rename may type: 20 for plants and workshops, 14 for routes and points, 100 for
 // templates.
 std::size_t RenameLengthLimit(int level);
 // The name equals (exactly) the text of a real node under `parent` (nullptr: a root).
 bool IsDuplicateName(PlantTree& tree, TreeNode* parent, std::string_view name);
 // The name dialog: asks until the name is new among the siblings under `parent` (a refused
-// name is reported and asked again; the same refused name given twice ends the dialog as a
+// name, or one that is not acceptable, is reported and asked again; the same refused name given twice ends the dialog as a
 // cancel). nullopt on cancel or an empty name. `limit` 0: none.
 std::optional<std::string> AskNodeName(PlantTree& tree, TreeNode* parent, int level, const std::string& initial,
                                        std::size_t limit, app::Prompter& prompter);

@@ -64,6 +64,11 @@ constexpr app::TextEntry kTable[] = {
     {"strTreeNodeNotFound", "There is no node %s.", "Узел %s не найден."},
     {"strTreeBadValue", "Wrong value: %s.", "Неверное значение: %s."},
     {"strTreeNotAllowed", "The command cannot be applied to %s.", "Команда не применима к %s."},
+    {"strNameEmpty", "The name is empty.", "Название не задано."},
+    {"strNameBadCharacters", "A name cannot hold control characters or bytes that are not UTF-8 text: %s.",
+     "Название не может содержать управляющие символы или байты, не являющиеся текстом UTF-8: %s."},
+    {"strTextNotUtf8", "The text is not valid UTF-8: %s.", "Текст не является корректным UTF-8: %s."},
+    {"strCommandCancelled", "The command was cancelled; nothing was changed.", "Команда отменена; ничего не изменено."},
 };
 }  // namespace
 const std::span<const app::TextEntry> kTreeTexts{kTable};

@@ -127,10 +127,34 @@ TEST_F(AppTest, IniWritesInPlaceKeepingOrderCommentsAndOtherSections) {
     ini.WriteString("Third", "Path", "/data/x y/");
     ASSERT_TRUE(ini.Save());
     EXPECT_EQ(ReadAll(file),
-              "; settings\n\n[First]\nA=10\nB=2\nC=0.0003136\nD=15\n\n[Second]\nX=old\nFlag=1\n\n"
+              "; settings\n[First]\nA=10\nB=2\nC=0.0003136\nD=15\n\n[Second]\nX=old\nFlag=1\n\n"
               "[Third]\nPath=/data/x y/\n");
     EXPECT_EQ(IniFile(file).ReadFloat("First", "C", 0), 0.0003136);  // exact round trip
     EXPECT_EQ((IniFile(file).Keys("First")), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+TEST_F(AppTest, IniSaveKeepsDamagedLinesAndEverythingAfterThem) {
+    // A NUL byte, a line without "=", stray bytes, a broken section header and CRLF line ends.
+    const std::string damaged[] = {
+        std::string("a=b\0c", 5),
+        "garbage without equals",
+        "\xff\xfe\x01",
+        "[broken section",
+    };
+    for (const std::string& line : damaged) {
+        const fs::path file = root_ / "t.ini";
+        const std::string before = "[Settings]\r\nActiveLanguage=0\r\n[Coefficients]\r\n" + line +
+                                   "\r\n[Backup]\r\nPlanCount=3\r\nMethod1=2\r\n";
+        WriteAll(file, before);
+        IniFile ini(file);
+        EXPECT_EQ(ini.ReadInt("Backup", "PlanCount", 0), 3);
+        ini.WriteInt("Settings", "ActiveLanguage", 2);
+        ini.WriteInt("Backup", "Method2", 1);
+        ASSERT_TRUE(ini.Save());
+        EXPECT_EQ(ReadAll(file), "[Settings]\r\nActiveLanguage=2\r\n[Coefficients]\r\n" + line +
+                                     "\r\n[Backup]\r\nPlanCount=3\r\nMethod1=2\r\nMethod2=1\r\n");
+        EXPECT_EQ(IniFile(file).ReadInt("Backup", "Method2", 0), 1);
+    }
 }
 
 TEST_F(AppTest, IniSaveKeepsKeysWrittenByAnotherWriterMeanwhile) {

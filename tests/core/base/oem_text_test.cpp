@@ -97,5 +97,29 @@ TEST(Utf8, ValidityAndByteCut) {
     EXPECT_EQ(Utf8LeftBytes("aЖb", 99), "aЖb");
 }
 
+// Text from outside on its way into storage, and stored text on its way to a terminal.
+TEST(Utf8, ControlCharactersAreReplacedOrEscaped) {
+    struct Case {
+        std::string in, sanitized, escaped;
+    };
+    const Case cases[] = {
+        {"Pump 1/2", "Pump 1/2", "Pump 1/2"},
+        {"Жж\t1", "Жж?1", "Жж\\t1"},
+        {"a\x1b[31mred", "a?[31mred", "a\\x1b[31mred"},
+        {"line\r\nnext", "line??next", "line\\r\\nnext"},
+        {"del\x7f", "del?", "del\\x7f"},
+        {"c1\xC2\x85", "c1?", "c1\\u0085"},          // NEL, a C1 control
+        {"\xff\xfe bad", "\xEF\xBF\xBD\xEF\xBF\xBD bad", "\\xff\\xfe bad"},
+        {std::string("n\0ul", 4), "n?ul", "n\\x00ul"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SanitizeText(c.in), c.sanitized) << c.escaped;
+        EXPECT_TRUE(IsValidUtf8(SanitizeText(c.in))) << c.escaped;
+        EXPECT_FALSE(HasControlCharacters(SanitizeText(c.in))) << c.escaped;
+        EXPECT_EQ(EscapeControlCharacters(c.in), c.escaped);
+        EXPECT_EQ(HasControlCharacters(c.in), c.in != c.sanitized && IsValidUtf8(c.in)) << c.escaped;
+    }
+}
+
 }  // namespace
 }  // namespace vmx::base

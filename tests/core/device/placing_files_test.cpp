@@ -1,6 +1,7 @@
 // Placing the files of a drive or folder on the plant tree of a real database: level names from
 // folders and folder descriptions, defaults from the selected node, collisions, Cancel.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/device/placing_fixture.h"
 #include "device/device_contents.h"
@@ -263,6 +264,59 @@ TEST_F(FilePlacing, UnreadableAndEmptyFilesAreSkipped) {
     EXPECT_EQ(r.measurementsAdded, db.Count("SELECT COUNT(*) FROM Measurements"));
     EXPECT_GE(r.filesSkipped, 1);
     EXPECT_EQ(db.Count("SELECT COUNT(*) FROM Measurements WHERE Name = 'good - Tachometer'"), 1);
+}
+
+TEST_F(FilePlacing, OddFilesAndFolderNamesNeitherHangNorBreakTheTree) {
+    const fs::path drive = dir_ / "drive";
+    fx::WriteFile(drive / "Plant\x1b[2J" / "Shop\tA" / "R" / "P\xff" / "good.TAC", fx::ReadingFile(1.0f));
+    // A FIFO nobody writes to: opening it for reading the ordinary way waits for ever.
+    ASSERT_EQ(::mkfifo((drive / "pipe.TAC").c_str(), 0600), 0);
+    // Far longer than a reading can be: only what its kind holds is read.
+    std::vector<std::uint8_t> longer = fx::ReadingFile(2.0f);
+    longer.resize(8 << 20, 0xAA);
+    fx::WriteFile(drive / "X" / "long.TAC", longer);
+    PlacingDb db(dir_ / "db");
+    ScriptedPrompter prompter;
+    const FileList list = Load(drive);
+    const PlacingResult r = PlaceFiles(db.ctx, list, {}, drive, prompter);
+    EXPECT_EQ(r.measurementsAdded, 2);
+    EXPECT_EQ(MaximumFileBytes(FileKindTacho), 64u * 1024);
+    for (const auto& e : list) {
+        if (e.Path.find("long.TAC") != std::string::npos) {
+            EXPECT_EQ(e.File->FileSize, 64u * 1024);
+        }
+    }
+    // Control characters became "?", bytes that are not text the replacement character.
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM Factory WHERE NAME = 'Plant?[2J'"), 1);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM Workshop WHERE NAME = 'Shop?A'"), 1);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM Location WHERE NAME = 'P\xEF\xBF\xBD'"), 1);
+
+    // Placed again, the cleaned names find the same nodes.
+    const PlacingResult again = PlaceFiles(db.ctx, list, {}, drive, prompter);
+    EXPECT_EQ(again.nodesCreated, 0);
+}
+
+TEST_F(FilePlacing, CancelThroughProgressRollsBack) {
+    const fs::path drive = dir_ / "drive";
+    fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
+    PlacingDb db(dir_ / "db");
+    const std::string before = db.Dump();
+    class CancelAfter final : public vmx::app::ProgressSink {
+    public:
+        void SetCaption(const std::string&) override {}
+        void SetMaximum(std::int64_t) override {}
+        void SetPosition(std::int64_t) override {}
+        void Step(std::int64_t) override {}
+        bool Cancelled() override { return ++asked > 3; }  // Ctrl+C after a few files
+        int asked = 0;
+    } progress;
+    ScriptedPrompter prompter;
+    DeviceContents contents;
+    contents.SetFiles(Load(drive), drive, "000000042");
+    const PlacingResult r = contents.PlaceInto(db.ctx, {}, prompter, false, &progress);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_GT(progress.asked, 3);
+    EXPECT_EQ(db.Dump(), before);
 }
 
 }  // namespace

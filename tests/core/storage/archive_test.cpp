@@ -1,7 +1,9 @@
 #include "storage/archive.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -422,6 +424,7 @@ TEST_F(ArchiveTest, AddingKeepsOldEntriesAndLogsDuplicatesAndUnreadableFiles) {
     Archive w;
     w.OpenArchive(file);
     const std::vector<ArchiveEntry> old = w.Entries();
+    w.Options().allowSkipping = true;
     w.AddFiles({root_ / "two" / "c.txt", root_ / "missing.txt", root_ / "two" / "A.TXT"});
 
     ASSERT_EQ(w.ErrorLog().size(), 2u);
@@ -443,6 +446,114 @@ TEST_F(ArchiveTest, AddingKeepsOldEntriesAndLogsDuplicatesAndUnreadableFiles) {
     EXPECT_EQ(ReadFile(root_ / "out" / "c.txt"), c1);
     EXPECT_EQ(ReadFile(root_ / "out" / "A.TXT"), dup);
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
+TEST_F(ArchiveTest, FileLeftOutFailsTheArchiveUnlessSkippingIsAllowed) {
+    Put("src/a.txt", "a");
+    Put("src/z.txt", "z");
+    // Past the 4 GiB an entry can hold; sparse, so it costs no disk.
+    const fs::path huge = root_ / "src" / "huge.db";
+    {
+        std::ofstream f(huge, std::ios::binary);
+    }
+    fs::resize_file(huge, (std::uint64_t{1} << 32) + 1);
+    // A folder path longer than the 255 bytes an entry can store.
+    const fs::path deep = Put("d/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/f.txt", "deep");
+
+    struct Case {
+        std::vector<fs::path> given;
+        bool storePaths;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{root_ / "src"}, false, "File too large (" + huge.string() + ")"},
+        {{root_ / "src" / "a.txt", root_ / "missing.txt"}, false,
+         "Unable to open file (" + (root_ / "missing.txt").string() + ")"},
+        {{deep}, true, "File name too long (" + deep.string() + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const fs::path file = root_ / "x.z";
+        fs::remove(file);
+        Archive refused;
+        refused.Options().storePaths = c.storePaths;
+        refused.CreateArchive(file);
+        EXPECT_EQ(ErrorOf([&] { refused.AddFiles(c.given); }), c.problem);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+
+        Archive skipping;
+        skipping.Options().allowSkipping = true;
+        skipping.Options().storePaths = c.storePaths;
+        skipping.CreateArchive(file);
+        skipping.AddFiles(c.given);
+        ASSERT_FALSE(skipping.ErrorLog().empty());
+        EXPECT_EQ(skipping.ErrorLog().front(), c.problem);
+    }
+}
+
+TEST_F(ArchiveTest, ExtractionRefusesALinkOnTheWay) {
+    // A folder of the target is a link leading outside it: an entry stored below it must not
+    // land outside.
+    fs::create_directories(root_ / "outside");
+    fs::create_directories(root_ / "target");
+    fs::create_directory_symlink(root_ / "outside", root_ / "target" / "sub");
+    RawEntry below = Stored("evil.txt", "pwned");
+    below.path = "\\sub\\";
+    RawArchive raw{{Stored("good.txt", "fine"), below}};
+    Archive a;
+    a.Options().extractWithPaths = true;
+    a.OpenArchive(PutArchive(raw.Build()));
+    EXPECT_EQ(ErrorOf([&] { a.ExtractAll(root_ / "target"); }).rfind("A folder on the way is a link", 0), 0u);
+    EXPECT_TRUE(fs::is_empty(root_ / "outside"));
+    EXPECT_FALSE(fs::exists(root_ / "target" / "good.txt"));
+}
+
+TEST_F(ArchiveTest, AKilledExtractionLeavesNothingTheNextRunKeeps) {
+    const std::string text = Records(3'000'000, 9);
+    Put("src/big.txt", text);
+    const fs::path file = root_ / "x.z";
+    {
+        Archive w;
+        w.CreateArchive(file);
+        w.AddFiles({root_ / "src"});
+    }
+    // A child process killed in the middle of writing the file.
+    class KillMidway final : public vmx::app::ProgressSink {
+    public:
+        void SetCaption(const std::string&) override {}
+        void SetMaximum(std::int64_t) override {}
+        void SetPosition(std::int64_t p) override {
+            if (p >= 10) ::kill(::getpid(), SIGKILL);
+        }
+        void Step(std::int64_t) override {}
+        bool Cancelled() override { return false; }
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KillMidway progress;
+        Archive r(&progress);
+        r.OpenArchive(file);
+        r.ExtractAll(root_ / "out");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto workFiles = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(root_ / "out")) n += e.path().filename().string().rfind("ZLB", 0) == 0;
+        return n;
+    };
+    ASSERT_EQ(workFiles(), 1) << "the killed run left its work file";
+    EXPECT_FALSE(fs::exists(root_ / "out" / "big.txt"));
+
+    Archive again;
+    again.OpenArchive(file);
+    again.ExtractAll(root_ / "out");
+    EXPECT_EQ(workFiles(), 0);
+    EXPECT_EQ(ReadFile(root_ / "out" / "big.txt"), text);
 }
 
 TEST_F(ArchiveTest, FoldersAndStoredPaths) {

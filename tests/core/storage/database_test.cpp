@@ -249,6 +249,32 @@ TEST_F(DatabaseTest, IdsAreNeverReused) {
     EXPECT_GT(Node(0, 0, "B"), first);
 }
 
+TEST_F(DatabaseTest, DamageIsReportedAsDamageNotAsTheEngineSeesIt) {
+    // A flipped byte in the page of a table: the user is told the database is damaged and what to
+    // do, the engine's own words stay for the log.
+    Node(0, 0, "A");
+    const std::int64_t page = RawDb(File()).Int("SELECT rootpage FROM sqlite_master WHERE name = 'Factory'");
+    const std::int64_t pageSize = RawDb(File()).Int("PRAGMA page_size");
+    ctx_.CloseAll();
+    {
+        std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((page - 1) * pageSize);
+        f.put('\x7F');  // not a page type
+    }
+    SqliteDb db(File(), OpenMode::ReadWrite);
+    try {
+        Statement st(db, "SELECT NAME FROM Factory");
+        while (st.Step()) {
+        }
+        FAIL() << "the damage went unnoticed";
+    } catch (const DbError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("The database " + File().string() + " is damaged: run the database check", 0), 0u)
+            << text;
+        EXPECT_NE(text.find(e.EngineMessage()), std::string::npos) << text;
+    }
+}
+
 TEST_F(DatabaseTest, ValuesFilledInOnInsertAndPost) {
     const double before = vmx::base::NowDayCount();
     const auto f = Node(0, 0, "Plant");

@@ -3,7 +3,9 @@
 #include "storage/versions.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -237,6 +239,50 @@ TEST_F(VersionsTest, UnreadableConfigGivesEmptyVersion) {
     EXPECT_EQ(DetectDatabaseVersion(garbage), "");
     EXPECT_THROW(NeedsUpgrade(garbage, kMainContext), vmx::Error);
     EXPECT_TRUE(ReadFile(garbage / kDatabaseFileName) == std::string(4096, 'z'));
+}
+
+TEST_F(VersionsTest, WhatIsWrongWithAFolderInTheUsersWords) {
+    struct Case {
+        std::string name;
+        std::function<fs::path()> make;
+        std::string problem;  // with the folder in place of %s; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"missing folder", [&] { return root_ / "nowhere"; }, "The folder %s does not exist."},
+        {"empty folder", [&] { return Dir("empty"); }, "There is no Velmorix database in %s."},
+        {"empty file",
+         [&] {
+             Touch(Dir("zero") / kDatabaseFileName, "");
+             return root_ / "zero";
+         },
+         "%s is not a Velmorix database."},
+        {"not a database at all",
+         [&] {
+             Touch(Dir("text") / kDatabaseFileName, std::string(4096, 'z'));
+             return root_ / "text";
+         },
+         "%s is not a Velmorix database."},
+        {"another program's database",
+         [&] {
+             const fs::path f = Dir("foreign");
+             SqliteDb db(f / kDatabaseFileName, OpenMode::Create);
+             db.Exec("CREATE TABLE invoices (id INTEGER, total REAL)");
+             return f;
+         },
+         "%s is not a Velmorix database."},
+        {"tables missing", [&] { return MakeDatabase("partial", Without(VersionFiles("3.6"), "Masks"), "3.6"); },
+         "The database %s is damaged: run the database check (db check)."},
+        {"older version", [&] { return MakeDatabase("old", VersionFiles("3.4"), "3.4"); },
+         "The database %s is of version 3.4: upgrade it first (db upgrade)."},
+        {"current", [&] { return MakeDatabase("good", VersionFiles("3.6"), "3.6"); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = c.make();
+        std::string expected = c.problem;
+        if (const auto at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, folder.string());
+        EXPECT_EQ(DatabaseProblem(folder).value_or(""), expected);
+    }
 }
 
 TEST_F(VersionsTest, WriteConfigInsertsUpdatesAndStaysAwayFromOthers) {
@@ -520,6 +566,76 @@ TEST_F(UpgradeTest, WorkFoldersAreNumberedAndBackupsNeverOverwritten) {
     EXPECT_EQ(ReadFile(root_ / "tmp" / "velmorix.tmp" / "marker"), "someone else's");
     EXPECT_FALSE(fs::exists(root_ / "tmp" / "velmorix.tmp1"));
     EXPECT_EQ(DetectDatabaseVersion(folder), "3.6");
+}
+
+// Runs `work` in a child process that is killed (SIGKILL) at the given step of its progress.
+template <class Work>
+void KilledAt(int step, Work work) {
+    class KillAt final : public vmx::app::ProgressSink {
+    public:
+        explicit KillAt(int step) : step_(step) {}
+        void SetCaption(const std::string&) override {}
+        void SetMaximum(std::int64_t) override {}
+        void SetPosition(std::int64_t) override { Tick(); }
+        void Step(std::int64_t) override { Tick(); }
+        bool Cancelled() override { return false; }
+
+    private:
+        void Tick() {
+            if (++seen_ == step_) ::kill(::getpid(), SIGKILL);
+        }
+        int step_;
+        int seen_ = 0;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KillAt progress(step);
+        try {
+            work(progress);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child finished before the step";
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(UpgradeTest, KilledCreateAndUpgradeLeaveWorkThatTheNextRunRemoves) {
+    // db create killed while extracting: the folder holds only the staging work, no database.
+    const fs::path fresh = Dir("fresh");
+    KilledAt(2, [&](vmx::app::ProgressSink& progress) {
+        ScriptedPrompter prompter;
+        CreateEmptyDatabase(fresh, 2, true, prompter, &progress);
+    });
+    ASSERT_EQ(Names(fresh).size(), 1u);
+    EXPECT_EQ(Names(fresh).front().rfind(".velmorix-new", 0), 0u);
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(CreateEmptyDatabase(fresh, 2, true, prompter));
+    EXPECT_EQ(Names(fresh), std::vector<std::string>{kDatabaseFileName});
+
+    // An upgrade killed while copying rows leaves its work folder; the next upgrade removes it
+    // and leaves others' folders alone.
+    Touch(root_ / "tmp" / "velmorix.tmp9" / "marker", "someone else's");
+    const fs::path first = MakeOld("First", "3.51");
+    KilledAt(3, [&](vmx::app::ProgressSink& progress) {
+        ScriptedPrompter p = NoBackup();
+        UpgradeDatabase(first, p, progress);
+    });
+    EXPECT_EQ(Names(root_ / "tmp"), (std::vector<std::string>{"velmorix.tmp", "velmorix.tmp9"}));
+    EXPECT_EQ(DetectDatabaseVersion(first), "3.51");
+    ScriptedPrompter p = NoBackup();
+    vmx::app::NullProgress none;
+    ASSERT_TRUE(UpgradeDatabase(MakeOld("Second", "3.51"), p, none));
+    EXPECT_EQ(Names(root_ / "tmp"), std::vector<std::string>{"velmorix.tmp9"});
 }
 
 TEST_F(UpgradeTest, BackupChoiceCancelledOrRefused) {

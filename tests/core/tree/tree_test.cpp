@@ -185,6 +185,22 @@ TEST_F(TreeTest, AddingNodesWithNameRules) {
     EXPECT_EQ(AddNode(tree, s), nullptr);
     EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Factory"), 2);
 
+    // Control characters and bytes that are not UTF-8 are refused (and asked again with the bad
+    // characters replaced); the refused name given again gives up. A "/" is a character like any
+    // other: paths write it escaped.
+    for (const std::string& bad : {std::string("Esc\x1b[2J"), std::string("Tab\tName"), std::string("\xff\xfe bad"),
+                                  std::string("Nul\0x", 5)}) {
+        tree.Select(plant);
+        s.texts = {bad, bad};
+        EXPECT_EQ(AddNode(tree, s), nullptr) << bad;
+        EXPECT_EQ(s.asked.at(s.asked.size() - 2).rfind("A name cannot hold control characters", 0), 0u) << bad;
+    }
+    EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Factory"), 2);
+    tree.Select(plant);
+    s.texts = {"Pump 1/2"};
+    ASSERT_NE(AddNode(tree, s), nullptr);
+    EXPECT_EQ(ResolveNodePath(ctx_, "Pump 1\\/2").value().level, 0);
+
     // Route names without international characters unless allowed.
     EXPECT_EQ(FilterTypedName("Маршрут R1", 2, false), " R1");
     EXPECT_EQ(FilterTypedName("Маршрут R1", 1, false), "Маршрут R1");

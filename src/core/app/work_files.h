@@ -1,0 +1,23 @@
+#pragma once
+// Work files and folders of a running command (temporary archives, staging folders). Their names
+// carry the process ID of the run that made them, so that a later run can tell the leftovers of
+// a killed run from work in progress and remove them.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vmx::app {
+
+// prefix + process ID + "-" + a random tag + suffix; a new name at every call.
+std::string WorkName(std::string_view prefix, std::string_view suffix);
+// Removes (with their contents) the entries of `dir` named by WorkName with this prefix and
+// suffix whose process is gone. Failures are ignored: a leftover is only untidy.
+void RemoveStaleWork(const std::filesystem::path& dir, std::string_view prefix, std::string_view suffix);
+
+// Work folders whose names are given otherwise carry an owner file naming the run instead.
+void MarkWorkFolder(const std::filesystem::path& folder);
+// Removes the folders of `dir` whose names start with `prefix` and whose owner file names a run
+// that is gone. Folders without an owner file are not ours and stay.
+void RemoveStaleWorkFolders(const std::filesystem::path& dir, std::string_view prefix);
+
+}  // namespace vmx::app
