@@ -14,6 +14,7 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/texts.h"
+#include "base/plant_levels.h"
 #include "shell/main_window.h"
 #include "shell/plant_tree_model.h"
 #include "shell/plant_tree_view.h"
@@ -271,6 +272,32 @@ private slots:
         QCOMPARE(window_->Pages()->ShownId(), point->children.front()->id);
         settings.OpenMeasByClick = true;
         QVERIFY(settings.Save());
+    }
+
+    // No event loop turn between a change and the check: enabling follows the change itself.
+    void enablingFollowsTheTreeAtOnce() {
+        Open();
+        tree::TreeNode* point = nullptr;
+        window_->Tree(MainWindow::kMainSlot).ForEach([&](tree::TreeNode& n) {
+            if (point == nullptr && n.level == kLevelPoint && !n.children.empty() && !n.children.front()->bold &&
+                !n.children.front()->placeholder) {
+                point = &n;
+            }
+        });
+        QVERIFY(point != nullptr);
+        gui::PlantTreeView* view = window_->View(MainWindow::kMainSlot);
+        view->setCurrentIndex(MainModel()->IndexOf(point->children.front().get()));
+        QVERIFY(!Act("actRename")->isEnabled());  // a measurement that is no template
+        view->setCurrentIndex(MainModel()->IndexOf(point));
+        QVERIFY(Act("actRename")->isEnabled());
+        // Expanding and collapsing on screen.
+        const QModelIndex index = MainModel()->IndexOf(point);
+        view->collapse(index);
+        QVERIFY(Act("actExpand")->isEnabled());
+        QVERIFY(!Act("actCollapse")->isEnabled());
+        view->expand(index);
+        QVERIFY(!Act("actExpand")->isEnabled());
+        QVERIFY(Act("actCollapse")->isEnabled());
     }
 
     void checkingCountsNodesAndEnablesUnselectAll() {
