@@ -1,10 +1,15 @@
 #pragma once
-// The preview chart's rules without the chart: which series shows a record, the zoom steps and
-// the limits an axis keeps after zooming, the automatic ranges and the axis texts.
+// A record's chart as data, the same for the screen, print and the command line: which series
+// shows it and their points, the axes (linear or logarithmic, ranges, titles), and the rules an
+// axis follows when zoomed.
+#include <array>
 #include <span>
 #include <string>
+#include <vector>
 
-namespace vmx::gui {
+namespace vmx::records {
+
+struct TNodeData;
 
 // Series of the record chart by index.
 enum ChartSeries {
@@ -51,4 +56,28 @@ std::string AxisLabelText(double x);
 // The bottom-axis title: "t" for time signals, "f" otherwise.
 std::string BottomAxisTitle(int kind);
 
-}  // namespace vmx::gui
+struct ChartPoint {
+    double x = 0;
+    double y = 0;
+    bool operator==(const ChartPoint&) const = default;
+};
+
+struct RecordChart {
+    int kind = 0;
+    int mainSeries = -1;   // -1: nothing to draw
+    bool logX = false;     // octave steps: a logarithmic frequency axis (no point at x <= 0)
+    std::array<std::vector<ChartPoint>, kChartSeriesCount> series;
+    AxisRange x;           // the ranges that show every point
+    AxisRange y;
+    std::string leftTitle;    // "dB" or the quantity's unit
+    std::string bottomTitle;  // "t" or "f"
+    std::string title;        // the record's path
+    bool Empty() const { return mainSeries < 0; }
+};
+
+// The chart of `rec` with its values in `quantity` (time signals keep their own), in dB when
+// asked; FFT lines take the root of the sum of squares with their neighbours when
+// `threeLineValues`. Empty for templates, kinds without a chart and records without points.
+RecordChart BuildRecordChart(const TNodeData& rec, int quantity, bool dB, bool threeLineValues);
+
+}  // namespace vmx::records
