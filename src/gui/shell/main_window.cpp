@@ -20,10 +20,10 @@
 #include "shell/features.h"
 #include "shell/pages_display.h"
 #include "shell/panel_arrangement.h"
-#include "shell/plant_tree_model.h"
 #include "shell/plant_tree_view.h"
 #include "shell/tree_icons.h"
 #include "shell/tree_panel.h"
+#include "shell/tree_views.h"
 #include "startup/language.h"
 #include "tip_dialog.h"
 #include "tree/checking.h"
@@ -54,54 +54,32 @@ MainWindow::MainWindow(storage::DatabaseSession& session, LanguageSwitcher& lang
     workbench_->SetNodeDisplay(display_.get());
     BuildShellActions();
     features_ = CreateFeatures(*workbench_, this);
-    ShellBuilder shell(statusBar(), gauge_, {views_.begin(), views_.end()});
+    ShellBuilder shell(statusBar(), gauge_, {trees_->Views().begin(), trees_->Views().end()});
     Contribute(shell);
     for (Feature* f : features_) f->Contribute(shell);
     Assemble(shell);
     FollowWorkbench();
     Retranslate();
-    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
-    qApp->removeEventFilter(this);
     SaveLayout();
     // The views and pages go before the workbench whose models and trees they show.
     workbench_->SetNodeDisplay(nullptr);
     delete takeCentralWidget();
+    delete trees_;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Building
 
-void MainWindow::BuildViews() {
-    for (int i = 0; i < Workbench::kSlotCount; ++i) {
-        const Slot s = static_cast<Slot>(i);
-        auto* view = new PlantTreeView(workbench_->Model(s));
-        auto* panel = new TreePanel(view, s != kDeviceSlot);
-        panel->SetFilterActive(false);  // no tree filter exists yet
-        views_[static_cast<std::size_t>(i)] = view;
-        panels_[static_cast<std::size_t>(i)] = panel;
-        Workbench* wb = workbench_.get();
-        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [wb, view, s] {
-            if (!view->Busy()) wb->ChooseNode(s, view->CurrentNode());
-        });
-        connect(view, &PlantTreeView::pressed, this, [wb, s] { wb->SelectTree(s); });
-        connect(panel, &TreePanel::titlePressed, this, [wb, s] { wb->SelectTree(s); });
-        connect(view, &PlantTreeView::nodeActivated, this, [wb](TreeNode* n) { wb->ShowNode(n); });
-        connect(view, &PlantTreeView::checkToggled, wb, &Workbench::NoteChecksChanged);
-        connect(view, &PlantTreeView::modifierPressed, wb, &Workbench::SetAnchors);
-        connect(view, &QTreeView::expanded, this, [this] { Refresh(); });
-        connect(view, &QTreeView::collapsed, this, [this] { Refresh(); });
-        connect(view, &PlantTreeView::contextMenuWanted, this, [this](const QPoint& pos) {
-            Refresh();
-            treeMenu_->popup(pos);
-        });
-    }
-}
-
 void MainWindow::BuildLayout() {
-    BuildViews();
+    trees_ = new TreeViews(*workbench_, this);
+    connect(trees_, &TreeViews::changed, this, [this] { Refresh(); });
+    connect(trees_, &TreeViews::contextMenuWanted, this, [this](const QPoint& pos) {
+        Refresh();
+        treeMenu_->popup(pos);
+    });
     split_ = new QSplitter(Qt::Horizontal, this);
     split_->setChildrenCollapsible(false);
 
@@ -118,7 +96,7 @@ void MainWindow::BuildLayout() {
     treeSplit_ = new QSplitter(Qt::Vertical, treeArea_);
     treeSplit_->setChildrenCollapsible(false);
     treeSplit_->setHandleWidth(3);
-    for (TreePanel* p : panels_) treeSplit_->addWidget(p);
+    for (int i = 0; i < Workbench::kSlotCount; ++i) treeSplit_->addWidget(Panel(static_cast<Slot>(i)));
     treeLayout->addWidget(treeSplit_, 1);
     nodesSelected_ = new QLabel(treeArea_);
     nodesSelected_->setObjectName(QStringLiteral("lblNodesSelected"));
@@ -156,8 +134,6 @@ void MainWindow::BuildLayout() {
     gauge_->setValue(0);
     statusBar()->addWidget(statusText_, 1);
     statusBar()->addPermanentWidget(gauge_);
-
-    panels_[kMainSlot]->SetActive(true);
     resize(1100, 720);
 }
 
@@ -248,34 +224,7 @@ void MainWindow::Assemble(const ShellBuilder& shell) {
 
 void MainWindow::FollowWorkbench() {
     Workbench* wb = workbench_.get();
-    connect(wb, &Workbench::treeAboutToChange, this, [this](Slot s) { View(s)->SetBusy(true); });
-    connect(wb, &Workbench::treeChanged, this, [this](Slot s) {
-        View(s)->SetBusy(false);
-        View(s)->SyncFromTree();
-        Refresh();
-    });
-    connect(wb, &Workbench::selectionMoved, this, [this](Slot s) { View(s)->ShowTreeSelection(); });
-    connect(wb, &Workbench::expansionChanged, this, [this](Slot s, const TreeNode* node) {
-        PlantTreeView* view = View(s);
-        view->setUpdatesEnabled(false);
-        view->ApplyExpansion(node);
-        view->setUpdatesEnabled(true);
-        Refresh();
-    });
-    connect(wb, &Workbench::allExpansionChanged, this, [this](Slot s, bool expanded) {
-        PlantTreeView* view = View(s);
-        view->setUpdatesEnabled(false);
-        if (expanded) {
-            view->expandAll();
-        } else {
-            view->collapseAll();
-        }
-        view->setUpdatesEnabled(true);
-        view->ShowTreeSelection();
-        Refresh();
-    });
     connect(wb, &Workbench::currentTreeChanged, this, [this](Slot s) {
-        for (int i = 0; i < Workbench::kSlotCount; ++i) panels_[static_cast<std::size_t>(i)]->SetActive(i == s);
         if (!Panel(s)->Shown()) SetPanelShown(s, true);
         Refresh();
     });
@@ -299,12 +248,12 @@ void MainWindow::Refresh() {
     const tree::PlantTree& current = workbench_->CurrentTree();
     activePath_->setText(Workbench::PathOf(current.Selected()));
     nodesSelected_->setText(Q(tree::CheckedLabel(current)));
-    panels_[kDeviceSlot]->SetTitle(Q(workbench_->DeviceData().CaptionText()));
+    Panel(kDeviceSlot)->SetTitle(Q(workbench_->DeviceData().CaptionText()));
     QString folder;
     switch (workbench_->Current()) {
         case kMainSlot: folder = Q(session_.Settings().DataFolder); break;
         case kAdditionalSlot: folder = Q(session_.Settings().AnotherFolder); break;
-        case kDeviceSlot: folder = panels_[kDeviceSlot]->Title(); break;
+        case kDeviceSlot: folder = Panel(kDeviceSlot)->Title(); break;
     }
     const QString readOnly = current.Context().ReadOnly() ? tr("(read only)") : QString();
     setWindowTitle(QStringLiteral("Kalvex GUI - %1 %2").arg(folder, readOnly).trimmed());
@@ -332,8 +281,8 @@ void MainWindow::Retranslate() {
     set(russian_, tr("Russian"));
     set(english_, tr("English"));
     set(otherLanguage_, tr("Other"));
-    panels_[kMainSlot]->SetTitle(tr("Measurements"));
-    panels_[kAdditionalSlot]->SetTitle(tr("Another measurements"));
+    Panel(kMainSlot)->SetTitle(tr("Measurements"));
+    Panel(kAdditionalSlot)->SetTitle(tr("Another measurements"));
     for (Feature* f : features_) f->Retranslate();
     Refresh();
 }
@@ -386,17 +335,6 @@ void MainWindow::showEvent(QShowEvent* event) {
     });
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Holding Insert keeps the selection from showing each node passed over.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert) workbench_->SetShowingHeld(true);
-    } else if (event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Insert && !key->isAutoRepeat()) workbench_->SetShowingHeld(false);
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     if (!shift && workbench_->Prompter().Ask(app::MessageKind::Confirmation, tr("Exit the program?").toStdString(),
@@ -412,8 +350,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-PlantTreeView* MainWindow::View(Slot slot) const { return views_[static_cast<std::size_t>(slot)]; }
-TreePanel* MainWindow::Panel(Slot slot) const { return panels_[static_cast<std::size_t>(slot)]; }
+PlantTreeView* MainWindow::View(Slot slot) const { return trees_->View(slot); }
+TreePanel* MainWindow::Panel(Slot slot) const { return trees_->Panel(slot); }
 
 void MainWindow::RestoreLayout() {
     GuiSettings& settings = workbench_->UserSettings();

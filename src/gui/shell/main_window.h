@@ -4,7 +4,6 @@
 // contributions. The state and the commands live in the workbench and the features; the window
 // lays them out and follows the workbench's signals (views, captions, enabling).
 #include <QMainWindow>
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -29,6 +28,7 @@ class PagesDisplay;
 class PlantTreeView;
 class ShellBuilder;
 class TreePanel;
+class TreeViews;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -72,11 +72,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
-    void BuildViews();
     void BuildShellActions();
     void Contribute(ShellBuilder& shell);
     void Assemble(const ShellBuilder& shell);
@@ -94,8 +92,7 @@ private:
     std::unique_ptr<Workbench> workbench_;
     std::unique_ptr<PagesDisplay> display_;
     std::vector<Feature*> features_;
-    std::array<PlantTreeView*, Workbench::kSlotCount> views_{};
-    std::array<TreePanel*, Workbench::kSlotCount> panels_{};
+    TreeViews* trees_ = nullptr;
     NodePages* pages_ = nullptr;
 
     QSplitter* split_ = nullptr;      // tree panel | data panel
