@@ -77,10 +77,9 @@ Workbench::Outcome Workbench::Guard(const std::function<void()>& body) {
 
 Workbench::Outcome Workbench::Run(const Command& how, const std::function<void()>& body) {
     if (busy_) return Outcome::Refused;
-    std::vector<Slot> trees;
-    for (Slot s : how.trees) {
-        if (std::find(trees.begin(), trees.end(), s) == trees.end()) trees.push_back(s);
-    }
+    std::vector<Slot> trees = how.trees;
+    std::sort(trees.begin(), trees.end());
+    trees.erase(std::unique(trees.begin(), trees.end()), trees.end());
     SetBusy(true);
     if (how.postEdits) PostEdits();
     inTreeCommand_ = !trees.empty();

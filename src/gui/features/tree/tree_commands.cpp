@@ -103,10 +103,10 @@ QAction* TreeCommands::Make(const char* name, const QKeySequence& key, void (Tre
 }
 
 void TreeCommands::Contribute(ShellBuilder& shell) {
-    recentMenu_ = new QMenu();
+    recentMenu_ = new QMenu(workbench_.DialogParent());
     recentMenu_->setObjectName(QStringLiteral("mnuSelectDb"));
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
-    removeDeletedMenu_ = new QMenu();
+    removeDeletedMenu_ = new QMenu(workbench_.DialogParent());
     removeDeletedMenu_->addAction(removeDeletedAll_);
     removeDeletedMenu_->addAction(removeDeletedSelected_);
     shell.AddSubmenu(MenuId::File, 10, recentMenu_);
