@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QAction>
+#include <cstdlib>
 #include <QTreeView>
 #include <cstdio>
 #include <filesystem>
@@ -16,12 +18,12 @@
 #include "support/large_plant.h"
 #include "app/home.h"
 #include "app/interaction.h"
-#include "app/language.h"
+#include "startup/language.h"
 #include "app/log.h"
 #include "app/settings.h"
-#include "main/main_window.h"
-#include "main/plant_tree_model.h"
-#include "main/plant_tree_view.h"
+#include "shell/main_window.h"
+#include "shell/plant_tree_model.h"
+#include "shell/plant_tree_view.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
@@ -61,6 +63,13 @@ double Timed(const char* what, F&& f) {
     const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
     std::printf("%-44s %9.1f ms\n", what, ms);
     return ms;
+}
+
+// A window's command by its action's object name.
+QAction& Act(const QObject& window, const char* name) {
+    auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
+    if (action == nullptr) std::abort();
+    return *action;
 }
 
 }  // namespace
@@ -125,20 +134,20 @@ int main(int argc, char** argv) {
     Timed("select a measurement (shown on the right)", [&] { window->SelectNode(point->children.back().get()); });
     Timed("select and check a point (Ins)", [&] {
         window->SelectNode(point);
-        window->Action("actToggleCheck")->trigger();
+        Act(*window, "actToggleCheck").trigger();
     });
     if (argc > 4) window->grab().save(QString::fromLocal8Bit(argv[4]));
-    Timed("unselect all", [&] { window->Action("actUnselectAll")->trigger(); });
+    Timed("unselect all", [&] { Act(*window, "actUnselectAll").trigger(); });
     Timed("add a plant (tree command, model reset)", [&] {
         window->SelectNode(plant);
-        window->Action("actAdd")->trigger();
+        Act(*window, "actAdd").trigger();
     });
-    Timed("delete it", [&] { window->Action("actDelete")->trigger(); });
+    Timed("delete it", [&] { Act(*window, "actDelete").trigger(); });
     // Leaves the database as it was for the next run.
-    Timed("remove deleted in whole database", [&] { window->Action("actRemoveDeletedAll")->trigger(); });
-    Timed("expand all (every measurement on screen)", [&] { window->Action("actExpandAll")->trigger(); });
-    Timed("collapse all", [&] { window->Action("actCollapseAll")->trigger(); });
-    Timed("refresh data (reload the tree)", [&] { window->Action("actRefresh")->trigger(); });
+    Timed("remove deleted in whole database", [&] { Act(*window, "actRemoveDeletedAll").trigger(); });
+    Timed("expand all (every measurement on screen)", [&] { Act(*window, "actExpandAll").trigger(); });
+    Timed("collapse all", [&] { Act(*window, "actCollapseAll").trigger(); });
+    Timed("refresh data (reload the tree)", [&] { Act(*window, "actRefresh").trigger(); });
     window->close();
     return 0;
 }

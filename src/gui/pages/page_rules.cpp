@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "records/coefficients.h"
+#include "records/kind_traits.h"
 #include "records/kinds.h"
 
 namespace vmx::gui {
@@ -15,9 +16,7 @@ std::string TabMemoryKey(int level, int kind, bool isTemplate) {
 
 std::string SummaryHeightKey(int kind) { return "Node" + std::to_string(kind); }
 
-bool HasPreview(int kind) {
-    return kind == DataKindOctave || kind == DataKindFft || kind == DataKindSignal || kind == DataKindApfc;
-}
+bool HasPreview(int kind) { return TraitsOf(kind).chart; }
 
 std::string MeasurementStartTab(int kind, bool isTemplate, bool spectrumShown) {
     if (isTemplate) return kTabParameters;
@@ -35,27 +34,13 @@ std::string MeasurementStartTab(int kind, bool isTemplate, bool spectrumShown) {
     }
 }
 
-bool ValueGridVisible(int kind) { return kind != DataKindSignal; }
+bool ValueGridVisible(int kind) { return TraitsOf(kind).valueGrid; }
 
-bool SummaryGridVisible(int kind, int alignProgram) {
-    switch (kind) {
-        case DataKindOctave:
-        case DataKindFft:
-        case DataKindSignal:
-        case DataKindBalance:
-            return true;
-        case DataKindAlignment:
-            return alignProgram == 4 || alignProgram == 5 || alignProgram == 7 || alignProgram == 8;
-        default:
-            return false;
-    }
-}
+bool SummaryGridVisible(int kind, int alignProgram) { return SummaryGridShown(kind, alignProgram); }
 
-bool CollectsSiblings(int kind) {
-    return kind == DataKindTacho || kind == DataKindBearing || kind == DataKindSlideBearing || kind == DataKindThermo;
-}
+bool CollectsSiblings(int kind) { return TraitsOf(kind).collectsSiblings; }
 
-bool FilterPanelVisible(int kind, bool isTemplate) { return kind == DataKindFft && !isTemplate; }
+bool FilterPanelVisible(int kind, bool isTemplate) { return TraitsOf(kind).valueFilter && !isTemplate; }
 
 int SummaryGridHeight(int kind, int alignProgram, const SummaryLayout& layout) {
     int height = kind == DataKindBalance ? 61 : 44;

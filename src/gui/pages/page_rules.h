@@ -1,7 +1,8 @@
 #pragma once
 // The rules behind the node pages, kept apart from the widgets so that they can be checked
 // directly: the names and memory keys of the tabs, which tab a node opens on, which grids of the
-// "Data" tab show and how high, and the value filter of the FFT value grid.
+// "Data" tab show and how high, and the value filter of the FFT value grid. What a record kind
+// has (chart, grids, filter) comes from the core's kind table (records/kind_traits.h).
 #include <optional>
 #include <string>
 #include <vector>

@@ -4,10 +4,6 @@
 <context>
     <name>vmx::gui::DeviceCommands</name>
     <message>
-        <source>&amp;Device</source>
-        <translation>&amp;Прибор</translation>
-    </message>
-    <message>
         <source>Read data from device</source>
         <translation>Прочитать данные из прибора</translation>
     </message>

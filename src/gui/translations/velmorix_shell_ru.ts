@@ -8,14 +8,6 @@
         <translation>&amp;Файл</translation>
     </message>
     <message>
-        <source>Select DB...</source>
-        <translation>Выбрать БД...</translation>
-    </message>
-    <message>
-        <source>Remove deleted</source>
-        <translation>Удалить помеченные</translation>
-    </message>
-    <message>
         <source>&amp;Edit</source>
         <translation>&amp;Правка</translation>
     </message>
@@ -36,100 +28,8 @@
         <translation>Панель инструментов</translation>
     </message>
     <message>
-        <source>Refresh data</source>
-        <translation>Обновить данные</translation>
-    </message>
-    <message>
-        <source>Remove deleted in whole database</source>
-        <translation>Удалить помеченные во всей базе</translation>
-    </message>
-    <message>
-        <source>Remove deleted in selected nodes</source>
-        <translation>Удалить помеченные в выбранных узлах</translation>
-    </message>
-    <message>
         <source>Exit</source>
         <translation>Выход</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>Добавить</translation>
-    </message>
-    <message>
-        <source>Add template</source>
-        <translation>Добавить шаблон</translation>
-    </message>
-    <message>
-        <source>Rename</source>
-        <translation>Переименовать</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>Удалить</translation>
-    </message>
-    <message>
-        <source>Restore</source>
-        <translation>Восстановить</translation>
-    </message>
-    <message>
-        <source>Cut</source>
-        <translation>Вырезать</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Копировать</translation>
-    </message>
-    <message>
-        <source>Paste</source>
-        <translation>Вставить</translation>
-    </message>
-    <message>
-        <source>Select/Unselect</source>
-        <translation>Выбрать/Снять выбор</translation>
-    </message>
-    <message>
-        <source>Select levels</source>
-        <translation>Выбрать уровни</translation>
-    </message>
-    <message>
-        <source>Unselect all</source>
-        <translation>Снять весь выбор</translation>
-    </message>
-    <message>
-        <source>Expand</source>
-        <translation>Развернуть</translation>
-    </message>
-    <message>
-        <source>Collapse</source>
-        <translation>Свернуть</translation>
-    </message>
-    <message>
-        <source>Expand all</source>
-        <translation>Развернуть все</translation>
-    </message>
-    <message>
-        <source>Collapse all</source>
-        <translation>Свернуть все</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Открыть</translation>
-    </message>
-    <message>
-        <source>Properties</source>
-        <translation>Свойства</translation>
-    </message>
-    <message>
-        <source>Tip</source>
-        <translation>Совет</translation>
-    </message>
-    <message>
-        <source>About...</source>
-        <translation>О программе...</translation>
-    </message>
-    <message>
-        <source>Reference</source>
-        <translation>Справка</translation>
     </message>
     <message>
         <source>Tree panel</source>
@@ -208,44 +108,16 @@
         <translation>Данные в приборе (%1)</translation>
     </message>
     <message>
-        <source>The database in the folder &quot;%1&quot; cannot be used.</source>
-        <translation>Базу данных в папке &quot;%1&quot; невозможно использовать.</translation>
-    </message>
-    <message>
-        <source>Select a database folder...</source>
-        <translation>Выбрать папку базы данных...</translation>
-    </message>
-    <message>
-        <source>Create an empty database...</source>
-        <translation>Создать пустую базу данных...</translation>
-    </message>
-    <message>
-        <source>Continue without data</source>
-        <translation>Продолжить без данных</translation>
-    </message>
-    <message>
-        <source>Select a database folder</source>
-        <translation>Выбор папки базы данных</translation>
-    </message>
-    <message>
         <source>(read only)</source>
         <translation>(только чтение)</translation>
     </message>
     <message>
-        <source>(empty)</source>
-        <translation>(пусто)</translation>
-    </message>
-    <message>
-        <source>Instrument:</source>
-        <translation>Прибор:</translation>
-    </message>
-    <message>
-        <source>Measurement kind:</source>
-        <translation>Вид измерения:</translation>
-    </message>
-    <message>
         <source>Exit the program?</source>
         <translation>Выйти из программы?</translation>
+    </message>
+    <message>
+        <source>&amp;Device</source>
+        <translation>&amp;Прибор</translation>
     </message>
 </context>
 <context>

@@ -32,20 +32,6 @@ QColor SeriesColor(int index) {
     }
 }
 
-std::span<const double> QuantityValues(const TNodeData& rec, int quantity) {
-    switch (quantity) {
-        case QuantityV: return rec.V;
-        case QuantityS: return rec.S;
-        default: return rec.A;
-    }
-}
-
-std::size_t PointsOf(const TNodeData& rec, std::initializer_list<std::size_t> sizes) {
-    std::size_t n = static_cast<std::size_t>(std::max(rec.PointCount, 0));
-    for (auto s : sizes) n = std::min(n, s);
-    return n;
-}
-
 }  // namespace
 
 PreviewChart::PreviewChart(QWidget* parent) : QChartView(parent) {
@@ -97,89 +83,19 @@ void PreviewChart::Clear() {
 
 bool PreviewChart::DrawRecord(const TNodeData& rec, int quantity, bool dB, bool threeLineValues) {
     Clear();
-    const int kind = rec.DataKind;
-    const int main = MainSeriesIndex(kind);
-    if (main < 0 || rec.IsTemplate) return false;
-
-    std::vector<double> ys;
-    auto add = [&](int series, double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
-        points_[static_cast<std::size_t>(series)].append(QPointF(x, y));
-        ys.push_back(y);
-    };
-
-    switch (kind) {
-        case DataKindOctave: {
-            const std::size_t n = std::min(rec.X.size(), rec.OctaveValues.size());
-            for (std::size_t i = 0; i < n; ++i) add(SeriesOctave, rec.X[i], ToDb(quantity, dB, rec.OctaveValues[i]));
-            logX_ = true;
-            break;
-        }
-        case DataKindFft: {
-            const auto values = QuantityValues(rec, quantity);
-            // Only the displayed lines: those past round(N / 100) * 100 carry no frequency.
-            const std::size_t shown = static_cast<std::size_t>(std::max(DisplayedLines(rec.PointCount), 0));
-            const std::size_t n = std::min({shown, PointsOf(rec, {rec.X.size(), values.size()})});
-            for (std::size_t i = 0; i < n; ++i)
-                add(SeriesFft, rec.X[i],
-                    BandLevel(values, static_cast<int>(i) + 1, static_cast<int>(std::min(n, values.size())), quantity, dB,
-                              threeLineValues));
-            break;
-        }
-        case DataKindSignal: {
-            // A time signal is shown in its own quantity, unconverted.
-            const auto values = QuantityValues(rec, rec.Quantity);
-            const std::size_t n = PointsOf(rec, {rec.X.size(), values.size()});
-            for (std::size_t i = 0; i < n; ++i) add(SeriesSignal, rec.X[i], values[i]);
-            break;
-        }
-        case DataKindApfc: {
-            const std::size_t n = PointsOf(rec, {rec.X.size(), rec.A.size(), rec.S.size()});
-            double maxAmp = 0, maxPhase = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                maxAmp = std::max(maxAmp, ToDb(QuantityA, dB, rec.A[i]));
-                maxPhase = std::max(maxPhase, rec.S[i]);
-            }
-            // The phase shares the left axis with the amplitude.
-            const double k = maxPhase == 0 ? 1.0 : maxAmp / maxPhase;
-            for (std::size_t i = 0; i < n; ++i) {
-                add(SeriesApfcAmplitude, rec.X[i], ToDb(QuantityA, dB, rec.A[i]));
-                add(SeriesApfcPhase, rec.X[i], rec.S[i] * k);
-            }
-            logX_ = rec.StepLength != 0;  // octave steps: a logarithmic frequency scale
-            break;
-        }
-        default: break;
+    const RecordChart model = BuildRecordChart(rec, quantity, dB, threeLineValues);
+    if (model.Empty()) return false;
+    for (std::size_t i = 0; i < model.series.size(); ++i) {
+        for (const ChartPoint& p : model.series[i]) points_[i].append(QPointF(p.x, p.y));
     }
-    if (points_[static_cast<std::size_t>(main)].isEmpty()) return false;
-    mainSeries_ = main;
-    kind_ = kind;
-
-    if (logX_) {
-        // A logarithmic axis cannot show x <= 0.
-        for (auto& p : points_) p.erase(std::remove_if(p.begin(), p.end(), [](const QPointF& q) { return q.x() <= 0; }), p.end());
-    }
-
-    double xmin = 0, xmax = 0;
-    bool first = true;
-    for (const auto& list : points_)
-        for (const QPointF& p : list) {
-            if (first) xmin = xmax = p.x();
-            xmin = std::min(xmin, p.x());
-            xmax = std::max(xmax, p.x());
-            first = false;
-        }
-    if (first) {
-        Clear();
-        return false;
-    }
-    if (xmax <= xmin) xmax = xmin + (logX_ ? xmin : 1.0);
-    homeX_ = {xmin, xmax};
-    homeY_ = AutoRange(ys, kind != DataKindSignal && !dB);
-
-    leftTitle_ = dB ? QStringLiteral("dB") : QString::fromStdString(QuantityName(kind == DataKindSignal ? rec.Quantity : quantity));
-    bottomTitle_ = QString::fromStdString(vmx::gui::BottomAxisTitle(kind));
-    chart()->setTitle(QString::fromStdString(rec.Path));
+    mainSeries_ = model.mainSeries;
+    kind_ = model.kind;
+    logX_ = model.logX;
+    homeX_ = model.x;
+    homeY_ = model.y;
+    leftTitle_ = QString::fromStdString(model.leftTitle);
+    bottomTitle_ = QString::fromStdString(model.bottomTitle);
+    chart()->setTitle(QString::fromStdString(model.title));
 
     if (logX_) {
         auto* axis = new QLogValueAxis;

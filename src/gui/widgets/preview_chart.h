@@ -7,7 +7,7 @@
 #include <QPointF>
 #include <array>
 
-#include "chart_rules.h"
+#include "records/chart_model.h"
 #include "records/node_data.h"
 
 class QAbstractAxis;
@@ -31,8 +31,8 @@ public:
     const QList<QPointF>& SeriesPoints(int index) const;
     bool LogX() const { return logX_; }
 
-    AxisRange XRange() const { return x_; }
-    AxisRange YRange() const { return y_; }
+    vmx::records::AxisRange XRange() const { return x_; }
+    vmx::records::AxisRange YRange() const { return y_; }
     QString LeftAxisTitle() const { return leftTitle_; }
     QString BottomAxisTitle() const { return bottomTitle_; }
 
@@ -52,11 +52,11 @@ private:
     void ApplyRanges();
     void Retranslate();
 
-    std::array<QList<QPointF>, kChartSeriesCount> points_;
+    std::array<QList<QPointF>, vmx::records::kChartSeriesCount> points_;
     int mainSeries_ = -1;
     int kind_ = 0;
     bool logX_ = false;
-    AxisRange x_, y_, homeX_, homeY_;
+    vmx::records::AxisRange x_, y_, homeX_, homeY_;
     QString leftTitle_, bottomTitle_;
     QAbstractAxis* axisX_ = nullptr;
     QAbstractAxis* axisY_ = nullptr;

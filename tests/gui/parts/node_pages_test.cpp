@@ -9,7 +9,7 @@
 
 #include "app/ini_file.h"
 #include "base/date_time.h"
-#include "chart_rules.h"
+#include "records/chart_model.h"
 #include "core/records/record_fixtures.h"
 #include "node_pages.h"
 #include "page_rules.h"
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(pages.ActiveTabName(), QString(kTabSpectrum));
 
         // The preview shows the spectrum in its own quantity, undivided into dB.
-        const auto& points = pages.Preview()->SeriesPoints(SeriesFft);
+        const auto& points = pages.Preview()->SeriesPoints(vmx::records::SeriesFft);
         QCOMPARE(points.size(), qsizetype(100));  // 101 lines are shown as 100
         QCOMPARE(points[50].y(), 100.0);
         QCOMPARE(points[50].x(), rec->X[50]);

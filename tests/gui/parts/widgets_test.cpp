@@ -1,11 +1,10 @@
-// The wait window, the record table model and the preview chart's rules.
+// The wait window, the record table model and the preview chart.
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <thread>
 
-#include "chart_rules.h"
 #include "parts_support.h"
 #include "preview_chart.h"
 #include "record_table_model.h"
@@ -111,46 +110,6 @@ private slots:
         QCOMPARE(model.TableRow(1), std::size_t(2));
     }
 
-    void zoomSteps_data() {
-        QTest::addColumn<double>("min");
-        QTest::addColumn<double>("max");
-        QTest::addColumn<double>("percent");
-        QTest::addColumn<bool>("allowNegative");
-        QTest::addColumn<double>("wantMin");
-        QTest::addColumn<double>("wantMax");
-        QTest::newRow("in") << 0.0 << 120.0 << 120.0 << false << 10.0 << 110.0;
-        QTest::newRow("out raises a negative minimum") << 0.0 << 80.0 << 80.0 << false << 0.0 << 90.0;
-        QTest::newRow("out keeps a signal's negative side") << -10.0 << 10.0 << 80.0 << true << -12.5 << 12.5;
-        QTest::newRow("tiny span grows") << 5.0 << 5.0004 << 120.0 << false << 5.000033333 << 5.001033333;
-    }
-    void zoomSteps() {
-        QFETCH(double, min);
-        QFETCH(double, max);
-        QFETCH(double, percent);
-        QFETCH(bool, allowNegative);
-        QFETCH(double, wantMin);
-        QFETCH(double, wantMax);
-        const AxisRange r = AfterZoom(ZoomedRange({min, max}, percent, false), allowNegative);
-        QVERIFY(std::abs(r.min - wantMin) < 1e-6);
-        QVERIFY(std::abs(r.max - wantMax) < 1e-6);
-    }
-
-    void logarithmicZoomStaysPositive() {
-        const AxisRange r = ZoomedRange({10, 1000}, 80, true);
-        QVERIFY(r.min > 0 && r.min < 10 && r.max > 1000);
-        QVERIFY(std::abs(std::log10(r.min) + std::log10(r.max) - 4) < 1e-9);  // still centred on 100
-    }
-
-    void mainSeriesByKind() {
-        using namespace vmx::records;
-        QCOMPARE(MainSeriesIndex(DataKindOctave), 0);
-        QCOMPARE(MainSeriesIndex(DataKindFft), 1);
-        QCOMPARE(MainSeriesIndex(DataKindSignal), 2);
-        QCOMPARE(MainSeriesIndex(DataKindApfc), 3);
-        QCOMPARE(MainSeriesIndex(DataKindTacho), -1);
-        QCOMPARE(QString::fromStdString(SeriesCaption(1)), QString("FFT spectrum"));
-    }
-
     void chartDrawsAndZooms() {
         // A time signal swinging around zero: its left axis keeps negative values when zooming out.
         auto rec = vmx::records::CreateEmptyRecord(vmx::records::DataKindSignal, 4, vmx::records::QuantityA);
@@ -161,11 +120,11 @@ private slots:
         }
         PreviewChart chart;
         QVERIFY(chart.DrawRecord(rec, vmx::records::QuantityA, false, false));
-        QCOMPARE(chart.MainSeries(), int(SeriesSignal));
-        QCOMPARE(chart.SeriesPoints(SeriesSignal).size(), qsizetype(4));
+        QCOMPARE(chart.MainSeries(), int(vmx::records::SeriesSignal));
+        QCOMPARE(chart.SeriesPoints(vmx::records::SeriesSignal).size(), qsizetype(4));
         QCOMPARE(chart.BottomAxisTitle(), QString("t"));
         QCOMPARE(chart.LeftAxisTitle(), QString("M/S^2"));
-        const AxisRange home = chart.YRange();
+        const vmx::records::AxisRange home = chart.YRange();
         chart.ZoomOut();
         QVERIFY(chart.YRange().min < home.min);
         QVERIFY(chart.XRange().min >= 0);

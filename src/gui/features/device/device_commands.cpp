@@ -1,0 +1,312 @@
+#include "features/device/device_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <functional>
+
+#include "app/settings.h"
+#include "app/texts.h"
+#include "base/error.h"
+#include "device/device_information.h"
+#include "device/device_kinds.h"
+#include "device/drives.h"
+#include "device/image_placing.h"
+#include "base/plant_levels.h"
+#include "features/device/device_rules.h"
+#include "gui_device_chooser.h"
+#include "shell/tree_icons.h"
+#include "storage/session.h"
+#include "tree/checking.h"
+#include "wait_window.h"
+
+namespace vmx::gui {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The status-bar gauge runs to its end in this many steps after a serial transfer.
+constexpr int kGaugeSteps = 120;
+
+// The hourglass over a command that does not pump; dropped for good once the user is asked.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { Drop(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void Drop() {
+        if (!on_) return;
+        QApplication::restoreOverrideCursor();
+        on_ = false;
+    }
+
+private:
+    bool on_ = true;
+};
+
+}  // namespace
+
+DeviceInformation ToDialogInformation(const vmx::device::DeviceInformation& info) {
+    DeviceInformation out;
+    for (const vmx::device::InstrumentFigures& page : info.pages) {
+        DeviceFamilyInfo f;
+        f.title = Q(page.title);
+        f.kinds = page.kinds;
+        f.serial = page.serial;
+        f.detected = page.detected;
+        f.foundKind = page.kind;
+        f.notDetectedText = Q(page.notDetectedText);
+        f.serialNumber = Q(page.serialNumber);
+        f.memorySize = Q(page.memorySize);
+        f.memoryFree = Q(page.memoryFree);
+        f.usedForData = Q(page.usedForData);
+        f.battery = Q(page.battery);
+        f.lithiumBattery = Q(page.lithiumBattery);
+        f.time = Q(page.time);
+        out.families.push_back(std::move(f));
+    }
+    out.selection.paths = static_cast<std::int64_t>(info.selection.routes);
+    out.selection.points = static_cast<std::int64_t>(info.selection.points);
+    out.selection.records = static_cast<std::int64_t>(info.selection.records);
+    return out;
+}
+
+DeviceCommands::DeviceCommands(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
+    setObjectName(QStringLiteral("deviceCommands"));
+    auto make = [this](const char* name, const char* icon, auto handler) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (icon != nullptr) a->setIcon(TreeIcons::Command(QString::fromLatin1(icon)));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    readData_ = make("actReadData", "read_data", [this] { ReadData(false); });
+    readData_->setShortcut(QKeySequence(Qt::Key_F3));
+    readRoutes_ = make("actReadRoutes", "read_routes", [this] { ReadData(true); });
+    placeData_ = make("actPlaceData", "place_data", [this] { PlaceData(); });
+    loadBuffer_ = make("actLoadBuffer", nullptr, [this] { LoadBuffer(); });
+    saveBuffer_ = make("actSaveBuffer", nullptr, [this] { SaveBuffer(); });
+    information_ = make("actInformation", "information", [this] { ShowInformation(); });
+    placeData_->setEnabled(false);
+    saveBuffer_->setEnabled(false);
+}
+
+DeviceCommands::~DeviceCommands() = default;
+
+void DeviceCommands::Contribute(ShellBuilder& shell) {
+    shell.Add(MenuId::Device, 10, readData_);
+    shell.Add(MenuId::Device, 20, placeData_);
+    shell.Add(MenuId::Device, 30, loadBuffer_);
+    shell.Add(MenuId::Device, 40, saveBuffer_);
+    shell.AddSeparator(MenuId::Device, 50);
+    shell.Add(MenuId::Device, 60, information_);
+    shell.Add(MenuId::TreeContext, 120, placeData_);
+    shell.AddToolButton(10, information_);
+    shell.AddToolButton(20, placeData_);
+    shell.AddToolButton(30, readData_);
+    shell.AddToolButton(120, readRoutes_);
+
+    gauge_ = shell.Gauge();
+    // A double click on the status bar shows "Information".
+    QStatusBar* bar = shell.StatusBar();
+    bar->installEventFilter(this);
+    for (QWidget* w : bar->findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void DeviceCommands::Retranslate() {
+    auto set = [](QAction* a, const QString& text, const QString& tip) {
+        a->setText(text);
+        a->setToolTip(tip);
+    };
+    set(readData_, tr("Read data from device"), tr("Download data from the device"));
+    set(readRoutes_, tr("Read routes"), tr("Read routes from the device"));
+    set(placeData_, tr("Place data here"), tr("Place read data to the current mode"));
+    set(loadBuffer_, tr("Load buffer"), tr("Load buffer"));
+    set(saveBuffer_, tr("Save buffer"), tr("Save buffer"));
+    set(information_, tr("Information"), tr("Information"));
+}
+
+void DeviceCommands::UpdateEnabling(const EnablingState& state) {
+    const DeviceCommandStates c = ComputeDeviceCommands(state);
+    for (QAction* a : {readData_, readRoutes_, loadBuffer_, information_}) a->setEnabled(c.read);
+    placeData_->setEnabled(c.placeData);
+    saveBuffer_->setEnabled(c.saveBuffer);
+}
+
+bool DeviceCommands::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && !workbench_.Busy()) {
+        // After the click has been handled, so that the dialog does not open inside it.
+        QMetaObject::invokeMethod(this, [this] { ShowInformation(); }, Qt::QueuedConnection);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+device::DeviceChooser& DeviceCommands::Chooser() {
+    if (chooser_ != nullptr) return *chooser_;
+    if (!dialogChooser_) dialogChooser_ = std::make_unique<GuiDeviceChooser>(workbench_.DialogParent());
+    return *dialogChooser_;
+}
+
+void DeviceCommands::EndTransfer() {
+    if (!transferOpen_) return;
+    transferOpen_ = false;
+    if (serialTransfer_ && gauge_ != nullptr) {
+        const int from = gauge_->value();
+        const int to = gauge_->maximum();
+        for (int i = 1; i <= kGaugeSteps; ++i) {
+            gauge_->setValue(from + (to - from) * i / kGaugeSteps);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    workbench_.Wait().HideWait();
+}
+
+void DeviceCommands::CollapseWorkshops() {
+    const Workbench::Slot slot = workbench_.Current();
+    for (const auto& plant : workbench_.Tree(slot).Roots()) {
+        for (const auto& shop : plant->children) {
+            if (shop->level != kLevelWorkshop || !shop->expanded) continue;
+            shop->expanded = false;
+            workbench_.NoteExpansion(slot, shop.get());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+void DeviceCommands::ReadData(bool routes) {
+    workbench_.Run({.postEdits = true}, [&] { Read(routes); });
+}
+
+void DeviceCommands::Read(bool routes) {
+    app::ProgramSettings& settings = workbench_.Settings();
+    device::DeviceContents& contents = workbench_.DeviceData();
+    const device::ProbeOptions probe = device::ProbeOptions::FromSettings(settings);
+    device::MountedVolumes volumes;
+    device::ProbeResult found;
+    {
+        WaitCursor cursor;
+        found = device::ProbeDevices(device::ProbePurpose::Reading, probe, volumes);
+    }
+    const device::DeviceChoice choice = device::ChooseDevice(Chooser(), found.found, false);
+    if (!choice.Chosen()) return;
+
+    WaitWindow& wait = workbench_.Wait();
+    serialTransfer_ = choice.kind == device::DeviceKindT58K;
+    if (serialTransfer_) {
+        wait.ShowWait(Q(app::Tr("strReadEstablishing")), static_cast<std::int64_t>(contents.ImageSize()),
+                      WaitWindow::Animation | WaitWindow::CancelButton | WaitWindow::ProgressBar);
+        transferOpen_ = true;
+    } else if (device::IsDriveKind(choice.kind) || device::IsFolderKind(choice.kind)) {
+        wait.ShowWait(Q(app::Tr("strReadScanning")), 0,
+                      WaitWindow::Animation | WaitWindow::CancelButton | WaitWindow::SystemAnimation);
+        transferOpen_ = true;
+    }
+    // A question never sits under the wait window or the hourglass.
+    app::ForwardingPrompter prompter(workbench_.Prompter(), [this] { EndTransfer(); });
+    device::ReadingEnvironment env{probe,
+                                   &volumes,
+                                   Chooser(),
+                                   prompter,
+                                   wait,
+                                   [this](const std::string& s) { workbench_.SetStatus(Q(s)); },
+                                   settings.NoiseReduction};
+    device::ReadOutcome outcome;
+    const Workbench::Outcome read = workbench_.Guard([&] {
+        // The wait ends before a failure is shown.
+        struct EndOnExit {
+            DeviceCommands& owner;
+            ~EndOnExit() { owner.EndTransfer(); }
+        } end{*this};
+        outcome = contents.ReadChosen(choice, found.records[static_cast<std::size_t>(choice.kind)], routes, env,
+                                      &workbench_.Session().DeviceMemory());
+    });
+    EndTransfer();
+    // The device memory was emptied and filled anew (or may have been, when something failed).
+    if (outcome.deviceMemoryChanged || read != Workbench::Outcome::Done) workbench_.LoadTree(Workbench::kDeviceSlot);
+    if (outcome.collapseCurrentTree) CollapseWorkshops();
+    workbench_.NoteDeviceDataChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placing and buffers
+
+void DeviceCommands::PlaceData() {
+    if (!DataRead()) return;
+    const Workbench::Slot slot = workbench_.Current();
+    if (slot == Workbench::kDeviceSlot) return;
+    tree::PlantTree& tree = workbench_.Tree(slot);
+    storage::TdmData& ctx = tree.Context();
+    if (ctx.ReadOnly()) return;
+    workbench_.Run({.postEdits = true}, [&] {
+        const tree::TreeNode* node = tree.Selected();
+        if (node == nullptr && !tree.Roots().empty()) node = tree.Roots().front().get();
+        const device::PlacingSelection selection = device::SelectionFromTree(node);
+        device::PlacingResult result;
+        // Placing is all or nothing: after a failure the database is as it was, so the tree stays.
+        const Workbench::Outcome placed = workbench_.Guard([&] {
+            WaitCursor cursor;
+            app::ForwardingPrompter prompter(workbench_.Prompter(), [&cursor] { cursor.Drop(); });
+            result = workbench_.DeviceData().PlaceInto(ctx, selection, prompter, workbench_.Settings().NoiseReduction);
+        });
+        if (placed == Workbench::Outcome::Done && result.placed && !result.cancelled) workbench_.LoadTree(slot);
+    });
+}
+
+void DeviceCommands::LoadBuffer() {
+    workbench_.Run({.postEdits = true}, [&] {
+        device::DeviceContents& contents = workbench_.DeviceData();
+        bool changed = false;
+        const Workbench::Outcome loaded = workbench_.Guard([&] {
+            changed = contents.LoadBuffer(workbench_.Prompter(), &workbench_.Session().DeviceMemory(),
+                                          workbench_.Settings().NoiseReduction);
+        });
+        // The image was loaded but placing it failed: the tree shows what the database holds.
+        if (loaded == Workbench::Outcome::Failed) changed = true;
+        if (changed) workbench_.LoadTree(Workbench::kDeviceSlot);
+        // The same count of nodes and records as after a serial read.
+        if (changed && contents.ImageValid()) workbench_.SetStatus(Q(device::CheckImage(contents.Image()).StatusText()));
+        workbench_.NoteDeviceDataChanged();
+    });
+}
+
+void DeviceCommands::SaveBuffer() {
+    if (!workbench_.DeviceData().ImageValid()) return;
+    workbench_.Run({}, [&] { workbench_.DeviceData().SaveBuffer(workbench_.Prompter()); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Information
+
+DeviceInformation DeviceCommands::CollectInformation() {
+    device::ProbeResult probe;
+    {
+        WaitCursor cursor;
+        const device::MountedVolumes volumes;
+        probe = device::ProbeDevices(device::ProbePurpose::Information,
+                                     device::ProbeOptions::FromSettings(workbench_.Settings()), volumes);
+    }
+    device::SelectionSummary selection;
+    workbench_.Guard([&] {
+        const tree::WorkingSet set = tree::BuildWorkingSet(workbench_.CurrentTree());
+        selection.routes = set[kLevelRoute].size();
+        selection.points = set[kLevelPoint].size();
+        selection.records = set[kLevelMeasurement].size();
+    });
+    return ToDialogInformation(device::CollectInformation(probe, selection));
+}
+
+void DeviceCommands::ShowInformation() {
+    workbench_.Run({}, [&] {
+        DeviceInfoDialog dialog(CollectInformation(), workbench_.DialogParent());
+        dialog.exec();
+    });
+}
+
+}  // namespace vmx::gui

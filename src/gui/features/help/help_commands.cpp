@@ -1,0 +1,47 @@
+#include "features/help/help_commands.h"
+
+#include <QAction>
+
+#include "about_dialog.h"
+#include "shell/tree_icons.h"
+#include "tip_dialog.h"
+
+namespace vmx::gui {
+
+HelpCommands::HelpCommands(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
+    tip_ = new QAction(this);
+    tip_->setObjectName(QStringLiteral("actTip"));
+    connect(tip_, &QAction::triggered, this,
+            [this] { ShowTipOfTheDay(workbench_.DialogParent(), workbench_.Settings(), false); });
+    about_ = new QAction(this);
+    about_->setObjectName(QStringLiteral("actAbout"));
+    connect(about_, &QAction::triggered, this, &HelpCommands::About);
+    // The reference button opens "About..." as the menu item does.
+    reference_ = new QAction(this);
+    reference_->setObjectName(QStringLiteral("actHelp"));
+    reference_->setIcon(TreeIcons::Command(QStringLiteral("help")));
+    connect(reference_, &QAction::triggered, this, &HelpCommands::About);
+}
+
+void HelpCommands::Contribute(ShellBuilder& shell) {
+    shell.Add(MenuId::Help, 10, tip_);
+    shell.Add(MenuId::Help, 20, about_);
+    shell.AddToolButton(40, reference_);
+}
+
+void HelpCommands::Retranslate() {
+    auto set = [](QAction* a, const QString& text) {
+        a->setText(text);
+        a->setToolTip(QString(text).remove(QLatin1Char('&')));
+    };
+    set(tip_, tr("Tip"));
+    set(about_, tr("About..."));
+    set(reference_, tr("Reference"));
+}
+
+void HelpCommands::About() {
+    AboutDialog about(workbench_.DialogParent());
+    about.exec();
+}
+
+}  // namespace vmx::gui

@@ -1,0 +1,82 @@
+#pragma once
+// What a feature of the program (tree commands, instrument commands, help, ...) gives the main
+// window: its actions placed into the shared menus and tool bar, its enabling after each change
+// the workbench announces, and its texts after a language switch. A feature talks to the
+// workbench only; it never sees the main window.
+#include <QList>
+#include <QObject>
+#include <utility>
+#include <vector>
+
+#include "shell/command_enabling.h"
+#include "shell/workbench.h"
+
+class QAction;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+
+namespace vmx::gui {
+
+class PlantTreeView;
+
+// The menus of the menu bar in their order, and the trees' context menu.
+enum class MenuId { File, Edit, View, Device, Language, Help, TreeContext };
+
+// Collects what the features contribute; the main window then builds its menus and tool bar
+// from it. Items are ordered by position within a menu (and on the tool bar), so a feature puts
+// its items between those of others without knowing them; positions are spaced by ten.
+class ShellBuilder {
+public:
+    struct Item {
+        int position = 0;
+        QAction* action = nullptr;  // nullptr with menu == nullptr: a separator
+        QMenu* menu = nullptr;      // a submenu
+    };
+
+    ShellBuilder(QStatusBar* statusBar, QProgressBar* gauge, std::vector<PlantTreeView*> views)
+        : statusBar_(statusBar), gauge_(gauge), views_(std::move(views)) {}
+
+    void Add(MenuId menu, int position, QAction* action) { items_[Index(menu)].push_back({position, action, nullptr}); }
+    void AddSeparator(MenuId menu, int position) { items_[Index(menu)].push_back({position, nullptr, nullptr}); }
+    void AddSubmenu(MenuId menu, int position, QMenu* submenu) {
+        items_[Index(menu)].push_back({position, nullptr, submenu});
+    }
+    void AddToolButton(int position, QAction* action) { toolBar_.push_back({position, action, nullptr}); }
+
+    // The parts of the window a feature may watch or drive.
+    QStatusBar* StatusBar() const { return statusBar_; }
+    QProgressBar* Gauge() const { return gauge_; }
+    PlantTreeView* View(Workbench::Slot slot) const { return views_.at(static_cast<std::size_t>(slot)); }
+
+    // In position order (stable for equal positions).
+    std::vector<Item> Items(MenuId menu) const { return Sorted(items_[Index(menu)]); }
+    std::vector<Item> ToolBar() const { return Sorted(toolBar_); }
+
+private:
+    static std::size_t Index(MenuId m) { return static_cast<std::size_t>(m); }
+    static std::vector<Item> Sorted(std::vector<Item> items);
+    std::vector<Item> items_[7];
+    std::vector<Item> toolBar_;
+    QStatusBar* statusBar_;
+    QProgressBar* gauge_;
+    std::vector<PlantTreeView*> views_;
+};
+
+class Feature : public QObject {
+    Q_OBJECT
+public:
+    explicit Feature(Workbench& workbench, QObject* parent = nullptr) : QObject(parent), workbench_(workbench) {}
+
+    // Places the feature's actions into menus and onto the tool bar; called once.
+    virtual void Contribute(ShellBuilder& shell) = 0;
+    // Enables the feature's actions by its rules.
+    virtual void UpdateEnabling(const EnablingState& state) = 0;
+    // Texts of the actions and menus in the active language.
+    virtual void Retranslate() = 0;
+
+protected:
+    Workbench& workbench_;
+};
+
+}  // namespace vmx::gui

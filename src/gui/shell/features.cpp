@@ -1,0 +1,18 @@
+#include "shell/features.h"
+
+#include "features/device/device_commands.h"
+#include "features/help/help_commands.h"
+#include "features/tree/tree_commands.h"
+
+namespace vmx::gui {
+
+// One line per feature: the feature's controller, owned by `owner`.
+std::vector<Feature*> CreateFeatures(Workbench& workbench, QObject* owner) {
+    return {
+        new TreeCommands(workbench, owner),
+        new DeviceCommands(workbench, owner),
+        new HelpCommands(workbench, owner),
+    };
+}
+
+}  // namespace vmx::gui

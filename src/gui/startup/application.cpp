@@ -1,0 +1,29 @@
+#include "startup/application.h"
+
+#include <QMessageBox>
+#include <exception>
+
+#include "app/log.h"
+#include "base/error.h"
+
+namespace vmx::gui {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setOrganizationName(QStringLiteral("Tervanic"));
+    setApplicationName(QStringLiteral("Velmorix"));
+    setApplicationDisplayName(QStringLiteral("Kalvex GUI"));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const vmx::SilentCancel&) {
+        return false;
+    } catch (const std::exception& e) {
+        app::Log(std::string(e.what()) + ".");
+        QMessageBox::critical(activeWindow(), QString(), QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+}  // namespace vmx::gui

@@ -1,0 +1,41 @@
+// velmorix: the program with its windows.
+#include <QTimer>
+
+#include "startup/application.h"
+#include "app/home.h"
+#include "startup/language.h"
+#include "app/settings.h"
+#include "startup/splash_screen.h"
+#include "app/texts.h"
+#include "core_texts.h"
+#include "shell/main_window.h"
+#include "storage/session.h"
+
+int main(int argc, char** argv) {
+    vmx::gui::Application application(argc, argv);
+    vmx::app::Home::Init();
+    vmx::RegisterCoreTexts();
+    vmx::app::InitTexts();
+
+    vmx::app::ProgramSettings settings;
+    settings.Load();
+    vmx::gui::LanguageSwitcher language;
+    language.Apply(settings.ActiveLanguage);
+
+    vmx::gui::SplashScreen splash;
+    splash.show();
+    splash.Refresh();
+
+    int rc = 0;
+    {
+        vmx::storage::DatabaseSession session;
+        splash.Refresh();
+        vmx::gui::MainWindow window(session, language);
+        window.Initialize();
+        window.show();
+        splash.finish(&window);
+        rc = application.exec();
+    }
+    vmx::storage::DatabaseSession::LogStopped();
+    return rc;
+}

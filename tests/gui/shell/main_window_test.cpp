@@ -1,0 +1,352 @@
+// The main window over real databases in a temporary program home: the first start, the tree
+// model against the rows, tree commands through the menus, deleting with ShowDeleted, and the
+// language switch.
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <sstream>
+
+#include "app/home.h"
+#include "app/interaction.h"
+#include "startup/language.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "app/texts.h"
+#include "base/plant_levels.h"
+#include "shell/main_window.h"
+#include "shell/plant_tree_model.h"
+#include "shell/plant_tree_view.h"
+#include "shell/tree_panel.h"
+#include "node_pages.h"
+#include "storage/measurement_store.h"
+#include "storage/plant_rows.h"
+#include "support/scripted_prompter.h"
+#include "gui/screenshot.h"
+#include "gui/window_support.h"
+#include "tree/checking.h"
+
+using namespace vmx;
+using gui::MainWindow;
+
+namespace {
+
+using vmx::test::ScriptedPrompter;
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+QAction* MenuAction(QMenuBar* bar, const QString& menuTitle, const QString& text) {
+    for (QAction* m : bar->actions()) {
+        if (m->menu() == nullptr || m->text() != menuTitle) continue;
+        for (QAction* a : m->menu()->actions()) {
+            if (a->text() == text) return a;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The functions share one program home and run in order: the first one meets an empty home,
+// later ones build on the rows earlier ones left.
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir home_;
+    gui::LanguageSwitcher language_;
+    std::unique_ptr<storage::DatabaseSession> session_;
+    std::unique_ptr<MainWindow> window_;
+    ScriptedPrompter* prompter_ = nullptr;
+
+    void Open() {
+        session_ = std::make_unique<storage::DatabaseSession>();
+        auto prompter = std::make_unique<ScriptedPrompter>();
+        prompter_ = prompter.get();
+        window_ = std::make_unique<MainWindow>(*session_, language_, std::move(prompter));
+        window_->Initialize();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void Close() {
+        if (window_) window_->close();
+        window_.reset();
+        session_.reset();
+    }
+    storage::TdmData& MainDb() { return session_->Main(); }
+    gui::PlantTreeModel* MainModel() { return window_->View(MainWindow::kMainSlot)->TreeModel(); }
+    QAction* Act(const char* name) { return vmx::test::FindAction(window_.get(), name); }
+    tree::TreeNode* Root(std::size_t i = 0) { return window_->Tree(MainWindow::kMainSlot).Roots().at(i).get(); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home_.filePath(QStringLiteral("registry")));
+        app::Home::Init(home_.path().toStdString());
+        app::SetLogFile(app::Home::LogFile());
+        // Keep modal windows out of the run: no tip of the day.
+        app::ProgramSettings settings = app::ProgramSettings::Defaults();
+        settings.ShowTipAtStartup = false;
+        QVERIFY(settings.Save());
+    }
+    void cleanup() { Close(); }
+
+    void firstStartCreatesTheDatabases() {
+        const std::filesystem::path home = app::Home::Dir();
+        QVERIFY(!std::filesystem::exists(home / "Data"));
+        Open();
+        QVERIFY(std::filesystem::exists(home / "Data" / storage::kDatabaseFileName));
+        QVERIFY(std::filesystem::exists(home / "Temp" / storage::kDatabaseFileName));
+        QVERIFY(MainDb().AllTablesOpen());
+        QVERIFY(prompter_->asked.empty());  // nothing was asked
+        QVERIFY(ReadFile(app::Home::LogFile()).find("Velmorix started.") != std::string::npos);
+        app::ProgramSettings stored;
+        stored.Load();
+        QCOMPARE(stored.IsFirstStart, 0);
+        // An empty plant table shows one placeholder root.
+        QCOMPARE(MainModel()->rowCount(), 1);
+        QCOMPARE(MainModel()->index(0, 0).data().toString(), QStringLiteral("----------"));
+        QVERIFY(window_->windowTitle().startsWith(QStringLiteral("Kalvex GUI - ")));
+        QCOMPARE(window_->Panel(MainWindow::kDeviceSlot)->Title(), QStringLiteral("Data in device (empty)"));
+        vmx::test::SaveScreenshot(window_.get(), "main_window_first_start");
+    }
+
+    void modelRowsMatchTheDatabase() {
+        Open();
+        storage::TdmData& db = MainDb();
+        const auto plant = storage::CreateNode(db, 0, "Plant A", 0);
+        storage::CreateNode(db, 0, "Plant B", 0);
+        const auto shop = storage::CreateNode(db, 1, "Shop 1", plant);
+        const auto route = storage::CreateNode(db, 2, "Route 1", shop);
+        const auto point = storage::CreateNode(db, 3, "Pump DE", route);
+        storage::NewMeasurement m;
+        m.pointId = point;
+        m.name = "Spectrum";
+        m.kind = 4;
+        m.creationDate = 45000;
+        m.header.assign(74, 0);
+        m.data.assign(64, 1);
+        storage::StoreMeasurement(db, m);
+        m.name = "Template";
+        m.isTemplate = true;
+        m.alarm = 0;
+        m.creationDate.reset();
+        m.data.clear();
+        storage::StoreMeasurement(db, m);
+        Act("actRefresh")->trigger();
+
+        gui::PlantTreeModel* model = MainModel();
+        QCOMPARE(model->rowCount(), 2);
+        const QModelIndex a = model->index(0, 0);
+        QCOMPARE(a.data().toString(), QStringLiteral("Plant A"));
+        // A plant without workshops shows a placeholder child.
+        const QModelIndex b = model->index(1, 0);
+        QCOMPARE(model->rowCount(b), 1);
+        QCOMPARE(model->index(0, 0, b).data().toString(), QStringLiteral("----------"));
+        const QModelIndex p = model->index(0, 0, model->index(0, 0, model->index(0, 0, a)));
+        QCOMPARE(p.data().toString(), QStringLiteral("Pump DE"));
+        QCOMPARE(model->parent(p).data().toString(), QStringLiteral("Route 1"));
+        QCOMPARE(model->rowCount(p), 2);
+        const QModelIndex spectrum = model->index(0, 0, p);
+        const QModelIndex tmpl = model->index(1, 0, p);
+        QCOMPARE(spectrum.data().toString(), QStringLiteral("Spectrum"));
+        QVERIFY(!spectrum.data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(tmpl.data(Qt::FontRole).value<QFont>().bold());
+        // The measurement shows its state picture beside its level picture.
+        const QPixmap picture = spectrum.data(Qt::DecorationRole).value<QPixmap>();
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.width() > a.data(Qt::DecorationRole).value<QPixmap>().width());
+        QCOMPARE(model->IndexOf(model->NodeAt(tmpl)), tmpl);
+    }
+
+    void treeCommandFromTheMenuChangesTheDatabase() {
+        Open();
+        window_->SelectNode(Root());
+        prompter_->names = {"Plant C"};
+        QAction* add = MenuAction(window_->menuBar(), QStringLiteral("&Edit"), QStringLiteral("Add"));
+        QVERIFY(add != nullptr);
+        QVERIFY(add->isEnabled());
+        add->trigger();
+        QVERIFY(storage::FindNodeByName(MainDb(), 0, "Plant C", false).has_value());
+        tree::TreeNode* made = window_->Tree(MainWindow::kMainSlot).Selected();
+        QVERIFY(made != nullptr);
+        QCOMPARE(QString::fromStdString(made->text), QStringLiteral("Plant C"));
+        QCOMPARE(window_->View(MainWindow::kMainSlot)->CurrentNode(), made);
+        // Rename through its shortcut's action; a duplicate among siblings is refused first.
+        prompter_->names = {"Plant A", "Plant D"};
+        Act("actRename")->trigger();
+        QVERIFY(storage::FindNodeByName(MainDb(), 0, "Plant D", false).has_value());
+        QVERIFY(!storage::FindNodeByName(MainDb(), 0, "Plant C", false).has_value());
+    }
+
+    void deleteKeepsOrRemovesTheNodeByShowDeleted_data() {
+        QTest::addColumn<bool>("showDeleted");
+        QTest::newRow("ShowDeleted on") << true;
+        QTest::newRow("ShowDeleted off") << false;
+    }
+    void deleteKeepsOrRemovesTheNodeByShowDeleted() {
+        QFETCH(bool, showDeleted);
+        app::ProgramSettings settings;
+        settings.Load();
+        settings.ShowDeleted = showDeleted;
+        QVERIFY(settings.Save());
+        Open();
+        tree::TreeNode* plant = Root(0);
+        QCOMPARE(QString::fromStdString(plant->text), QStringLiteral("Plant A"));
+        const std::int64_t id = plant->id;
+        const int before = MainModel()->rowCount();
+        window_->SelectNode(plant);
+        Act("actDelete")->trigger();
+        QVERIFY(storage::IsMarkedDeleted(MainDb(), id, 0));
+        tree::TreeNode* found = window_->Tree(MainWindow::kMainSlot).Find(0, id);
+        if (showDeleted) {
+            QVERIFY(found != nullptr);
+            QCOMPARE(found->Image(), 30);
+            QCOMPARE(MainModel()->rowCount(), before);
+            // Restore brings it back; the answer Yes takes its descendants too.
+            QVERIFY(Act("actRestore")->isVisible());
+            window_->SelectNode(found);
+            Act("actRestore")->trigger();
+            QVERIFY(!storage::IsMarkedDeleted(MainDb(), id, 0));
+            QCOMPARE(found->Image(), 0);
+        } else {
+            QVERIFY(found == nullptr);
+            QCOMPARE(MainModel()->rowCount(), before - 1);
+            QVERIFY(!Act("actRestore")->isVisible());
+        }
+    }
+
+    void dropsMoveWithinATreeAndTransferBetweenTrees() {
+        Open();
+        storage::TdmData& db = MainDb();
+        const auto from = storage::CreateNode(db, 0, "From", 0);
+        const auto to = storage::CreateNode(db, 0, "To", 0);
+        const auto shop = storage::CreateNode(db, 1, "Moved shop", from);
+        storage::CreateNode(db, 2, "Its route", shop);
+        Act("actRefresh")->trigger();
+        tree::PlantTree& t = window_->Tree(MainWindow::kMainSlot);
+        gui::PlantTreeView* mainView = window_->View(MainWindow::kMainSlot);
+
+        // Within one tree without Ctrl: the workshop moves under the other plant.
+        emit mainView->nodeDropped(mainView, t.Find(1, shop), t.Find(0, to), false);
+        QCOMPARE(storage::ReadNodeRow(db, 1, shop)->pid, to);
+        QCOMPARE(t.Find(1, shop)->parent, t.Find(0, to));
+
+        // Onto the device-memory tree (empty: its placeholder root): the plant is copied over
+        // with its subtree and that tree becomes current.
+        gui::PlantTreeView* deviceView = window_->View(MainWindow::kDeviceSlot);
+        tree::PlantTree& device = window_->Tree(MainWindow::kDeviceSlot);
+        emit deviceView->nodeDropped(mainView, t.Find(0, to), device.Roots().front().get(), false);
+        QCOMPARE(window_->CurrentSlot(), MainWindow::kDeviceSlot);
+        const auto copied = storage::FindNodeByName(session_->DeviceMemory(), 0, "To", false);
+        QVERIFY(copied.has_value());
+        QVERIFY(storage::FindChildByName(session_->DeviceMemory(), 1, *copied, "Moved shop", false).has_value());
+        QCOMPARE(QString::fromStdString(device.Roots().front()->text), QStringLiteral("To"));
+        QVERIFY(storage::ReadNodeRow(db, 0, to).has_value());  // the source stays
+    }
+
+    void measurementsShowOnClickOnlyWhenAllowed() {
+        app::ProgramSettings settings;
+        settings.Load();
+        settings.ShowDeleted = true;  // the plant holding the measurements was deleted above
+        settings.OpenMeasByClick = false;
+        QVERIFY(settings.Save());
+        Open();
+        tree::PlantTree& t = window_->Tree(MainWindow::kMainSlot);
+        tree::TreeNode* point = nullptr;
+        t.ForEach([&](tree::TreeNode& n) {
+            if (point == nullptr && n.level == 3 && !n.children.empty()) point = &n;
+        });
+        QVERIFY(point != nullptr);
+        window_->SelectNode(point);
+        QCOMPARE(window_->Pages()->ShownLevel(), 3);
+        window_->SelectNode(point->children.front().get());
+        QCOMPARE(window_->Pages()->ShownLevel(), 3);  // arrowing onto it leaves the point shown
+        QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_Return);
+        QCOMPARE(window_->Pages()->ShownLevel(), 4);
+        QCOMPARE(window_->Pages()->ShownId(), point->children.front()->id);
+        settings.OpenMeasByClick = true;
+        QVERIFY(settings.Save());
+    }
+
+    // No event loop turn between a change and the check: enabling follows the change itself.
+    void enablingFollowsTheTreeAtOnce() {
+        Open();
+        tree::TreeNode* point = nullptr;
+        window_->Tree(MainWindow::kMainSlot).ForEach([&](tree::TreeNode& n) {
+            if (point == nullptr && n.level == kLevelPoint && !n.children.empty() && !n.children.front()->bold &&
+                !n.children.front()->placeholder) {
+                point = &n;
+            }
+        });
+        QVERIFY(point != nullptr);
+        gui::PlantTreeView* view = window_->View(MainWindow::kMainSlot);
+        view->setCurrentIndex(MainModel()->IndexOf(point->children.front().get()));
+        QVERIFY(!Act("actRename")->isEnabled());  // a measurement that is no template
+        view->setCurrentIndex(MainModel()->IndexOf(point));
+        QVERIFY(Act("actRename")->isEnabled());
+        // Expanding and collapsing on screen.
+        const QModelIndex index = MainModel()->IndexOf(point);
+        view->collapse(index);
+        QVERIFY(Act("actExpand")->isEnabled());
+        QVERIFY(!Act("actCollapse")->isEnabled());
+        view->expand(index);
+        QVERIFY(!Act("actExpand")->isEnabled());
+        QVERIFY(Act("actCollapse")->isEnabled());
+    }
+
+    void checkingCountsNodesAndEnablesUnselectAll() {
+        Open();
+        QVERIFY(!Act("actUnselectAll")->isEnabled());
+        tree::PlantTree& t = window_->Tree(MainWindow::kMainSlot);
+        window_->SelectNode(t.Roots().back().get());
+        Act("actToggleCheck")->trigger();
+        QCOMPARE(t.checked.size(), std::size_t{1});
+        QCOMPARE(window_->NodesSelectedText(), QStringLiteral("Nodes selected: 1"));
+        QVERIFY(Act("actUnselectAll")->isEnabled());
+        Act("actUnselectAll")->trigger();
+        QVERIFY(t.checked.empty());
+        QVERIFY(window_->NodesSelectedText().isEmpty());
+    }
+
+    void russianRetranslatesTheWindow() {
+        Open();
+        window_->SetLanguage(1);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(MenuAction(window_->menuBar(), QStringLiteral("&Правка"), QStringLiteral("Добавить")) != nullptr);
+        QCOMPARE(window_->Panel(MainWindow::kMainSlot)->Title(), QStringLiteral("Измерения"));
+        QCOMPARE(Act("actToggleCheck")->text(), QStringLiteral("Выбрать/Снять выбор"));
+        app::ProgramSettings stored;
+        stored.Load();
+        QCOMPARE(stored.ActiveLanguage, 1);
+        // Core texts follow the same switch.
+        QCOMPARE(QString::fromStdString(app::Tr("strNodesSelected")), QStringLiteral("Выбрано узлов:"));
+        vmx::test::SaveScreenshot(window_.get(), "main_window_russian");
+
+        window_->SetLanguage(2);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(window_->Panel(MainWindow::kMainSlot)->Title(), QStringLiteral("Measurements"));
+        QCOMPARE(Act("actAdd")->text(), QStringLiteral("Add"));
+    }
+
+    void closingAsksAndShutsTheDatabasesDown() {
+        Open();
+        prompter_->answers["guiExitProgram"] = app::Button::No;
+        QVERIFY(!window_->close());
+        QVERIFY(MainDb().AllTablesOpen());
+        prompter_->answers["guiExitProgram"] = app::Button::Yes;
+        QVERIFY(window_->close());
+        QCOMPARE(prompter_->asked.back(), std::string("Exit the program?"));
+        QVERIFY(!MainDb().AllTablesOpen());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,113 @@
+// The workbench's command runner without a window: how a command's end is reported, the busy
+// guard, and the trees' views kept still around a command whatever its end.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <sstream>
+
+#include "app/home.h"
+#include "app/log.h"
+#include "base/error.h"
+#include "shell/workbench.h"
+#include "support/scripted_prompter.h"
+
+using namespace vmx;
+using gui::Workbench;
+
+namespace {
+
+std::size_t CountIn(const std::filesystem::path& file, const std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string all = s.str();
+    std::size_t n = 0;
+    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+class WorkbenchTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir home_;
+    std::unique_ptr<storage::DatabaseSession> session_;
+    std::unique_ptr<Workbench> bench_;
+    test::ScriptedPrompter* prompter_ = nullptr;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        app::Home::Init(home_.path().toStdString());
+        app::SetLogFile(app::Home::LogFile());
+    }
+    void init() {
+        session_ = std::make_unique<storage::DatabaseSession>();
+        auto prompter = std::make_unique<test::ScriptedPrompter>();
+        prompter_ = prompter.get();
+        bench_ = std::make_unique<Workbench>(*session_, std::move(prompter), nullptr);
+    }
+    void cleanup() {
+        bench_.reset();
+        session_.reset();
+    }
+
+    void aCommandsEndIsReportedOnce_data() {
+        QTest::addColumn<int>("end");  // 0 done, 1 silent cancel, 2 failure
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("shownAndLogged");
+        QTest::newRow("done") << 0 << int(Workbench::Outcome::Done) << 0;
+        QTest::newRow("silent cancel") << 1 << int(Workbench::Outcome::Cancelled) << 0;
+        QTest::newRow("failure") << 2 << int(Workbench::Outcome::Failed) << 1;
+    }
+    void aCommandsEndIsReportedOnce() {
+        QFETCH(int, end);
+        QFETCH(int, outcome);
+        QFETCH(int, shownAndLogged);
+        const std::string text = "Broken command " + std::string(QTest::currentDataTag());
+        QSignalSpy busy(bench_.get(), &Workbench::busyChanged);
+        QSignalSpy still(bench_.get(), &Workbench::treeAboutToChange);
+        QSignalSpy resynced(bench_.get(), &Workbench::treeChanged);
+        const Workbench::Outcome got =
+            bench_->Run({.trees = {Workbench::kMainSlot, Workbench::kDeviceSlot, Workbench::kMainSlot}}, [&] {
+                QVERIFY(bench_->Busy());
+                if (end == 1) throw vmx::SilentCancel();
+                if (end == 2) throw vmx::Error(text);
+            });
+        QCOMPARE(int(got), outcome);
+        QCOMPARE(std::count(prompter_->asked.begin(), prompter_->asked.end(), text), shownAndLogged);
+        QCOMPARE(CountIn(app::Home::LogFile(), text), std::size_t(shownAndLogged));
+        // Whatever the end: the guard is released and every view that stood still resyncs, once.
+        QVERIFY(!bench_->Busy());
+        QCOMPARE(busy.count(), 2);
+        QCOMPARE(still.count(), 2);
+        QCOMPARE(resynced.count(), 2);
+    }
+
+    void aFailureInsideACommandIsShownByTheInnerGuardOnly() {
+        const std::string text = "Inner failure";
+        const Workbench::Outcome got = bench_->Run({}, [&] {
+            QCOMPARE(bench_->Guard([&] { throw vmx::Error(text); }), Workbench::Outcome::Failed);
+        });
+        QCOMPARE(got, Workbench::Outcome::Done);
+        QCOMPARE(prompter_->asked, std::vector<std::string>{text});
+        QCOMPARE(CountIn(app::Home::LogFile(), text), std::size_t(1));
+    }
+
+    void aSecondCommandIsRefusedWhileOneRuns() {
+        bool inner = false;
+        Workbench::Outcome nested = Workbench::Outcome::Done;
+        bench_->Run({}, [&] { nested = bench_->Run({}, [&] { inner = true; }); });
+        QCOMPARE(nested, Workbench::Outcome::Refused);
+        QVERIFY(!inner);
+        QVERIFY(prompter_->asked.empty());
+        // Free again afterwards.
+        QCOMPARE(bench_->Run({}, [&] { inner = true; }), Workbench::Outcome::Done);
+        QVERIFY(inner);
+    }
+};
+
+QTEST_MAIN(WorkbenchTest)
+#include "workbench_test.moc"
