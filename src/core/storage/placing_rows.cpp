@@ -53,11 +53,11 @@ std::string PlacingRows::AutoName(int level) {
     return storage::AutoName(ctx_, level);
 }
 
-std::int64_t PlacingRows::AddMeasurement(const NewMeasurement& m) {
+std::int64_t PlacingRows::AddMeasurement(const MeasurementRow& m) {
     return StoreMeasurement(ctx_, m);
 }
 
-void PlacingRows::ReplaceMeasurement(std::int64_t id, const NewMeasurement& m) {
+void PlacingRows::ReplaceMeasurement(std::int64_t id, const MeasurementRow& m) {
     SqliteDb& db = ctx_.Db();
     Transaction tx(db);
     for (const char* sql : {"DELETE FROM PictureLinks WHERE PID = ? AND PTYPE = 4",

@@ -380,6 +380,14 @@ void MainWindow::BuildLayout() {
     dataLayout->addWidget(pages_, 1);
     connect(pages_, &NodePages::statusText, this, [this](const QString& t) { SetStatus(t); });
     connect(pages_, &NodePages::viewsChanged, this, [this] { UpdateCommands(); });
+    connect(pages_, &NodePages::measurementAlarm, this, [this](qint64 id, int alarm) {
+        try {
+            if (tree::SetMeasurementAlarm(*Current().tree, id, alarm)) Current().model->RefreshLooks();
+        } catch (const std::exception& e) {
+            // The state picture is a convenience; a failed write must not stop the showing.
+            app::Log("Alarm not stored: " + std::string(e.what()));
+        }
+    });
 
     split_->addWidget(treeArea_);
     split_->addWidget(dataArea_);

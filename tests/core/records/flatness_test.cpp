@@ -25,9 +25,9 @@ struct Plane {
     }
     void Set(int column, int row, float v) { test::Put<float>(c, 160 * column + 4 * row - 77, v); }
     TNodeData Load() const {
-        StoredMeasurement m;
-        m.Type = 10;
-        m.Header = c;
+        MeasurementRow m;
+        m.kind = 10;
+        m.header.assign(c.begin(), c.end());
         TNodeData rec;
         rec.Level = 4;
         LoadMeasurement(m, rec);
@@ -168,9 +168,9 @@ TEST_F(FlatnessTest, ShortContainerWithLargestGrid) {
     c[34] = 35;
     c[53] = 255;
     c[54] = 255;
-    StoredMeasurement m;
-    m.Type = 10;
-    m.Header = c;
+    MeasurementRow m;
+    m.kind = 10;
+    m.header.assign(c.begin(), c.end());
     TNodeData rec;
     rec.Level = 4;
     LoadMeasurement(m, rec);
