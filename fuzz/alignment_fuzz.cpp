@@ -42,11 +42,12 @@ void Exercise(std::span<const std::uint8_t> blob) {
     plane.FindExtremes();
     plane.ReferencePoints();
 
-    StoredMeasurement row;
-    row.Type = DataKindAlignment;
-    row.Header = blob;
-    row.Data = blob.first(std::min<std::size_t>(blob.size(), 4));
-    row.CreationDate = 45000.5;
+    MeasurementRow row;
+    row.kind = DataKindAlignment;
+    row.header.assign(blob.begin(), blob.end());
+    const auto tolerance = blob.first(std::min<std::size_t>(blob.size(), 4));
+    row.data.assign(tolerance.begin(), tolerance.end());
+    row.creationDate = 45000.5;
     TNodeData rec;
     rec.Level = 4;
     LoadMeasurement(row, rec);

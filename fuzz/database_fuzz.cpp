@@ -17,6 +17,8 @@
 #include "app/log.h"
 #include "base/error.h"
 #include "storage/dm_data.h"
+#include "storage/mask_rows.h"
+#include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
 
@@ -91,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (ctx.OpenTableChecked(table, true, false, false) != 0)
                 ctx.OpenTableChecked(table, false, true, true);
         }
-        if (ctx.IsTableOpen("Location")) ctx.SelectWhere("Location", {});
-        if (ctx.IsTableOpen("MaskLinks") && ctx.IsTableOpen("Masks")) ctx.FindMask({.pointId = 1});
+        if (ctx.IsTableOpen("Location") && ctx.IsTableOpen("DeletedNodes") && ctx.IsTableOpen("MaskLinks"))
+            ForEachPlantRow(ctx, vmx::kLevelPoint, [](const PlantRow&) {});
+        if (ctx.IsTableOpen("MaskLinks") && ctx.IsTableOpen("Masks")) FindMask(ctx, {.pointId = 1});
     } catch (const std::exception&) {
         // Refused input is fine.
     }

@@ -18,12 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = data[1];
     const std::span<const std::uint8_t> rest(data + 3, size - 3);
     const std::size_t headerLen = std::min<std::size_t>(rest.size(), std::size_t{data[2]} * 4);
-    StoredMeasurement row;
-    row.Type = kind;
-    row.IsTemplate = flags & 1;
-    row.Header = rest.first(headerLen);
-    row.Data = rest.subspan(headerLen);
-    row.CreationDate = 38790.4;
+    MeasurementRow row;
+    row.kind = kind;
+    row.isTemplate = flags & 1;
+    const auto headerBytes = rest.first(headerLen);
+    const auto dataBytes = rest.subspan(headerLen);
+    row.header.assign(headerBytes.begin(), headerBytes.end());
+    row.data.assign(dataBytes.begin(), dataBytes.end());
+    row.creationDate = 38790.4;
 
     TNodeData rec;
     rec.Level = 4;
@@ -35,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordTable summary = MakeSummaryTable();
     FillSummaryTable(summary, rec, flags & 2);
     BuildParameterRows(&rec, nullptr);
-    MeasurementName(kind, row.Header, row.CreationDate);
-    MeasurementName(kind, row.Header, "prefix");
+    MeasurementName(kind, row.header, *row.creationDate);
+    MeasurementName(kind, row.header, "prefix");
     TNodeData copy = rec;
     ConvertForStorage(copy, "080101000", flags & 4);
-    WriteAttributes(ReadAttributes(row.Data));
+    WriteAttributes(ReadAttributes(row.data));
     return 0;
 }

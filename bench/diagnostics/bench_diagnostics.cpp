@@ -16,6 +16,9 @@
 #include "diagnostics/defect_calculator.h"
 #include "diagnostics/masks.h"
 #include "records/kinds.h"
+#include "base/plant_levels.h"
+#include "storage/mask_rows.h"
+#include "storage/plant_rows.h"
 #include "storage/schema.h"
 
 namespace {
@@ -45,11 +48,12 @@ struct Bench {
             sqlite3_exec(db.Handle(), sql.str().c_str(), nullptr, nullptr, nullptr);
         }
         data.SetFolder(root / "Data");
-        point = data.InsertRow("Location", {{"PID", std::int64_t{1}}, {"NAME", std::string("P")}, {"TACHO", 1500.0}});
+        point = storage::CreateNode(data, kLevelPoint, "P", 1);
+        storage::SetPointTacho(data, point, 1500.0);
         diagnostics::LinearMask bearing;
         bearing.geometry = {9, 7.94f, 0, 39, 30, 48};
         bearing.lines = diagnostics::StandardBearingLines(bearing.geometry);
-        data.LinkMask(point, 0, diagnostics::CreateLinearMask(data, "6205", bearing));
+        storage::LinkMask(data, point, 0, diagnostics::CreateLinearMask(data, "6205", bearing));
 
         rec = records::CreateEmptyRecord(records::DataKindFft, 3200, 0);
         rec.FreqMin = 2;

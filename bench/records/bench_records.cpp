@@ -41,12 +41,12 @@ struct StoredRow {
             std::memcpy(data.data() + 256 + 8 * static_cast<std::size_t>(i), &v, 8);
         }
     }
-    StoredMeasurement Row() const {
-        StoredMeasurement r;
-        r.Id = 1;
-        r.Type = kind;
-        r.Header = header;
-        r.Data = data;
+    MeasurementRow Row() const {
+        MeasurementRow r;
+        r.id = 1;
+        r.kind = kind;
+        r.header.assign(header.begin(), header.end());
+        r.data.assign(data.begin(), data.end());
         return r;
     }
     TNodeData Open() const {

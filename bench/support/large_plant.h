@@ -16,7 +16,7 @@ inline std::int64_t FillLargePlant(storage::TdmData& ctx, const std::string& pla
                                    std::size_t bytes) {
     storage::Transaction tx(ctx.Db());
     const auto plant = storage::CreateNode(ctx, 0, plantName, 0);
-    storage::NewMeasurement m;
+    records::MeasurementRow m;
     m.kind = 4;
     m.creationDate = 40000;
     m.header.assign(74, 0);

@@ -21,7 +21,9 @@
 #include "records/decoding.h"
 #include "records/kinds.h"
 #include "records/node_data.h"
+#include "base/plant_levels.h"
 #include "storage/dm_data.h"
+#include "storage/measurement_store.h"
 
 namespace vmx::cli {
 namespace {
@@ -35,12 +37,6 @@ struct LoadedMeasurement {
     std::int64_t pointId = 0;
 };
 
-template <typename T>
-const T* Field(const storage::Row& row, std::string_view name) {
-    const storage::Value* v = storage::FindValue(row, name);
-    return v ? std::get_if<T>(v) : nullptr;
-}
-
 LoadedMeasurement Load(const CliContext& ctx, const std::string& folder, std::int64_t id) {
     LoadedMeasurement m;
     // Reading the coefficients only: a command that looks at data does not rewrite the settings file.
@@ -48,23 +44,11 @@ LoadedMeasurement Load(const CliContext& ctx, const std::string& folder, std::in
     records::ActiveCoefficients().Load(ini);
     m.data = std::make_unique<storage::TdmData>("Session_1", "VELMRX_DATA");
     m.data->SetFolder(folder);
-    const auto rows = m.data->SelectWhere("Measurements", {{"ID", id}});
-    if (rows.empty()) throw Error(app::TrF("strDiagMeasurementMissing", {id}));
-    const storage::Row& row = rows.front();
-    static const storage::Blob kEmpty;
-    const auto* header = Field<storage::Blob>(row, "HEADER");
-    const auto* body = Field<storage::Blob>(row, "DATA");
-    records::StoredMeasurement stored;
-    stored.Id = static_cast<std::int32_t>(id);
-    if (const auto* name = Field<std::string>(row, "Name")) stored.Name = *name;
-    if (const auto* date = Field<double>(row, "CREATION_DATE")) stored.CreationDate = *date;
-    if (const auto* type = Field<std::int64_t>(row, "TYPE")) stored.Type = static_cast<std::int32_t>(*type);
-    if (const auto* tmpl = Field<std::int64_t>(row, "IS_TEMPLATE")) stored.IsTemplate = *tmpl != 0;
-    stored.Header = header ? *header : kEmpty;
-    stored.Data = body ? *body : kEmpty;
-    if (const auto* pid = Field<std::int64_t>(row, "PID")) m.pointId = *pid;
-    m.rec.Level = 4;
-    records::LoadMeasurement(stored, m.rec);
+    const auto row = storage::ReadMeasurementRow(*m.data, id);
+    if (!row) throw Error(app::TrF("strDiagMeasurementMissing", {id}));
+    m.pointId = row->pointId;
+    m.rec.Level = kLevelMeasurement;
+    records::LoadMeasurement(*row, m.rec);
     records::DecodeRecord(m.rec, ctx.settings.NoiseReduction);
     return m;
 }

@@ -120,13 +120,13 @@ nlohmann::json MeasurementJson(const ConvertedMeasurement& m, std::size_t limit)
     j["Values"] = DataValues(m, limit);
 
     // The row as the records module reads it back.
-    records::StoredMeasurement row;
-    row.Name = m.Name;
-    row.CreationDate = m.CreationDate;
-    row.Type = m.Type;
-    row.IsTemplate = m.IsTemplate;
-    row.Header = m.Header;
-    row.Data = m.Data;
+    records::MeasurementRow row;
+    row.name = m.Name;
+    row.creationDate = m.CreationDate;
+    row.kind = m.Type;
+    row.isTemplate = m.IsTemplate;
+    row.header.assign(m.Header.begin(), m.Header.end());
+    row.data.assign(m.Data.begin(), m.Data.end());
     records::TNodeData rec;
     rec.Level = 4;
     records::LoadMeasurement(row, rec);

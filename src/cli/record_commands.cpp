@@ -22,6 +22,8 @@
 #include "records/record_tables.h"
 #include "storage/diagnostics_rows.h"
 #include "storage/dm_data.h"
+#include "storage/mask_rows.h"
+#include "storage/measurement_store.h"
 
 namespace vmx::cli {
 namespace {
@@ -93,23 +95,18 @@ public:
         for (int quantity = 0; quantity < 3; ++quantity) {
             q.maskType = 1;
             q.subKind = quantity;
-            masks.spectrum[static_cast<std::size_t>(quantity)] = NameOf(data_.FindMask(q));
+            masks.spectrum[static_cast<std::size_t>(quantity)] = NameOf(storage::FindMask(data_, q));
         }
         q.maskType = 2;
         q.subKind = storage::MaskQuery::kAnySubKind;
-        masks.linear = NameOf(data_.FindMask(q));
+        masks.linear = NameOf(storage::FindMask(data_, q));
         return masks;
     }
 
 private:
     std::optional<std::string> NameOf(std::int64_t maskId) {
         if (maskId == 0) return std::nullopt;
-        const auto rows = data_.SelectWhere("Masks", {{"ID", maskId}});
-        if (rows.empty()) return std::nullopt;
-        const storage::Value* name = storage::FindValue(rows.front(), "Name");
-        if (name == nullptr) return std::string();
-        if (const auto* s = std::get_if<std::string>(name)) return *s;
-        return std::string();
+        return storage::MaskName(data_, maskId);
     }
     storage::TdmData& data_;
     std::int64_t pointId_;
@@ -198,7 +195,7 @@ nlohmann::json RecordJson(TNodeData& rec, std::span<const std::uint8_t> storedHe
     return j;
 }
 
-TNodeData LoadAndDecode(const StoredMeasurement& row, bool noiseReduction) {
+TNodeData LoadAndDecode(const MeasurementRow& row, bool noiseReduction) {
     TNodeData rec;
     rec.Level = 4;
     LoadMeasurement(row, rec);
@@ -246,16 +243,16 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             LoadCoefficients();
             const std::vector<std::uint8_t> header = ReadBytes(decode->header);
             const std::vector<std::uint8_t> data = ReadBytes(decode->data);
-            StoredMeasurement row;
-            row.Name = decode->name;
-            row.Type = decode->kind;
-            row.IsTemplate = decode->isTemplate;
-            row.Header = header;
-            row.Data = data;
+            MeasurementRow row;
+            row.name = decode->name;
+            row.kind = decode->kind;
+            row.isTemplate = decode->isTemplate;
+            row.header = header;
+            row.data = data;
             if (!decode->date.empty()) {
                 const auto date = base::ParseDayCount("yyyy-mm-dd hh:nn:ss", decode->date);
                 if (!date) throw Error(app::TrF("recCliBadDate", {decode->date}));
-                row.CreationDate = *date;
+                row.creationDate = *date;
             }
             TNodeData rec = LoadAndDecode(row, decode->noiseReduction || ctx.settings.NoiseReduction);
             PrintJson(RecordJson(rec, header, decode->dB, nullptr));
@@ -275,10 +272,10 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             LoadCoefficients();
             const std::vector<std::uint8_t> header = ReadBytes(convert->header);
             const std::vector<std::uint8_t> raw = ReadBytes(convert->raw);
-            StoredMeasurement row;
-            row.Type = convert->kind;
-            row.Header = header;
-            row.Data = raw;
+            MeasurementRow row;
+            row.kind = convert->kind;
+            row.header = header;
+            row.data = raw;
             TNodeData rec;
             rec.Level = 4;
             LoadMeasurement(row, rec);
@@ -313,40 +310,11 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
                 throw Error(app::TrF("strNoDatabaseInFolder", {folder.string()}));
             storage::TdmData data("record", "record");
             data.SetFolder(folder);
-            const auto rows = data.SelectWhere("Measurements", {{"ID", show->id}});
-            if (rows.empty()) throw Error(app::TrF("recCliNoMeasurement", {show->id}));
-            const storage::Row& r = rows.front();
-            auto integer = [&r](const char* field) -> std::int64_t {
-                const storage::Value* v = storage::FindValue(r, field);
-                if (v == nullptr) return 0;
-                if (const auto* i = std::get_if<std::int64_t>(v)) return *i;
-                if (const auto* d = std::get_if<double>(v)) return static_cast<std::int64_t>(*d);
-                return 0;
-            };
-            auto blob = [&r](const char* field) -> storage::Blob {
-                const storage::Value* v = storage::FindValue(r, field);
-                if (v == nullptr) return {};
-                if (const auto* b = std::get_if<storage::Blob>(v)) return *b;
-                if (const auto* s = std::get_if<std::string>(v)) return {s->begin(), s->end()};
-                return {};
-            };
-            StoredMeasurement row;
-            row.Id = static_cast<std::int32_t>(integer("ID"));
-            if (const auto* name = storage::FindValue(r, "Name"))
-                if (const auto* s = std::get_if<std::string>(name)) row.Name = *s;
-            if (const auto* date = storage::FindValue(r, "CREATION_DATE")) {
-                if (const auto* d = std::get_if<double>(date)) row.CreationDate = *d;
-                else if (const auto* i = std::get_if<std::int64_t>(date)) row.CreationDate = static_cast<double>(*i);
-            }
-            row.Type = static_cast<std::int32_t>(integer("TYPE"));
-            row.IsTemplate = integer("IS_TEMPLATE") != 0;
-            const storage::Blob header = blob("HEADER");
-            const storage::Blob body = blob("DATA");
-            row.Header = header;
-            row.Data = body;
-            TNodeData rec = LoadAndDecode(row, ctx.settings.NoiseReduction);
-            StoredMaskNames masks(data, integer("PID"));
-            PrintJson(RecordJson(rec, header, show->dB, &masks));
+            const auto row = storage::ReadMeasurementRow(data, show->id);
+            if (!row) throw Error(app::TrF("recCliNoMeasurement", {show->id}));
+            TNodeData rec = LoadAndDecode(*row, ctx.settings.NoiseReduction);
+            StoredMaskNames masks(data, row->pointId);
+            PrintJson(RecordJson(rec, row->header, show->dB, &masks));
         });
     });
 }

@@ -145,8 +145,8 @@ private:
     std::map<std::pair<int, std::int64_t>, std::pair<std::int64_t, std::string>> untitled_;
 };
 
-storage::NewMeasurement RowOf(ConvertedMeasurement&& m, std::int64_t pointId) {
-    storage::NewMeasurement row;
+records::MeasurementRow RowOf(ConvertedMeasurement&& m, std::int64_t pointId) {
+    records::MeasurementRow row;
     row.pointId = pointId;
     row.name = std::move(m.Name);
     row.kind = m.Type;

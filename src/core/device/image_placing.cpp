@@ -64,14 +64,14 @@ private:
 
 }  // namespace
 
-std::optional<storage::NewMeasurement> ImageMeasurementRow(const MemoryImage& image, const ImageRecord& head,
+std::optional<records::MeasurementRow> ImageMeasurementRow(const MemoryImage& image, const ImageRecord& head,
                                                            std::string_view serialText, bool noiseReduction) {
     const auto when = head.Timestamp();
     if (!when) return std::nullopt;
     const int type = head.Type();
     auto header = StoredHeader(head);
 
-    storage::NewMeasurement m;
+    records::MeasurementRow m;
     m.name = records::MeasurementName(type, header, *when);
     m.kind = type;
     m.alarm = 1;
@@ -83,10 +83,10 @@ std::optional<storage::NewMeasurement> ImageMeasurementRow(const MemoryImage& im
         // The readings are loaded as the instrument gave them, then converted.
         auto readingHeader = header;
         readingHeader[15] = 0;
-        records::StoredMeasurement stored;
-        stored.Type = type;
-        stored.Header = readingHeader;
-        stored.Data = raw;
+        records::MeasurementRow stored;
+        stored.kind = type;
+        stored.header.assign(readingHeader.begin(), readingHeader.end());
+        stored.data = raw;
         records::TNodeData rec;
         rec.Level = 4;
         records::LoadMeasurement(stored, rec);

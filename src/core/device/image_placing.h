@@ -24,7 +24,7 @@ struct ImagePlacingOptions {
 // The stored row of one head record of the image (without its point): name, kind, time stamp,
 // comment, HEADER with byte 15 set for converted kinds and word 4 from the conversion, and DATA
 // as the measurement conversion gives it. nullopt when the record has no valid time stamp.
-std::optional<storage::NewMeasurement> ImageMeasurementRow(const MemoryImage& image, const ImageRecord& head,
+std::optional<records::MeasurementRow> ImageMeasurementRow(const MemoryImage& image, const ImageRecord& head,
                                                            std::string_view serialText, bool noiseReduction);
 
 // Places the whole image in one transaction (joining a running one). Measurements whose name the

@@ -10,6 +10,7 @@
 #include "records/coefficients.h"
 #include "records/kinds.h"
 #include "storage/diagnostics_rows.h"
+#include "storage/plant_rows.h"
 
 namespace vmx::diagnostics {
 namespace {
@@ -51,7 +52,7 @@ void TDefectCalculator::SetRecord(const records::TNodeData* record, std::int64_t
     const bool samePoint = record_ != nullptr && pointId == pointId_;
     record_ = record;
     pointId_ = pointId;
-    if (!samePoint) rotationFrequency_ = data_.GetPointTacho(pointId_).value_or(0) / 60.0;
+    if (!samePoint) rotationFrequency_ = storage::GetPointTacho(data_, pointId_).value_or(0) / 60.0;
     // The masks follow the record even on the same point: another kind, line count or
     // frequency range needs another mask.
     LoadForRecord();

@@ -3,44 +3,22 @@
 #include <cmath>
 
 #include "base/rounding.h"
+#include "storage/diagnostics_rows.h"
 
 namespace vmx::diagnostics {
 namespace {
 
-std::optional<double> Number(const storage::Row& row, std::string_view field) {
-    const storage::Value* v = storage::FindValue(row, field);
-    if (!v) return std::nullopt;
-    if (const auto* d = std::get_if<double>(v)) return *d;
-    if (const auto* i = std::get_if<std::int64_t>(v)) return static_cast<double>(*i);
-    return std::nullopt;
-}
-
-std::string Text(const storage::Row& row, std::string_view field) {
-    const storage::Value* v = storage::FindValue(row, field);
-    return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : std::string();
-}
-
-std::optional<storage::Row> TypeById(storage::TdmData& data, std::int64_t id) {
-    auto rows = data.SelectWhere("InfoLevelTypes", {{"ID", id}});
-    if (rows.empty()) return std::nullopt;
-    return std::move(rows.front());
-}
-
-LevelThresholds FromType(const storage::Row& row, LevelThresholds::Source source) {
+LevelThresholds FromType(const storage::LevelTypeRow& row, LevelThresholds::Source source) {
     LevelThresholds t;
     t.source = source;
-    t.typeId = static_cast<std::int64_t>(Number(row, "ID").value_or(0));
-    t.name = Text(row, "Name");
+    t.typeId = row.id;
+    t.name = row.name;
     for (std::size_t i = 0; i < 3; ++i) {
-        const std::string n = std::to_string(i + 1);
-        t.dbm[i] = Number(row, "DBM" + n).value_or(0);
-        t.dbc[i] = Number(row, "DBC" + n);
+        t.dbm[i] = row.dbm[i].value_or(0);
+        t.dbc[i] = row.dbc[i];
     }
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        t.dbmRecommend[i] = Text(row, "DBMRECOMMEND" + n);
-        t.dbcRecommend[i] = Text(row, "DBCRECOMMEND" + n);
-    }
+    t.dbmRecommend = row.dbmRecommend;
+    t.dbcRecommend = row.dbcRecommend;
     return t;
 }
 
@@ -61,15 +39,12 @@ int DefectZoneOf(double level, double t1, double t2, double t3) {
 }
 
 LevelThresholds ThresholdsOf(storage::TdmData& data, std::int64_t pointId) {
-    const auto levels = data.SelectWhere("InfoLevel", {{"TYPE", std::int64_t{3}}, {"PID", pointId}});
-    if (!levels.empty()) {
-        if (const auto typeId = Number(levels.front(), "ID")) {
-            if (auto row = TypeById(data, static_cast<std::int64_t>(*typeId))) {
-                return FromType(*row, LevelThresholds::Source::PointType);
-            }
+    if (const auto typeId = storage::PointLevelTypeId(data, pointId)) {
+        if (const auto row = storage::ReadLevelType(data, *typeId)) {
+            return FromType(*row, LevelThresholds::Source::PointType);
         }
     }
-    if (auto row = TypeById(data, 1)) return FromType(*row, LevelThresholds::Source::DefaultType);
+    if (const auto row = storage::ReadLevelType(data, 1)) return FromType(*row, LevelThresholds::Source::DefaultType);
     const storage::InfoLevelDefaults& d = data.GetInfoLevelDefaults();
     LevelThresholds t;
     t.source = LevelThresholds::Source::Settings;

@@ -4,6 +4,9 @@
 
 #include "app/texts.h"
 #include "diagnostics/bearing.h"
+#include "storage/diagnostics_rows.h"
+#include "storage/mask_rows.h"
+#include "storage/plant_rows.h"
 #include "diagnostics/spectrum_values.h"
 #include "records/blob_fields.h"
 #include "records/kinds.h"
@@ -45,26 +48,19 @@ std::int64_t FindMask(TdmData& data, std::int64_t pointId, int maskType, const r
     q.subKind = mode == kAnyMode ? storage::MaskQuery::kAnySubKind : mode;
     q.minFrq = rec.FreqMin;
     q.maxFrq = rec.FreqMax;
-    return data.FindMask(q);
+    return storage::FindMask(data, q);
 }
 
 std::optional<std::vector<SpectrumMaskEntry>> LoadSpectrumMask(TdmData& data, std::int64_t maskId) {
-    const auto body = data.LoadMask(maskId);
+    const auto body = storage::LoadMask(data, maskId);
     if (!body || body->type != kSpectrumMask) return std::nullopt;
     return DecodeSpectrumMask(body->data, body->lines);
 }
 
 std::optional<LinearMask> LoadLinearMask(TdmData& data, std::int64_t maskId) {
-    const auto body = data.LoadMask(maskId);
+    const auto body = storage::LoadMask(data, maskId);
     if (!body || body->type != kLinearMask) return std::nullopt;
     return DecodeLinearMask(body->data, body->lines);
-}
-
-std::optional<std::string> MaskName(TdmData& data, std::int64_t maskId) {
-    const auto rows = data.SelectWhere("Masks", {{"ID", maskId}});
-    if (rows.empty()) return std::nullopt;
-    const storage::Value* name = storage::FindValue(rows.front(), "Name");
-    return name && std::holds_alternative<std::string>(*name) ? std::get<std::string>(*name) : std::string();
 }
 
 std::int64_t SaveSpectrumMask(TdmData& data, std::span<const SpectrumMaskEntry> entries, const records::TNodeData& rec,
@@ -79,32 +75,23 @@ std::int64_t SaveSpectrumMask(TdmData& data, std::span<const SpectrumMaskEntry> 
     save.subKind = mode;
     save.minFrq = rec.FreqMin;
     save.maxFrq = rec.FreqMax;
-    const auto blob = EncodeSpectrumMask(entries);
-    storage::Transaction tx(data.Db());
-    const std::int64_t id = data.SaveMask(blob, save);
-    if (id != 0) data.UpdateWhere("Masks", {{"Name", std::string(name)}}, {{"ID", id}});
-    tx.Commit();
-    return id;
+    save.name = std::string(name);
+    return storage::SaveMask(data, EncodeSpectrumMask(entries), save);
 }
 
 std::int64_t CreateLinearMask(TdmData& data, std::string_view name, const LinearMask& mask) {
-    return data.InsertRow("Masks", {{"Type", std::int64_t{kLinearMask}},
-                                    {"Name", std::string(name)},
-                                    {"LinesCount", static_cast<std::int64_t>(mask.lines.size())},
-                                    {"Data", EncodeLinearMask(mask)}});
+    return storage::CreateUnlinkedMask(data, kLinearMask, name, static_cast<std::int64_t>(mask.lines.size()),
+                                       EncodeLinearMask(mask));
 }
 
 bool WriteLinearMask(TdmData& data, std::int64_t maskId, const LinearMask& mask) {
     if (mask.lines.empty()) return false;
-    return data.SaveMaskData(maskId, EncodeLinearMask(mask), kLinearMask, static_cast<std::int64_t>(mask.lines.size()));
-}
-
-bool RenameMask(TdmData& data, std::int64_t maskId, std::string_view name) {
-    return data.UpdateWhere("Masks", {{"Name", std::string(name)}}, {{"ID", maskId}}) > 0;
+    return storage::SaveMaskData(data, maskId, EncodeLinearMask(mask), kLinearMask,
+                                 static_cast<std::int64_t>(mask.lines.size()));
 }
 
 void SetLink(TdmData& data, std::int64_t pointId, std::int64_t oldId, std::int64_t newId) {
-    data.LinkMask(pointId, oldId, newId);
+    storage::LinkMask(data, pointId, oldId, newId);
 }
 
 std::vector<ModeMask> MasksToCheck(TdmData& data, const records::TNodeData& rec, std::int64_t pointId) {
@@ -145,17 +132,20 @@ MaskCheckResult CheckMasks(TdmData& data, const records::TNodeData& rec, std::in
 }
 
 void StoreAlarm(TdmData& data, std::int64_t measurementId, int alarm) {
-    data.UpdateWhere("Measurements", {{"ALARM", std::int64_t{alarm}}}, {{"ID", measurementId}},
-                     storage::RowHooks::Skip);
+    storage::StoreMeasurementAlarm(data, measurementId, alarm);
 }
 
-std::optional<int> EvaluateSpectrumAlarm(TdmData& data, const records::TNodeData& rec) {
+std::optional<int> SpectrumAlarm(TdmData& data, const records::TNodeData& rec) {
     if (rec.Level != kLevelMeasurement || rec.IsTemplate) return std::nullopt;
     if (rec.DataKind != records::DataKindOctave && rec.DataKind != records::DataKindFft) return std::nullopt;
     const auto point = storage::MeasurementPointId(data, rec.Id);
     if (!point) return std::nullopt;
-    const int alarm = CheckMasks(data, rec, *point).alarm;
-    StoreAlarm(data, rec.Id, alarm);
+    return CheckMasks(data, rec, *point).alarm;
+}
+
+std::optional<int> EvaluateSpectrumAlarm(TdmData& data, const records::TNodeData& rec) {
+    const auto alarm = SpectrumAlarm(data, rec);
+    if (alarm) StoreAlarm(data, rec.Id, *alarm);
     return alarm;
 }
 
@@ -167,10 +157,10 @@ records::PointMasks MaskNamesFor(TdmData& data, const records::TNodeData& rec, s
     records::PointMasks names;
     for (int mode = 0; mode < 3; ++mode) {
         if (const std::int64_t id = FindMask(data, pointId, kSpectrumMask, rec, mode)) {
-            names.spectrum[static_cast<std::size_t>(mode)] = MaskName(data, id);
+            names.spectrum[static_cast<std::size_t>(mode)] = storage::MaskName(data, id);
         }
     }
-    if (const std::int64_t id = FindMask(data, pointId, kLinearMask, rec, kAnyMode)) names.linear = MaskName(data, id);
+    if (const std::int64_t id = FindMask(data, pointId, kLinearMask, rec, kAnyMode)) names.linear = storage::MaskName(data, id);
     return names;
 }
 
@@ -190,17 +180,14 @@ std::string MaskListCaption(const storage::PointMaskRow& mask) {
 int ProcessLinearMaskReference(TdmData& data) {
     storage::Transaction tx(data.Db());
     int rewritten = 0;
-    for (const auto& row : data.SelectWhere("Masks", {{"Type", std::int64_t{kLinearMask}}, {"LinesCount", std::int64_t{10}}})) {
-        const storage::Value* id = storage::FindValue(row, "ID");
-        const storage::Value* blob = storage::FindValue(row, "Data");
-        if (!id || !std::holds_alternative<std::int64_t>(*id)) continue;
-        const storage::Blob empty;
-        const storage::Blob& bytes = blob && std::holds_alternative<storage::Blob>(*blob) ? std::get<storage::Blob>(*blob) : empty;
-        LinearMask mask = DecodeLinearMask(bytes, 10);
+    for (const std::int64_t id : storage::MasksOfShape(data, kLinearMask, 10)) {
+        const auto body = storage::LoadMask(data, id);
+        if (!body) continue;
+        LinearMask mask = DecodeLinearMask(body->data, 10);
         // A body cut short keeps what it has; the missing lines come back as blank ones.
         mask.lines.resize(10);
         for (int i = 1; i <= 10; ++i) mask.lines[static_cast<std::size_t>(i - 1)].name = StandardLineName(i);
-        if (WriteLinearMask(data, std::get<std::int64_t>(*id), mask)) ++rewritten;
+        if (WriteLinearMask(data, id, mask)) ++rewritten;
     }
     tx.Commit();
     return rewritten;

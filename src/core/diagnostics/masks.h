@@ -13,7 +13,7 @@
 #include "diagnostics/linear_mask.h"
 #include "records/node_data.h"
 #include "records/parameter_list.h"
-#include "storage/diagnostics_rows.h"
+#include "storage/mask_rows.h"
 #include "storage/dm_data.h"
 
 namespace vmx::diagnostics {
@@ -43,12 +43,10 @@ std::int64_t FindMask(storage::TdmData& data, std::int64_t pointId, int maskType
 
 std::optional<std::vector<SpectrumMaskEntry>> LoadSpectrumMask(storage::TdmData& data, std::int64_t maskId);
 std::optional<LinearMask> LoadLinearMask(storage::TdmData& data, std::int64_t maskId);
-// The mask's name; nullopt when there is no such mask.
-std::optional<std::string> MaskName(storage::TdmData& data, std::int64_t maskId);
 
-// Saves a spectrum mask made for a record: into `existingId` when not 0 (nothing happens when
-// it does not exist), else as a new mask linked to the point. Returns the mask's ID, 0 when
-// nothing was saved (no entries or no point).
+// Saves a spectrum mask made for a record under `name`: into `existingId` when not 0 (nothing
+// happens when it does not exist; its date is kept), else as a new mask dated now and linked to
+// the point. Returns the mask's ID, 0 when nothing was saved (no entries or no point).
 std::int64_t SaveSpectrumMask(storage::TdmData& data, std::span<const SpectrumMaskEntry> entries,
                               const records::TNodeData& rec, std::int64_t pointId, int mode, std::int64_t existingId,
                               std::string_view name);
@@ -57,7 +55,6 @@ std::int64_t CreateLinearMask(storage::TdmData& data, std::string_view name, con
 // Rewrites the lines of an existing linear mask; false when nothing was written (no such mask,
 // no lines).
 bool WriteLinearMask(storage::TdmData& data, std::int64_t maskId, const LinearMask& mask);
-bool RenameMask(storage::TdmData& data, std::int64_t maskId, std::string_view name);
 // Relinks the point from `oldId` (or `newId`) to `newId`; newId 0 unlinks. Never deletes a mask.
 void SetLink(storage::TdmData& data, std::int64_t pointId, std::int64_t oldId, std::int64_t newId);
 
@@ -82,8 +79,10 @@ MaskCheckResult CheckMasks(storage::TdmData& data, const records::TNodeData& rec
 // Writes a measurement's ALARM without touching its modification date (the state is derived).
 void StoreAlarm(storage::TdmData& data, std::int64_t measurementId, int alarm);
 // The state of a measurement shown to the user: a decoded, non-template 1/3-octave or FFT
-// spectrum is checked against its point's masks and the result is stored as its ALARM.
-// nullopt (and nothing written) for templates, other kinds and measurements without a point.
+// spectrum checked against its point's masks. nullopt for templates, other kinds and
+// measurements without a point. Only reads.
+std::optional<int> SpectrumAlarm(storage::TdmData& data, const records::TNodeData& rec);
+// SpectrumAlarm, stored as the measurement's ALARM (nothing written when nullopt).
 std::optional<int> EvaluateSpectrumAlarm(storage::TdmData& data, const records::TNodeData& rec);
 // The status text while the check runs.
 std::string MaskCheckCaption(const records::TNodeData& rec);

@@ -1,6 +1,8 @@
 #include "records/alignment_tables.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 
 #include "app/texts.h"
@@ -327,6 +329,23 @@ bool SetAlignmentField(TNodeData& rec, std::string_view fieldPointer, double val
         return true;
     }
     return false;
+}
+
+double AlignmentFieldValue(const TNodeData& rec, std::string_view fieldPointer) {
+    return fieldPointer == kLineToleranceField ? rec.AlignData : FlatnessPlane(rec.AlignHeader).Tolerance();
+}
+
+std::optional<double> ParseAlignmentNumber(std::string_view text) {
+    std::string s = base::Trim(text);
+    std::replace(s.begin(), s.end(), ',', '.');
+    // A leading plus sign is accepted as a typed number has it; from_chars would refuse it.
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || first == last || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 }  // namespace vmx::records

@@ -1,6 +1,7 @@
 #pragma once
 // The value-table and summary-table rows of alignment records.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ inline constexpr const char* kFlatnessToleranceField = "AlignHeader:19607";
 // instrument keeps). False when the record has no such field: a pointer of another kind, or a
 // container too short to hold the flatness tolerance.
 bool SetAlignmentField(TNodeData& rec, std::string_view fieldPointer, double value);
+// The value an editable row shows after an edit: what the record keeps (single precision).
+double AlignmentFieldValue(const TNodeData& rec, std::string_view fieldPointer);
+// A number typed into an editable row: surrounding blanks ignored, "," or "." as the decimal
+// separator. nullopt unless the whole text is one finite number.
+std::optional<double> ParseAlignmentNumber(std::string_view text);
 
 // Points of bore and straightness records.
 struct LinePoints {

@@ -102,28 +102,28 @@ TNodeData CreateEmptyRecord(int kind, int n, int quantity) {
     return rec;
 }
 
-void LoadMeasurement(const StoredMeasurement& row, TNodeData& rec) {
-    rec.Id = row.Id;
-    rec.Name = row.Name;
-    rec.CreationDate = row.CreationDate;
+void LoadMeasurement(const MeasurementRow& row, TNodeData& rec) {
+    rec.Id = static_cast<std::int32_t>(row.id);
+    rec.Name = row.name;
+    rec.CreationDate = row.creationDate.value_or(0);
     rec.DataKind = 0;
     if (rec.Level != kLevelMeasurement) return;
 
     // A code that does not fit the byte is an error record too, never another kind by truncation.
-    rec.DataKind = static_cast<std::uint8_t>(row.Type >= 0 && row.Type <= 255 ? row.Type : DataKindError);
+    rec.DataKind = static_cast<std::uint8_t>(row.kind >= 0 && row.kind <= 255 ? row.kind : DataKindError);
     rec.KindName = KindName(rec.DataKind);
-    rec.IsTemplate = row.IsTemplate;
+    rec.IsTemplate = row.isTemplate;
 
     if (rec.DataKind == DataKindAlignment) {
-        rec.AlignHeader = NormaliseAlignContainer(row.Header);
+        rec.AlignHeader = NormaliseAlignContainer(row.header);
     } else {
         rec.Header.fill(0);
-        std::copy_n(row.Header.begin(), std::min(kHeaderSize, row.Header.size()), rec.Header.begin());
+        std::copy_n(row.header.begin(), std::min(kHeaderSize, row.header.size()), rec.Header.begin());
     }
 
     if (rec.IsTemplate) {
         rec.TemplateData.fill(0);
-        std::copy_n(row.Data.begin(), std::min(kTemplateDataSize, row.Data.size()), rec.TemplateData.begin());
+        std::copy_n(row.data.begin(), std::min(kTemplateDataSize, row.data.size()), rec.TemplateData.begin());
         return;
     }
 
@@ -135,7 +135,7 @@ void LoadMeasurement(const StoredMeasurement& row, TNodeData& rec) {
             rec.X.assign(kOctaveCentres.begin(), kOctaveCentres.end());
             rec.FreqMin = 4;
             rec.FreqMax = 8000;
-            LoadCalibratedData(rec, row.Data, rec.StoredAsDoubles ? 272 : 204);
+            LoadCalibratedData(rec, row.data, rec.StoredAsDoubles ? 272 : 204);
             break;
         }
         case DataKindFft: {
@@ -145,7 +145,7 @@ void LoadMeasurement(const StoredMeasurement& row, TNodeData& rec) {
             std::size_t valueBytes = 2 * static_cast<std::size_t>(n);
             if (rec.StoredAsDoubles) valueBytes = (h.PhaseFollows() && h.HasPhase() ? 16 : 8) * static_cast<std::size_t>(n);
             LoadFrequencyRange(rec);
-            LoadCalibratedData(rec, row.Data, valueBytes);
+            LoadCalibratedData(rec, row.data, valueBytes);
             break;
         }
         case DataKindSignal: {
@@ -159,7 +159,7 @@ void LoadMeasurement(const StoredMeasurement& row, TNodeData& rec) {
                 valueBytes = (rec.StoredAsDoubles ? 8 : 2) * static_cast<std::size_t>(rec.PointCount);
             }
             LoadFrequencyRange(rec);
-            LoadCalibratedData(rec, row.Data, valueBytes);
+            LoadCalibratedData(rec, row.data, valueBytes);
             break;
         }
         case DataKindApfc: {
@@ -176,17 +176,17 @@ void LoadMeasurement(const StoredMeasurement& row, TNodeData& rec) {
             PutF32At(rec.Header, 14, f1);
             rec.XFirst = f0;
             rec.XLast = f1;
-            ReadInto(rec.Values, 8 * static_cast<std::size_t>(rec.PointCount), row.Data);
+            ReadInto(rec.Values, 8 * static_cast<std::size_t>(rec.PointCount), row.data);
             break;
         }
         case DataKindBalance: {
             const BalanceHeader b(rec.Header);
             rec.PointCount = b.Points() * b.Planes();
             rec.Quantity = static_cast<std::uint8_t>(b.Quantity());
-            ReadInto(rec.Values, b.DataBytes(), row.Data);
+            ReadInto(rec.Values, b.DataBytes(), row.data);
             break;
         }
-        case DataKindAlignment: LoadAlignment(rec, row.Data); break;
+        case DataKindAlignment: LoadAlignment(rec, row.data); break;
         default: break;  // point values live in the header; error records are not decoded
     }
 }

@@ -4,6 +4,7 @@
 // copies own their buffers.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -82,20 +83,24 @@ void Release(TNodeData& rec);
 // spectra, X, A, V and S for FFT spectra and time signals.
 TNodeData CreateEmptyRecord(int kind, int n, int quantity);
 
-// A stored `Measurements` row as the storage layer hands it over.
-struct StoredMeasurement {
-    std::int32_t Id = 0;
-    std::string Name;
-    double CreationDate = 0;
-    std::int32_t Type = 0;
-    bool IsTemplate = false;
-    std::span<const std::uint8_t> Header;
-    std::span<const std::uint8_t> Data;
+// One measurement row: what the storage keeps of a measurement, written when it is placed and
+// read back for showing, decoding and copying.
+struct MeasurementRow {
+    std::int64_t id = 0;
+    std::int64_t pointId = 0;
+    std::string name;
+    int kind = 0;
+    int alarm = 1;                       // 1 placed from the instrument, 0 a template
+    std::optional<double> creationDate;  // the moment of measurement; none for a template
+    bool isTemplate = false;
+    std::vector<std::uint8_t> header;    // 74 bytes; the alignment container for alignment records
+    std::vector<std::uint8_t> data;      // empty: stored as null (templates carry no values)
+    std::string dataRemark;              // the measurement's comment, at most 40 characters
 };
 
 // Fills `rec` (with `Level` already set) from a stored row. Only measurements (level 4) read
 // more than the identity; values are not decoded yet (see decoding.h).
-void LoadMeasurement(const StoredMeasurement& row, TNodeData& rec);
+void LoadMeasurement(const MeasurementRow& row, TNodeData& rec);
 
 // The number of whole points a time signal or spectrum may declare; headers claiming more
 // (a corrupted size field) are cut to it so that a broken row cannot exhaust memory.

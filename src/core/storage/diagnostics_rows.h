@@ -1,5 +1,7 @@
 #pragma once
-// The queries of the diagnostics that the generic row access of TdmData cannot express.
+// The rows of the diagnostics: bearing-condition types and the level rows of points, defect
+// types, and the point a measurement hangs on.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,14 +20,24 @@ std::optional<std::int64_t> SmallestDefectLtype(TdmData& data);
 // The point (PID) of a measurement; nullopt when the measurement does not exist.
 std::optional<std::int64_t> MeasurementPointId(TdmData& data, std::int64_t measurementId);
 
-// The masks linked to a point, in link order.
-struct PointMaskRow {
+// A bearing-condition type (InfoLevelTypes): three dBm and three dBc thresholds, each empty when
+// the row leaves it null, and the recommendation texts of the four zones.
+struct LevelTypeRow {
     std::int64_t id = 0;
-    int type = 0;
-    int dataType = 0;
-    int dataSubType = 0;
+    int ltype = 0;
     std::string name;
+    std::array<std::optional<double>, 3> dbm{};
+    std::array<std::optional<double>, 3> dbc{};
+    std::array<std::string, 4> dbmRecommend;
+    std::array<std::string, 4> dbcRecommend;
 };
-std::vector<PointMaskRow> PointMasks(TdmData& data, std::int64_t pointId);
+std::optional<LevelTypeRow> ReadLevelType(TdmData& data, std::int64_t typeId);
+
+// The type ID that the point's level row (InfoLevel, TYPE 3) names; nullopt when the point has
+// no such row or it names none.
+std::optional<std::int64_t> PointLevelTypeId(TdmData& data, std::int64_t pointId);
+// Every point carries its own level row: made (type 1, the context's InfoLevel defaults) when
+// missing. True when it was made.
+bool EnsurePointLevels(TdmData& data, std::int64_t pointId);
 
 }  // namespace vmx::storage

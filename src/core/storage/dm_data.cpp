@@ -177,13 +177,6 @@ const Value* FindValue(const Row& row, std::string_view field) {
     return nullptr;
 }
 
-std::int64_t MaskDataSize(int type, std::int64_t lines) {
-    if (lines <= 0) return 0;
-    if (type == 1) return lines * 8;
-    if (type == 2) return lines * 60 + 24;
-    return 0;
-}
-
 std::span<const std::string_view> TdmData::RequiredTables() {
     return kRequiredTables;
 }
@@ -471,27 +464,22 @@ std::int64_t TdmData::InsertRow(std::string_view table, const Row& values, RowHo
     std::vector<Resolved> row = Resolve(def, values);
     if (hooks == RowHooks::Apply) {
         const double now = base::NowDayCount();
-        if (IsLevelTable(def)) {
-            Put(row, def, "CREATION_DATE", now, true);
-            Put(row, def, "MODIFICATION_DATE", now, false);
-        } else if (def.name == "Masks") {
-            for (auto field : {"DataType", "DataSubType", "MinFrq", "MaxFrq"})
-                Put(row, def, field, std::int64_t{0}, true);
-            Put(row, def, "Name", std::string("(Noname)"), true);
-            if (Resolved* date = Find(row, "Date"); date == nullptr || IsNull(date->value)) {
-                Put(row, def, "Date", now, false);
+        for (const auto& f : def.fields) {
+            if (!f.newRowText.empty()) Put(row, def, f.name, std::string(f.newRowText), true);
+            switch (f.stamp) {
+                case DateStamp::None:
+                    break;
+                case DateStamp::Created:
+                    Put(row, def, f.name, now, true);
+                    break;
+                case DateStamp::Modified:
+                    Put(row, def, f.name, now, false);
+                    break;
+                case DateStamp::Dated:
+                    if (Resolved* given = Find(row, f.name); given == nullptr || IsNull(given->value))
+                        Put(row, def, f.name, now, false);
+                    break;
             }
-        } else if (def.name == "Pictures") {
-            Put(row, def, "NAME", std::string("[Unnamed picture]"), true);
-        } else if (def.name == "InfoLevel") {
-            Put(row, def, "DBM1", infoDefaults_.dbm1, true);
-            Put(row, def, "DBM2", infoDefaults_.dbm2, true);
-            Put(row, def, "DBM3", infoDefaults_.dbm3, true);
-            Put(row, def, "DBC1", infoDefaults_.dbc1, true);
-            Put(row, def, "DBC2", infoDefaults_.dbc2, true);
-            Put(row, def, "POINTS_TO_ROUND",
-                std::int64_t{infoDefaults_.pointsToRound == 0 ? 1 : infoDefaults_.pointsToRound}, true);
-            Put(row, def, "DATE", now, false);
         }
     }
     RefuseNullRequired(def, row, true);
@@ -540,17 +528,17 @@ int TdmData::UpdateWhere(std::string_view table, const Row& values, const Row& w
             assignments += (assignments.empty() ? "" : ", ") + std::string(field) + " = " + expression;
             params.push_back(std::move(v));
         };
-        if (IsLevelTable(def)) {
-            set("MODIFICATION_DATE", "?", now);
-        } else if (def.name == "Masks") {
-            Resolved* date = Find(row, "Date");
-            if (date == nullptr) {
-                set("Date", "COALESCE(Date, ?)", now);
-            } else if (IsNull(date->value)) {
-                set("Date", "?", now);
+        for (const auto& f : def.fields) {
+            if (f.stamp == DateStamp::Modified) {
+                set(f.name, "?", now);
+            } else if (f.stamp == DateStamp::Dated) {
+                const Resolved* given = Find(row, f.name);
+                if (given == nullptr) {
+                    set(f.name, "COALESCE(" + std::string(f.name) + ", ?)", now);
+                } else if (IsNull(given->value)) {
+                    set(f.name, "?", now);
+                }
             }
-        } else if (def.name == "InfoLevel") {
-            set("DATE", "?", now);
         }
     }
     if (assignments.empty()) return 0;
@@ -668,7 +656,7 @@ int TdmData::DeleteCollectedSubtrees(int level) {
         };
         run("DELETE FROM PictureLinks WHERE PTYPE = ? AND PID" + collected);
         run("DELETE FROM Alarms WHERE PTYPE = ? AND PID" + collected);
-        if (k == 2 || k == 3) run("DELETE FROM InfoLevel WHERE TYPE = ? AND PID" + collected);
+        if (k == kLevelRoute || k == kLevelPoint) run("DELETE FROM InfoLevel WHERE TYPE = ? AND PID" + collected);
         run("DELETE FROM ReportsData WHERE NODE_TYPE = ? AND NODE_ID" + collected);
         run("DELETE FROM DeletedNodes WHERE TYPE = ? AND ID" + collected);
         Statement st(db_, "DELETE FROM " + std::string(LevelTableName(k)) + " WHERE ID" + collected);
@@ -682,7 +670,7 @@ int TdmData::DeleteCollectedSubtrees(int level) {
 int TdmData::DeleteRows(const TableDef& table, const Row& where) {
     std::vector<Value> params;
     const std::string whereSql = WhereClause(table, where, params);
-    const bool cascades = IsLevelTable(table) || table.name == "Masks" || table.name == "Pictures";
+    const bool cascades = IsLevelTable(table) || !table.dependents.empty();
     if (!cascades) {
         Statement st(db_, "DELETE FROM " + std::string(table.name) + whereSql);
         int index = 1;
@@ -710,14 +698,8 @@ int TdmData::DeleteRows(const TableDef& table, const Row& where) {
 }
 
 void TdmData::DeleteDependents(const TableDef& table, std::int64_t id) {
-    if (table.name == "Masks") {
-        DeleteRows(GetTable("MaskLinks"), {{"MID", id}});
-        return;
-    }
-    if (table.name == "Pictures") {
-        DeleteRows(GetTable("PictureLinks"), {{"ID", id}});
-        return;
-    }
+    for (const DependentDef& d : table.dependents) DeleteRows(GetTable(d.table), {{std::string(d.key), id}});
+    if (!IsLevelTable(table)) return;
     const std::int64_t level = table.level;
     if (level < kLevelCount - 1) DeleteRows(GetTable(LevelTableName(table.level + 1)), {{"PID", id}});
     DeleteRows(GetTable("PictureLinks"), {{"PID", id}, {"PTYPE", level}});
@@ -759,138 +741,6 @@ TdmData::FilterClause TdmData::LevelFilterClause(int level, std::string_view idC
     for (std::size_t i = 0; i < clause.params.size(); ++i) clause.sql += i == 0 ? "?" : ",?";
     clause.sql += ")";
     return clause;
-}
-
-std::int64_t TdmData::TemplateCount() {
-    Statement st(Db(), "SELECT COUNT(*) AS TEMPLCOUNT FROM Measurements WHERE IS_TEMPLATE <> 0");
-    st.Step();
-    return st.GetInt(0);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Masks
-
-std::int64_t TdmData::FindMask(const MaskQuery& q) {
-    // The first link in (PID, MID) order is the smallest MID of the point's fitting masks.
-    Statement st(Db(),
-                 "SELECT MIN(l.MID) FROM MaskLinks l JOIN Masks m ON m.ID = l.MID "
-                 "WHERE l.PID = :pid AND m.Type = :type "
-                 "AND m.LinesCount >= :minLines AND m.LinesCount <= :maxLines "
-                 "AND (:type <> 1 OR (m.DataType = :dataType "
-                 "AND (:subKind = :anySubKind OR m.DataSubType = :subKind) "
-                 "AND m.MinFrq = :minFrq AND m.MaxFrq = :maxFrq))");
-    st.BindInt(":pid", q.pointId)
-        .BindInt(":type", q.maskType)
-        .BindInt(":minLines", q.minLines)
-        .BindInt(":maxLines", q.maxLines)
-        .BindInt(":dataType", q.dataType)
-        .BindInt(":subKind", q.subKind)
-        .BindInt(":anySubKind", MaskQuery::kAnySubKind)
-        .BindInt(":minFrq", q.minFrq)
-        .BindInt(":maxFrq", q.maxFrq);
-    if (!st.Step() || st.IsNull(0)) return 0;
-    return st.GetInt(0);
-}
-
-void TdmData::LinkMask(std::int64_t pointId, std::int64_t oldMaskId, std::int64_t newMaskId) {
-    SqliteDb& db = Db();
-    auto linked = [&](std::int64_t mid) {
-        return CountWhere("MaskLinks", {{"PID", pointId}, {"MID", mid}}) > 0;
-    };
-    Transaction tx(db);
-    std::int64_t found = 0;
-    bool any = false;
-    if (linked(oldMaskId)) {
-        found = oldMaskId;
-        any = true;
-    } else if (linked(newMaskId)) {
-        found = newMaskId;
-        any = true;
-    }
-    if (any && newMaskId != 0) {
-        if (found != newMaskId) {
-            // Rewriting onto a link that already exists would only duplicate it.
-            if (linked(newMaskId)) {
-                DeleteRows(GetTable("MaskLinks"), {{"PID", pointId}, {"MID", found}});
-            } else {
-                UpdateWhere("MaskLinks", {{"MID", newMaskId}}, {{"PID", pointId}, {"MID", found}});
-            }
-        }
-    } else if (any) {
-        DeleteRows(GetTable("MaskLinks"), {{"PID", pointId}, {"MID", found}});
-    } else if (newMaskId != 0) {
-        InsertRow("MaskLinks", {{"PID", pointId}, {"MID", newMaskId}});
-    }
-    tx.Commit();
-}
-
-std::int64_t TdmData::SaveMask(std::span<const std::uint8_t> data, const MaskSave& m) {
-    if (data.empty() || m.lines <= 0 || m.pointId == 0) return 0;
-    const std::int64_t size = MaskDataSize(m.type, m.lines);
-    if (size <= 0) return 0;
-    if (static_cast<std::int64_t>(data.size()) < size) {
-        throw vmx::Error(app::TrF("strDbMaskDataShort", {m.lines}));
-    }
-    Row values = {{"Type", std::int64_t{m.type}},
-                  {"LinesCount", m.lines},
-                  {"Date", m.date},
-                  {"Data", Blob(data.begin(), data.begin() + size)}};
-    if (m.type == 1) {
-        values.push_back({"DataType", std::int64_t{m.dataType}});
-        values.push_back({"DataSubType", std::int64_t{m.subKind}});
-        values.push_back({"MinFrq", m.minFrq});
-        values.push_back({"MaxFrq", m.maxFrq});
-    }
-    SqliteDb& db = Db();
-    Transaction tx(db);
-    std::int64_t id = m.maskId;
-    if (id != 0) {
-        if (UpdateWhere("Masks", values, {{"ID", id}}) == 0) return 0;
-    } else {
-        id = InsertRow("Masks", values);
-        LinkMask(m.pointId, 0, id);
-    }
-    tx.Commit();
-    return id;
-}
-
-std::optional<MaskBody> TdmData::LoadMask(std::int64_t maskId) {
-    Statement st(Db(), "SELECT Type, LinesCount, Data FROM Masks WHERE ID = ?");
-    st.BindInt(1, maskId);
-    if (!st.Step()) return std::nullopt;
-    MaskBody body;
-    body.type = static_cast<int>(st.GetInt(0));
-    body.lines = st.GetInt(1);
-    const std::int64_t size = MaskDataSize(body.type, body.lines);
-    const Blob stored = st.GetBlob(2);
-    body.data.assign(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)), 0);
-    std::copy_n(stored.begin(), std::min(stored.size(), body.data.size()), body.data.begin());
-    return body;
-}
-
-bool TdmData::SaveMaskData(std::int64_t maskId, std::span<const std::uint8_t> data, int type,
-                           std::int64_t lines) {
-    if (data.empty() || lines < 1) return false;
-    const std::int64_t size = MaskDataSize(type, lines);
-    if (size <= 0) return false;
-    if (static_cast<std::int64_t>(data.size()) < size)
-        throw vmx::Error(app::TrF("strDbMaskDataShort", {lines}));
-    return UpdateWhere("Masks", {{"LinesCount", lines}, {"Data", Blob(data.begin(), data.begin() + size)}},
-                       {{"ID", maskId}}) > 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Rotation speed
-
-bool TdmData::SetPointTacho(std::int64_t pointId, double tacho) {
-    return UpdateWhere("Location", {{"TACHO", tacho}}, {{"ID", pointId}}) > 0;
-}
-
-std::optional<double> TdmData::GetPointTacho(std::int64_t pointId) {
-    Statement st(Db(), "SELECT TACHO FROM Location WHERE ID = ?");
-    st.BindInt(1, pointId);
-    if (!st.Step()) return std::nullopt;
-    return st.IsNull(0) ? 0.0 : st.GetDouble(0);
 }
 
 }  // namespace vmx::storage

@@ -1,8 +1,9 @@
 #pragma once
-// The database context: one database folder, its SQLite file, which of its tables are open, the
-// values the storage fills in by itself, cascading deletes, the per-level ID filters and the mask
-// and rotation-speed helpers. Three contexts live for the whole run (main, additional, device
-// memory).
+// The database context: one database folder, its SQLite file, which of its tables are open and
+// their checks and repair, cascading deletes and the per-level ID filters. What is read and
+// written lives in the operations beside it (plant_rows, measurement_store, mask_rows,
+// diagnostics_rows, placing_rows, ...). Three contexts live for the whole run (main, additional,
+// device memory).
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -50,37 +51,6 @@ struct InfoLevelDefaults {
     double dbm1 = 15, dbm2 = 30, dbm3 = 40, dbc1 = 10, dbc2 = 25;
     int pointsToRound = 1;
 };
-
-// Inputs of the mask lookup of a measurement.
-struct MaskQuery {
-    static constexpr int kAnySubKind = -171;
-    std::int64_t pointId = 0;   // the measurement's parent point
-    int maskType = 1;           // 1 spectrum mask, 2 linear mask
-    int subKind = kAnySubKind;  // compared only for type 1, and only when not kAnySubKind
-    std::int64_t minLines = 0, maxLines = 0;
-    int dataType = 0;                     // record kind, type 1 only
-    std::int64_t minFrq = 0, maxFrq = 0;  // type 1 only
-};
-
-// What SaveMask writes besides the body.
-struct MaskSave {
-    std::int64_t pointId = 0;  // the measurement's parent point; 0: nothing is saved
-    std::int64_t maskId = 0;   // 0: a new mask
-    int type = 1;
-    std::int64_t lines = 0;
-    int dataType = 0, subKind = 0;        // type 1 only
-    std::int64_t minFrq = 0, maxFrq = 0;  // type 1 only
-    double date = 0;
-};
-
-struct MaskBody {
-    int type = 0;
-    std::int64_t lines = 0;
-    Blob data;  // exactly MaskDataSize(type, lines) bytes
-};
-
-// Bytes of a mask body: lines*8 for a spectrum mask (type 1), lines*60+24 for a linear one.
-std::int64_t MaskDataSize(int type, std::int64_t lines);
 
 class TdmData {
 public:
@@ -134,28 +104,11 @@ public:
     void SetInfoLevelDefaults(const InfoLevelDefaults& defaults) { infoDefaults_ = defaults; }
     const InfoLevelDefaults& GetInfoLevelDefaults() const { return infoDefaults_; }
 
-    // --- Rows. Table and field names are checked against the schema; values are bound. ---
-    // Appends a row with the new-row defaults and post hooks of its table; fields left out
-    // take their defaults (or NULL). String fields are cut to their length. A required field
-    // that stays NULL refuses the row with vmx::Error. Returns the new auto-increment ID, or
-    // 0 for tables without one.
-    std::int64_t InsertRow(std::string_view table, const Row& values, RowHooks hooks = RowHooks::Apply);
-    // Updates every row matching `where` (all pairs equal, joined with AND) with the post hooks
-    // of its table. Returns the number of rows changed.
-    int UpdateWhere(std::string_view table, const Row& values, const Row& where,
-                    RowHooks hooks = RowHooks::Apply);
-    // Rows matching `where` (empty: all), every field of the table, in the table's key order.
-    std::vector<Row> SelectWhere(std::string_view table, const Row& where);
-    std::int64_t CountWhere(std::string_view table, const Row& where);
     // How the cascade below a level table runs. Both delete exactly the same rows: SetWise
     // collects the whole subtree level by level and deletes each dependent table's rows with one
     // statement per level; RowByRow deletes each row with its own cascade (slow on large
     // subtrees, kept as the plain form of the same rule).
     enum class Cascade { SetWise, RowByRow };
-    // Deletes every row matching `where`, each with the rows that depend on it, in one
-    // transaction (joining a running one). An empty selection is not an error. Returns the
-    // number of rows of `table` deleted.
-    int DeleteWhere(std::string_view table, const Row& where, Cascade cascade = Cascade::SetWise);
     // Deletes the level's rows with these IDs with their subtrees and dependent rows (set-wise),
     // in one transaction (joining a running one). Missing IDs are skipped. Returns the number of
     // rows of the level deleted.
@@ -175,28 +128,28 @@ public:
     };
     FilterClause LevelFilterClause(int level, std::string_view idColumn = "ID") const;
 
-    // Number of measurement templates.
-    std::int64_t TemplateCount();
-
-    // --- Masks ---
-    // The first mask linked to the point (links in (PID, MID) order) that fits; 0 when none.
-    std::int64_t FindMask(const MaskQuery& query);
-    // Rewrites the link (point, old) or (point, new) to (point, new); newMaskId 0 unlinks;
-    // appends (point, new) when neither exists.
-    void LinkMask(std::int64_t pointId, std::int64_t oldMaskId, std::int64_t newMaskId);
-    // Writes a mask (a new one is linked to the point). Returns its ID, 0 when nothing was
-    // saved (no data, no lines, no point, or the given mask ID does not exist). Throws
-    // vmx::Error when `data` is shorter than the body the type and lines need.
-    std::int64_t SaveMask(std::span<const std::uint8_t> data, const MaskSave& mask);
-    std::optional<MaskBody> LoadMask(std::int64_t maskId);
-    // Rewrites the line count and body of an existing mask; false when nothing was written.
-    bool SaveMaskData(std::int64_t maskId, std::span<const std::uint8_t> data, int type, std::int64_t lines);
-
-    // --- Rotation speed of a measuring point ---
-    bool SetPointTacho(std::int64_t pointId, double tacho);
-    std::optional<double> GetPointTacho(std::int64_t pointId);
-
 private:
+    // The generic row access by table and field names, for storage's own operations (through
+    // storage/row_access.h): callers outside storage use the named operations. Table and field
+    // names are checked against the schema; values are bound.
+    friend class RowAccess;
+    // Appends a row with the new-row defaults and post hooks of its table; fields left out
+    // take their defaults (or NULL). String fields are cut to their length. A required field
+    // that stays NULL refuses the row with vmx::Error. Returns the new auto-increment ID, or
+    // 0 for tables without one.
+    std::int64_t InsertRow(std::string_view table, const Row& values, RowHooks hooks = RowHooks::Apply);
+    // Updates every row matching `where` (all pairs equal, joined with AND) with the post hooks
+    // of its table. Returns the number of rows changed.
+    int UpdateWhere(std::string_view table, const Row& values, const Row& where,
+                    RowHooks hooks = RowHooks::Apply);
+    // Rows matching `where` (empty: all), every field of the table, in the table's key order.
+    std::vector<Row> SelectWhere(std::string_view table, const Row& where);
+    std::int64_t CountWhere(std::string_view table, const Row& where);
+    // Deletes every row matching `where`, each with the rows that depend on it, in one
+    // transaction (joining a running one). An empty selection is not an error. Returns the
+    // number of rows of `table` deleted.
+    int DeleteWhere(std::string_view table, const Row& where, Cascade cascade = Cascade::SetWise);
+
     void Connect();
     int DeleteRows(const TableDef& table, const Row& where);
     // The set-wise cascade: deletes the rows of `level` listed in the scratch table with

@@ -8,13 +8,14 @@
 #include "records/alignment_tables.h"
 #include "records/headers.h"
 #include "records/kinds.h"
+#include "storage/row_access.h"
 #include "base/plant_levels.h"
 
 namespace vmx::storage {
 
 namespace {
 
-Row MeasurementValues(const NewMeasurement& m) {
+Row MeasurementValues(const MeasurementRow& m) {
     Row row{{"PID", m.pointId},
             {"Name", m.name},
             {"TYPE", std::int64_t{m.kind}},
@@ -36,27 +37,11 @@ Row MeasurementValues(const NewMeasurement& m) {
 void Upsert(TdmData& ctx, std::string_view table, std::int64_t id, int level, Row values) {
     Transaction tx(ctx.Db());
     const Row key{{"PID", id}, {"PTYPE", std::int64_t{level}}};
-    if (ctx.UpdateWhere(table, values, key) == 0) {
+    if (UpdateWhere(ctx, table, values, key) == 0) {
         values.insert(values.end(), key.begin(), key.end());
-        ctx.InsertRow(table, values);
+        InsertRow(ctx, table, values);
     }
     tx.Commit();
-}
-
-bool ReadStored(TdmData& ctx, std::int64_t id, records::StoredMeasurement& stored, Blob& header, Blob& data) {
-    Statement st(ctx.Db(), "SELECT TYPE, CREATION_DATE, IS_TEMPLATE, HEADER, DATA, Name FROM Measurements WHERE ID = ?");
-    st.BindInt(1, id);
-    if (!st.Step()) return false;
-    stored.Id = static_cast<std::int32_t>(id);
-    stored.Type = static_cast<std::int32_t>(st.GetInt(0));
-    stored.CreationDate = st.IsNull(1) ? 0 : st.GetDouble(1);
-    stored.IsTemplate = !st.IsNull(2) && st.GetInt(2) != 0;
-    header = st.GetBlob(3);
-    data = st.GetBlob(4);
-    stored.Name = st.GetText(5);
-    stored.Header = header;
-    stored.Data = data;
-    return true;
 }
 
 std::string Cut(const std::string& s) {
@@ -65,20 +50,50 @@ std::string Cut(const std::string& s) {
 
 }  // namespace
 
-std::int64_t StoreMeasurement(TdmData& ctx, const NewMeasurement& m) {
-    return ctx.InsertRow("Measurements", MeasurementValues(m));
+std::int64_t StoreMeasurement(TdmData& ctx, const MeasurementRow& m) {
+    return InsertRow(ctx, "Measurements", MeasurementValues(m));
 }
 
-bool ReplaceMeasurement(TdmData& ctx, std::int64_t measurementId, const NewMeasurement& m) {
-    return ctx.UpdateWhere("Measurements", MeasurementValues(m), {{"ID", measurementId}}) > 0;
+bool ReplaceMeasurement(TdmData& ctx, std::int64_t measurementId, const MeasurementRow& m) {
+    return UpdateWhere(ctx, "Measurements", MeasurementValues(m), {{"ID", measurementId}}) > 0;
+}
+
+std::optional<MeasurementRow> ReadMeasurementRow(TdmData& ctx, std::int64_t measurementId) {
+    Statement st(ctx.Db(),
+                 "SELECT PID, Name, TYPE, ALARM, CREATION_DATE, IS_TEMPLATE, HEADER, DATA, DATA_REMARK "
+                 "FROM Measurements WHERE ID = ?");
+    st.BindInt(1, measurementId);
+    if (!st.Step()) return std::nullopt;
+    MeasurementRow m;
+    m.id = measurementId;
+    m.pointId = st.IsNull(0) ? 0 : st.GetInt(0);
+    m.name = st.IsNull(1) ? std::string() : st.GetText(1);
+    m.kind = static_cast<int>(st.IsNull(2) ? 0 : st.GetInt(2));
+    m.alarm = static_cast<int>(st.IsNull(3) ? 0 : st.GetInt(3));
+    if (!st.IsNull(4)) m.creationDate = st.GetDouble(4);
+    m.isTemplate = !st.IsNull(5) && st.GetInt(5) != 0;
+    m.header = st.GetBlob(6);
+    m.data = st.GetBlob(7);
+    m.dataRemark = st.IsNull(8) ? std::string() : st.GetText(8);
+    return m;
+}
+
+std::vector<std::int64_t> LaterSiblingsOfKind(TdmData& ctx, std::int64_t measurementId) {
+    Statement st(ctx.Db(),
+                 "SELECT s.ID FROM Measurements m JOIN Measurements s ON s.PID = m.PID AND s.TYPE = m.TYPE "
+                 "WHERE m.ID = ? AND s.ID > m.ID AND COALESCE(s.IS_TEMPLATE, 0) = 0 ORDER BY s.ID");
+    st.BindInt(1, measurementId);
+    std::vector<std::int64_t> ids;
+    while (st.Step()) ids.push_back(st.GetInt(0));
+    return ids;
 }
 
 bool StoreAlignmentEdit(TdmData& ctx, std::int64_t measurementId, const records::TNodeData& rec,
                         std::string_view fieldPointer) {
     if (ctx.ReadOnly()) return false;
-    records::StoredMeasurement stored;
-    Blob header, data;
-    if (!ReadStored(ctx, measurementId, stored, header, data)) return false;
+    auto stored = ReadMeasurementRow(ctx, measurementId);
+    if (!stored) return false;
+    Blob& data = stored->data;
     Row values;
     if (fieldPointer == records::kLineToleranceField) {
         if (data.size() < 4) data.resize(4, 0);
@@ -89,11 +104,29 @@ bool StoreAlignmentEdit(TdmData& ctx, std::int64_t measurementId, const records:
     } else {
         return false;
     }
-    return ctx.UpdateWhere("Measurements", values, {{"ID", measurementId}}) > 0;
+    return UpdateWhere(ctx, "Measurements", values, {{"ID", measurementId}}) > 0;
+}
+
+std::optional<double> EditAlignmentValue(TdmData& ctx, std::int64_t measurementId, records::TNodeData& rec,
+                                         std::string_view fieldPointer, std::string_view text) {
+    const auto value = records::ParseAlignmentNumber(text);
+    if (!value) return std::nullopt;
+    records::TNodeData edited = rec;
+    if (!records::SetAlignmentField(edited, fieldPointer, *value)) return std::nullopt;
+    if (!StoreAlignmentEdit(ctx, measurementId, edited, fieldPointer)) return std::nullopt;
+    rec = std::move(edited);
+    return records::AlignmentFieldValue(rec, fieldPointer);
+}
+
+std::string ReadDataRemark(TdmData& ctx, std::int64_t measurementId) {
+    Statement st(ctx.Db(), "SELECT DATA_REMARK FROM Measurements WHERE ID = ?");
+    st.BindInt(1, measurementId);
+    if (!st.Step() || st.IsNull(0)) return {};
+    return st.GetText(0);
 }
 
 std::optional<std::int64_t> FindMeasurement(TdmData& ctx, std::int64_t pointId, std::string_view name) {
-    return FindChildByName(ctx, 4, pointId, name, false);
+    return FindChildByName(ctx, kLevelMeasurement, pointId, name, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,7 +181,7 @@ std::vector<Remark> ReadRemarks(TdmData& ctx, int level, std::int64_t id) {
 bool WriteRemarks(TdmData& ctx, int level, std::int64_t id, const std::vector<Remark>& remarks) {
     CheckLevel(level);
     if (ctx.ReadOnly()) return false;
-    return ctx.UpdateWhere(LevelTableName(level), {{"REMARK", EncodeRemarks(remarks)}}, {{"ID", id}}) > 0;
+    return UpdateWhere(ctx, LevelTableName(level), {{"REMARK", EncodeRemarks(remarks)}}, {{"ID", id}}) > 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -166,13 +199,13 @@ void WriteAttributes(TdmData& ctx, std::int64_t id, int level, const std::vector
     const Row key{{"ID", id}, {"RECTYPE", std::int64_t{level}}};
     Transaction tx(ctx.Db());
     if (entries.empty()) {
-        ctx.DeleteWhere("Attributes", key);
+        DeleteWhere(ctx, "Attributes", key);
     } else {
         const Blob blob = records::WriteAttributes(entries);
-        if (ctx.UpdateWhere("Attributes", {{"DATA", blob}}, key) == 0) {
+        if (UpdateWhere(ctx, "Attributes", {{"DATA", blob}}, key) == 0) {
             Row row = key;
             row.push_back({"DATA", blob});
-            ctx.InsertRow("Attributes", row);
+            InsertRow(ctx, "Attributes", row);
         }
     }
     tx.Commit();
@@ -210,7 +243,7 @@ void SetMarker(TdmData& ctx, std::int64_t id, int level, std::int64_t x, std::in
 }
 
 void DeleteMarker(TdmData& ctx, std::int64_t id, int level) {
-    ctx.DeleteWhere("Alarms", {{"PID", id}, {"PTYPE", std::int64_t{level}}});
+    DeleteWhere(ctx, "Alarms", {{"PID", id}, {"PTYPE", std::int64_t{level}}});
 }
 
 std::optional<Marker> GetMarker(TdmData& ctx, std::int64_t id, int level) {
@@ -231,7 +264,7 @@ void SetPictureLink(TdmData& ctx, std::int64_t id, int level, const PictureLink&
 }
 
 void DeletePictureLink(TdmData& ctx, std::int64_t id, int level) {
-    ctx.DeleteWhere("PictureLinks", {{"PID", id}, {"PTYPE", std::int64_t{level}}});
+    DeleteWhere(ctx, "PictureLinks", {{"PID", id}, {"PTYPE", std::int64_t{level}}});
 }
 
 std::optional<PictureLink> GetPictureLink(TdmData& ctx, std::int64_t id, int level) {
@@ -265,10 +298,10 @@ bool ReadReportData(TdmData& ctx, std::string_view repId, int nodeType, std::int
 void CopyReportData(TdmData& ctx, const ReportDataRow& source) {
     const Row key{{"REP_ID", source.repId}, {"NODE_TYPE", std::int64_t{source.nodeType}}, {"NODE_ID", source.nodeId}};
     Transaction tx(ctx.Db());
-    if (ctx.UpdateWhere("ReportsData", {{"NODE_DATA", source.nodeData}}, key) == 0) {
+    if (UpdateWhere(ctx, "ReportsData", {{"NODE_DATA", source.nodeData}}, key) == 0) {
         Row row = key;
         row.push_back({"NODE_DATA", source.nodeData});
-        ctx.InsertRow("ReportsData", row);
+        InsertRow(ctx, "ReportsData", row);
     }
     tx.Commit();
 }
@@ -277,13 +310,11 @@ void CopyReportData(TdmData& ctx, const ReportDataRow& source) {
 // Display
 
 bool LoadStoredMeasurement(TdmData& ctx, std::int64_t measurementId, records::TNodeData& rec) {
-    records::StoredMeasurement stored;
-    Blob header, data;
-    if (!ReadStored(ctx, measurementId, stored, header, data)) return false;
+    const auto stored = ReadMeasurementRow(ctx, measurementId);
+    if (!stored) return false;
     records::Release(rec);
-    rec.Level = 4;
-    rec.Id = static_cast<std::int32_t>(measurementId);
-    records::LoadMeasurement(stored, rec);
+    rec.Level = kLevelMeasurement;
+    records::LoadMeasurement(*stored, rec);
     return true;
 }
 
@@ -326,18 +357,26 @@ bool LoadNodeForDisplay(TdmData& ctx, int level, std::int64_t id, records::TNode
     rec.Path = Cut(NodePath(ctx, level, id));
     rec.ParentPath = level > kLevelPlant ? Cut(NodePath(ctx, level - 1, info->pid)) : std::string();
 
-    records::StoredMeasurement stored;
-    stored.Id = static_cast<std::int32_t>(id);
-    stored.Name = info->name;
-    Blob header, data;
-    if (level == kLevelMeasurement && !ReadStored(ctx, id, stored, header, data)) return false;
+    MeasurementRow stored;
+    if (level == kLevelMeasurement) {
+        auto row = ReadMeasurementRow(ctx, id);
+        if (!row) return false;
+        stored = std::move(*row);
+    } else {
+        stored.id = id;
+        stored.name = info->name;
+        stored.creationDate = NodeCreationDate(ctx, level, id);
+    }
     records::LoadMeasurement(stored, rec);
     rec.Attributes = ShownAttributes(ctx, level, id);
     rec.AttrCount = static_cast<std::uint16_t>(rec.Attributes.size());
-    if (level == kLevelMeasurement && stored.Type == records::DataKindBearing && !stored.IsTemplate) {
-        SetMeasurementAlarm(ctx, id, records::BearingHeader(rec.Header).Condition());
-    }
     return true;
+}
+
+std::optional<int> BearingConditionAlarm(const records::TNodeData& rec) {
+    if (rec.Level != kLevelMeasurement || rec.IsTemplate || rec.DataKind != records::DataKindBearing)
+        return std::nullopt;
+    return records::BearingHeader(rec.Header).Condition();
 }
 
 }  // namespace vmx::storage

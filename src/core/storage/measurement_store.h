@@ -17,29 +17,32 @@
 namespace vmx::storage {
 
 // ---- Stored measurements ----
-struct NewMeasurement {
-    std::int64_t pointId = 0;
-    std::string name;
-    int kind = 0;
-    int alarm = 1;                       // 1 placed from the instrument, 0 a template
-    std::optional<double> creationDate;  // the moment of measurement; none for a template
-    bool isTemplate = false;
-    Blob header;  // 74 bytes; the alignment container for alignment records
-    Blob data;  // empty: stored as null (templates carry no values)
-    std::string dataRemark;  // trimmed and cut to 40 characters
-};
+using records::MeasurementRow;
 inline constexpr std::size_t kDataRemarkMax = 40;
-// Appends the row; returns its ID.
-std::int64_t StoreMeasurement(TdmData& ctx, const NewMeasurement& m);
+// Appends the row (its `id` is not used; the data remark is trimmed and cut to 40 characters);
+// returns its ID.
+std::int64_t StoreMeasurement(TdmData& ctx, const MeasurementRow& m);
 // Rewrites an existing measurement with new contents (the collision choice Replace); false when
 // it does not exist. Its remark list is kept.
-bool ReplaceMeasurement(TdmData& ctx, std::int64_t measurementId, const NewMeasurement& m);
+bool ReplaceMeasurement(TdmData& ctx, std::int64_t measurementId, const MeasurementRow& m);
+// The whole stored row; nullopt when there is no such measurement.
+std::optional<MeasurementRow> ReadMeasurementRow(TdmData& ctx, std::int64_t measurementId);
+// The measurements of the same kind that follow this one at its point (ID order), templates
+// left out: a series of speeds or temperatures read as one table.
+std::vector<std::int64_t> LaterSiblingsOfKind(TdmData& ctx, std::int64_t measurementId);
 // Writes back an alignment value the user edited in the record (`fieldPointer` as the value table
 // names it): the bore and straightness tolerance goes into the first four bytes of DATA (the rest
 // kept), a field of the container rewrites HEADER with the record's container. False when nothing
 // was written: a read-only database, no such measurement, or a pointer of another kind.
 bool StoreAlignmentEdit(TdmData& ctx, std::int64_t measurementId, const records::TNodeData& rec,
                         std::string_view fieldPointer);
+// The edit of an alignment value as the user types it: the text is parsed, set in a copy of `rec`
+// and stored; only then does `rec` take it. Returns the value kept (single precision), nullopt
+// when the text is no number or nothing was written (see StoreAlignmentEdit).
+std::optional<double> EditAlignmentValue(TdmData& ctx, std::int64_t measurementId, records::TNodeData& rec,
+                                         std::string_view fieldPointer, std::string_view text);
+// The measurement's comment (DATA_REMARK); empty when it has none or does not exist.
+std::string ReadDataRemark(TdmData& ctx, std::int64_t measurementId);
 // The first measurement of the point with that name (ID order).
 std::optional<std::int64_t> FindMeasurement(TdmData& ctx, std::int64_t pointId, std::string_view name);
 
@@ -107,8 +110,11 @@ inline constexpr std::size_t kMaxPathLength = 255;
 // Names from the plant down to the node's point joined with "/"; a measurement adds " (name)".
 std::string NodePath(TdmData& ctx, int level, std::int64_t id);
 // Fills `rec` for showing the node: marker, level and ID, path and parent path (each at most
-// 255 characters), the stored row and the attribute list. A bearing measurement gets its ALARM
-// from its levels. False when the row does not exist.
+// 255 characters), the creation date, the stored row and the attribute list. Only reads, so a
+// read-only database shows like any other. False when the row does not exist.
 bool LoadNodeForDisplay(TdmData& ctx, int level, std::int64_t id, records::TNodeData& rec);
+// The alarm a shown bearing measurement stands for: the condition its levels give. nullopt for
+// other kinds, templates and nodes above measurements.
+std::optional<int> BearingConditionAlarm(const records::TNodeData& rec);
 
 }  // namespace vmx::storage

@@ -50,7 +50,7 @@ ChildNames& Children(TdmData& ctx, std::map<std::pair<int, std::int64_t>, ChildN
 }
 
 // The measurement with its name as stored; copied only when the name changes.
-const NewMeasurement& WithStoredName(const NewMeasurement& m, NewMeasurement& scratch) {
+const MeasurementRow& WithStoredName(const MeasurementRow& m, MeasurementRow& scratch) {
     std::string stored = StoredNodeName(kLevelMeasurement, m.name);
     if (stored == m.name) return m;
     scratch = m;
@@ -79,15 +79,15 @@ std::string PlacingRows::AutoName(int level) {
     return storage::AutoName(ctx_, level);
 }
 
-std::int64_t PlacingRows::AddMeasurement(const NewMeasurement& m) {
-    NewMeasurement scratch;
-    const NewMeasurement& row = WithStoredName(m, scratch);
+std::int64_t PlacingRows::AddMeasurement(const MeasurementRow& m) {
+    MeasurementRow scratch;
+    const MeasurementRow& row = WithStoredName(m, scratch);
     const std::int64_t id = StoreMeasurement(ctx_, row);
     Children(ctx_, impl_->children, kLevelMeasurement, m.pointId).try_emplace(row.name, id);
     return id;
 }
 
-void PlacingRows::ReplaceMeasurement(std::int64_t id, const NewMeasurement& m) {
+void PlacingRows::ReplaceMeasurement(std::int64_t id, const MeasurementRow& m) {
     SqliteDb& db = ctx_.Db();
     Transaction tx(db);
     for (const char* sql : {"DELETE FROM PictureLinks WHERE PID = ? AND PTYPE = 4",
@@ -97,7 +97,7 @@ void PlacingRows::ReplaceMeasurement(std::int64_t id, const NewMeasurement& m) {
         Statement st(db, sql);
         st.BindInt(1, id).Run();
     }
-    NewMeasurement scratch;
+    MeasurementRow scratch;
     storage::ReplaceMeasurement(ctx_, id, WithStoredName(m, scratch));
     tx.Commit();
 }

@@ -32,10 +32,10 @@ public:
     // "Untitled point" ... with the smallest free counter.
     std::string AutoName(int level);
 
-    std::int64_t AddMeasurement(const NewMeasurement& m);
+    std::int64_t AddMeasurement(const MeasurementRow& m);
     // Rewrites the row in place after removing what hangs on the old measurement: its marker,
     // picture link, report data and deletion mark.
-    void ReplaceMeasurement(std::int64_t id, const NewMeasurement& m);
+    void ReplaceMeasurement(std::int64_t id, const MeasurementRow& m);
 
 private:
     struct Impl;

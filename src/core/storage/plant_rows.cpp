@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "records/headers.h"
+#include "storage/row_access.h"
 #include "base/plant_levels.h"
 
 namespace vmx::storage {
@@ -114,7 +115,7 @@ std::int64_t CreateNode(TdmData& ctx, int level, std::string_view name, std::int
     CheckLevel(level);
     Row row{{"NAME", std::string(name)}};
     if (level > kLevelPlant) row.push_back({"PID", parentId});
-    return ctx.InsertRow(LevelTableName(level), row);
+    return InsertRow(ctx, LevelTableName(level), row);
 }
 
 std::string AutoName(TdmData& ctx, int level) {
@@ -155,15 +156,23 @@ std::vector<NodeRowInfo> ReadChildRows(TdmData& ctx, int level, std::int64_t par
     return out;
 }
 
+std::optional<double> NodeCreationDate(TdmData& ctx, int level, std::int64_t id) {
+    CheckLevel(level);
+    Statement st(ctx.Db(), "SELECT CREATION_DATE FROM " + Table(level) + " WHERE ID = ?");
+    st.BindInt(1, id);
+    if (!st.Step() || st.IsNull(0)) return std::nullopt;
+    return st.GetDouble(0);
+}
+
 bool RenameNode(TdmData& ctx, int level, std::int64_t id, std::string_view name) {
     CheckLevel(level);
-    return ctx.UpdateWhere(LevelTableName(level), {{"NAME", std::string(name)}}, {{"ID", id}}) > 0;
+    return UpdateWhere(ctx, LevelTableName(level), {{"NAME", std::string(name)}}, {{"ID", id}}) > 0;
 }
 
 bool SetNodeParent(TdmData& ctx, int level, std::int64_t id, std::int64_t parentId) {
     CheckLevel(level);
     if (level == kLevelPlant) return false;
-    return ctx.UpdateWhere(LevelTableName(level), {{"PID", parentId}}, {{"ID", id}}) > 0;
+    return UpdateWhere(ctx, LevelTableName(level), {{"PID", parentId}}, {{"ID", id}}) > 0;
 }
 
 bool IsMarkedDeleted(TdmData& ctx, std::int64_t id, int level) {
@@ -178,7 +187,7 @@ bool MarkDeleted(TdmData& ctx, std::int64_t id, int level) {
     Transaction tx(db);
     bool deleted = false;
     if (IsMarkedDeleted(ctx, id, level)) {
-        ctx.DeleteWhere(LevelTableName(level), {{"ID", id}});
+        DeleteWhere(ctx, LevelTableName(level), {{"ID", id}});
         deleted = true;
     } else if (ReadNodeRow(ctx, level, id)) {
         MarkSubtree(db, id, level);
@@ -241,12 +250,27 @@ int PurgeAllDeleted(TdmData& ctx) {
     return purged;
 }
 
-bool SetMeasurementAlarm(TdmData& ctx, std::int64_t measurementId, int value) {
-    Statement st(ctx.Db(), "SELECT ALARM FROM Measurements WHERE ID = ?");
-    st.BindInt(1, measurementId);
-    if (!st.Step()) return false;
-    if (!st.IsNull(0) && st.GetInt(0) == value) return false;
-    return ctx.UpdateWhere("Measurements", {{"ALARM", std::int64_t{value}}}, {{"ID", measurementId}}) > 0;
+bool StoreMeasurementAlarm(TdmData& ctx, std::int64_t measurementId, int value) {
+    Statement st(ctx.Db(), "UPDATE Measurements SET ALARM = ? WHERE ID = ? AND ALARM IS DISTINCT FROM ?");
+    st.BindInt(1, value).BindInt(2, measurementId).BindInt(3, value).Run();
+    return ctx.Db().Changes() > 0;
+}
+
+std::int64_t TemplateCount(TdmData& ctx) {
+    Statement st(ctx.Db(), "SELECT COUNT(*) AS TEMPLCOUNT FROM Measurements WHERE IS_TEMPLATE <> 0");
+    st.Step();
+    return st.GetInt(0);
+}
+
+bool SetPointTacho(TdmData& ctx, std::int64_t pointId, double tacho) {
+    return UpdateWhere(ctx, "Location", {{"TACHO", tacho}}, {{"ID", pointId}}) > 0;
+}
+
+std::optional<double> GetPointTacho(TdmData& ctx, std::int64_t pointId) {
+    Statement st(ctx.Db(), "SELECT TACHO FROM Location WHERE ID = ?");
+    st.BindInt(1, pointId);
+    if (!st.Step()) return std::nullopt;
+    return st.IsNull(0) ? 0.0 : st.GetDouble(0);
 }
 
 std::optional<MeasurementInfo> GetMeasurementInfo(TdmData& ctx, std::int64_t measurementId) {
@@ -271,7 +295,7 @@ std::optional<std::int64_t> CopyNodeRow(TdmData& source, TdmData& target, int le
                                         std::optional<std::int64_t> replaceId) {
     CheckLevel(level);
     const std::string_view table = LevelTableName(level);
-    const std::vector<Row> rows = source.SelectWhere(table, {{"ID", sourceId}});
+    const std::vector<Row> rows = SelectWhere(source, table, {{"ID", sourceId}});
     if (rows.empty()) return std::nullopt;
     const TableDef& def = GetTable(table);
     const Value* isTemplate = FindValue(rows.front(), "IS_TEMPLATE");
@@ -292,10 +316,10 @@ std::optional<std::int64_t> CopyNodeRow(TdmData& source, TdmData& target, int le
     values.push_back({"NAME", std::string(name)});
     if (level > kLevelPlant) values.push_back({"PID", parentId});
     if (replaceId) {
-        target.UpdateWhere(table, values, {{"ID", *replaceId}});
+        UpdateWhere(target, table, values, {{"ID", *replaceId}});
         return *replaceId;
     }
-    return target.InsertRow(table, values);
+    return InsertRow(target, table, values);
 }
 
 std::int64_t LevelRowCount(TdmData& ctx, int level) {

@@ -46,6 +46,8 @@ struct NodeRowInfo {
 std::optional<NodeRowInfo> ReadNodeRow(TdmData& ctx, int level, std::int64_t id);
 // The rows with that parent (level 0: every plant) in ID order.
 std::vector<NodeRowInfo> ReadChildRows(TdmData& ctx, int level, std::int64_t parentId);
+// CREATION_DATE of the row; nullopt when it is null or the row does not exist.
+std::optional<double> NodeCreationDate(TdmData& ctx, int level, std::int64_t id);
 bool RenameNode(TdmData& ctx, int level, std::int64_t id, std::string_view name);
 // Sets PID; false when the row does not exist.
 bool SetNodeParent(TdmData& ctx, int level, std::int64_t id, std::int64_t parentId);
@@ -63,8 +65,17 @@ bool PurgeDeleted(TdmData& ctx, std::int64_t id, int level);
 // at their own level (descendants that went with them are not counted).
 int PurgeAllDeleted(TdmData& ctx);
 
-// Stores ALARM of a measurement when it differs; true when it was written.
-bool SetMeasurementAlarm(TdmData& ctx, std::int64_t measurementId, int value);
+// Stores ALARM of a measurement when it differs; true when it was written. MODIFICATION_DATE is
+// left as it is: an alarm derived from the stored values is no edit of the measurement.
+bool StoreMeasurementAlarm(TdmData& ctx, std::int64_t measurementId, int value);
+
+// Number of measurement templates.
+std::int64_t TemplateCount(TdmData& ctx);
+
+// Rotation speed of a measuring point: false / nullopt when there is no such point (a null speed
+// reads as 0).
+bool SetPointTacho(TdmData& ctx, std::int64_t pointId, double tacho);
+std::optional<double> GetPointTacho(TdmData& ctx, std::int64_t pointId);
 
 struct MeasurementInfo {
     bool isTemplate = false;

@@ -29,8 +29,14 @@ FieldDef Word(std::string_view name, bool required = false) {
 FieldDef Real(std::string_view name) {
     return {name, F::Float, 0, false};
 }
-FieldDef Stamp(std::string_view name) {
-    return {name, F::DateTime, 0, false};
+FieldDef Stamp(std::string_view name, DateStamp stamp = DateStamp::None) {
+    return {name, F::DateTime, 0, false, stamp};
+}
+FieldDef Created(std::string_view name) {
+    return Stamp(name, DateStamp::Created);
+}
+FieldDef Modified(std::string_view name) {
+    return Stamp(name, DateStamp::Modified);
 }
 FieldDef Day(std::string_view name) {
     return {name, F::Date, 0, false};
@@ -38,8 +44,8 @@ FieldDef Day(std::string_view name) {
 FieldDef Bool(std::string_view name) {
     return {name, F::Boolean, 0, false};
 }
-FieldDef Str(std::string_view name, int size, bool required = false) {
-    return {name, F::String, size, required};
+FieldDef Str(std::string_view name, int size, bool required = false, std::string_view newRowText = {}) {
+    return {name, F::String, size, required, DateStamp::None, newRowText};
 }
 FieldDef Memo(std::string_view name) {
     return {name, F::Memo, 0, false};
@@ -69,14 +75,14 @@ std::vector<TableDef> BuildTables() {
                  {{"DeletedNodes_PRIMARY", "", {"ID", "TYPE"}, true, false}}});
     t.push_back({"ElVozWorkOut", {Int("ID"), Day("DATE"), Real("WorkOut")}, {}});
     t.push_back({"Factory",
-                 {Auto("ID"), Str("NAME", 50, kRequired), Stamp("CREATION_DATE"), Stamp("MODIFICATION_DATE"),
+                 {Auto("ID"), Str("NAME", 50, kRequired), Created("CREATION_DATE"), Modified("MODIFICATION_DATE"),
                   Memo("REMARK"), Str("UPPERPATH", 200), Bool("ISFOLDER")},
                  {},
                  0});
     t.push_back(
         {"InfoLevel",
          {Int("ID"), Int("PID"), Int("TYPE"), Str("Name", 20), Real("DBM1"), Real("DBM2"), Real("DBM3"),
-          Real("DBC1"), Real("DBC2"), Real("DBC3"), Int("POINTS_TO_ROUND"), Stamp("DATE")},
+          Real("DBC1"), Real("DBC2"), Real("DBC3"), Int("POINTS_TO_ROUND"), Modified("DATE")},
          {{"InfoLevel_TYPE_ID", "", {"TYPE", "ID"}, false, false}}});
     t.push_back({"InfoLevelTypes",
                  {Int("ID"), Small("LTYPE"), Str("Name", 50), Real("DBM1"), Real("DBM2"), Real("DBM3"),
@@ -86,7 +92,7 @@ std::vector<TableDef> BuildTables() {
                  {}});
     t.push_back({"Location",
                  {Auto("ID"), Int("PID", kRequired), Small("ALARM"), Str("NAME", 50, kRequired),
-                  Stamp("CREATION_DATE"), Stamp("MODIFICATION_DATE"), Memo("REMARK"), Real("TACHO"),
+                  Created("CREATION_DATE"), Modified("MODIFICATION_DATE"), Memo("REMARK"), Real("TACHO"),
                   Bool("ISFOLDER")},
                  {{"Location_PID_ID", "PID_ID", {"PID", "ID"}, false, true}},
                  3});
@@ -95,13 +101,15 @@ std::vector<TableDef> BuildTables() {
                  {{"MaskLinks_PID_MID", "", {"PID", "MID"}, false, true}}});
     // DataTypeName and DataSubTypeName are calculated from DataType/DataSubType, not stored.
     t.push_back({"Masks",
-                 {Stamp("Date"), Str("Name", 100, kRequired), Small("MinFrq"), Int("MaxFrq"),
-                  Int("LinesCount", kRequired), Auto("ID"), Small("Type", kRequired), Small("DataType"),
-                  Small("DataSubType"), Bytes("Data")},
-                 {{"Masks_ID_Type", "", {"ID", "Type"}, false, true}}});
+                 {Stamp("Date", DateStamp::Dated), Str("Name", 100, kRequired, "(Noname)"), Small("MinFrq"),
+                  Int("MaxFrq"), Int("LinesCount", kRequired), Auto("ID"), Small("Type", kRequired),
+                  Small("DataType"), Small("DataSubType"), Bytes("Data")},
+                 {{"Masks_ID_Type", "", {"ID", "Type"}, false, true}},
+                 -1,
+                 {{"MaskLinks", "MID"}}});
     t.push_back({"Measurements",
                  {Auto("ID"), Int("PID", kRequired), Small("TYPE", kRequired), Small("ALARM"),
-                  Stamp("CREATION_DATE"), Stamp("MODIFICATION_DATE"), Bool("COMPESSED"), Memo("REMARK"),
+                  Created("CREATION_DATE"), Modified("MODIFICATION_DATE"), Bool("COMPESSED"), Memo("REMARK"),
                   Memo("DATA_REMARK"), Bytes("DATA"), Str("Name", 100), Bool("IS_TEMPLATE"), Bytes("HEADER")},
                  {{"Measurements_PID_ID_DATE", "PID_ID_DATE", {"PID", "ID", "CREATION_DATE"}, false, false},
                   {"Measurements_PID_TYPE_DATE", "", {"PID", "TYPE", "CREATION_DATE"}, false, true},
@@ -115,15 +123,18 @@ std::vector<TableDef> BuildTables() {
                   Int("ID", kRequired)},
                  {{"PictureLinks_PID_PTYPE_ID", "", {"PID", "PTYPE", "ID"}, false, true}}});
     t.push_back({"Pictures",
-                 {Auto("ID"), Str("NAME", 250, kRequired), Memo("REMARK"), Bytes("DATA", kRequired)},
-                 {}});
+                 {Auto("ID"), Str("NAME", 250, kRequired, "[Unnamed picture]"), Memo("REMARK"),
+                  Bytes("DATA", kRequired)},
+                 {},
+                 -1,
+                 {{"PictureLinks", "ID"}}});
     t.push_back({"ReportsData",
                  {Str("REP_ID", 15, kRequired), Int("NODE_TYPE", kRequired), Int("NODE_ID", kRequired),
                   Bytes("NODE_DATA")},
                  {{"ReportsData_REP_NODE", "", {"REP_ID", "NODE_TYPE", "NODE_ID"}, false, true}}});
     t.push_back({"Routes",
-                 {Auto("ID"), Int("PID", kRequired), Str("NAME", 50, kRequired), Stamp("CREATION_DATE"),
-                  Stamp("MODIFICATION_DATE"), Memo("REMARK"), Bool("ISFOLDER")},
+                 {Auto("ID"), Int("PID", kRequired), Str("NAME", 50, kRequired), Created("CREATION_DATE"),
+                  Modified("MODIFICATION_DATE"), Memo("REMARK"), Bool("ISFOLDER")},
                  {{"Routes_PID_ID", "PID_ID", {"PID", "ID"}, false, true}},
                  2});
     t.push_back({"WMBSetup",
@@ -132,8 +143,8 @@ std::vector<TableDef> BuildTables() {
                   Real("BEAR31"), Real("N32"), Real("BEAR32")},
                  {}});
     t.push_back({"Workshop",
-                 {Auto("ID"), Int("PID", kRequired), Str("NAME", 50, kRequired), Stamp("CREATION_DATE"),
-                  Stamp("MODIFICATION_DATE"), Memo("REMARK"), Bool("ISFOLDER")},
+                 {Auto("ID"), Int("PID", kRequired), Str("NAME", 50, kRequired), Created("CREATION_DATE"),
+                  Modified("MODIFICATION_DATE"), Memo("REMARK"), Bool("ISFOLDER")},
                  {{"Workshop_PID_ID", "PID_ID", {"PID", "ID"}, false, true}},
                  1});
     return t;

@@ -28,11 +28,27 @@ enum class FieldType {
     Blob,      // BLOB
 };
 
+// The moment the writer stamps into a date field by itself (unless told to copy rows as they are).
+enum class DateStamp {
+    None,
+    Created,   // a new row, unless the writer gives the field (a null it gives stays null)
+    Modified,  // every write
+    Dated,     // a new row or a write giving null; a write leaving it out fills it only when null
+};
+
 struct FieldDef {
     std::string_view name;
     FieldType type;
     int size = 0;  // characters, for String
     bool required = false;
+    DateStamp stamp = DateStamp::None;
+    std::string_view newRowText = {};  // the text a new row gets when the writer leaves it out
+};
+
+// Rows of another table that go when a row of this one is deleted: those whose `key` is its ID.
+struct DependentDef {
+    std::string_view table;
+    std::string_view key;
 };
 
 struct IndexDef {
@@ -48,6 +64,7 @@ struct TableDef {
     std::vector<FieldDef> fields;
     std::vector<IndexDef> indexes;
     int level = -1;  // 0..4 for the plant tree tables
+    std::vector<DependentDef> dependents;  // besides the cascade of the plant tree tables
 
     // Field by name, ignoring case; nullptr when the table has none.
     const FieldDef* Field(std::string_view fieldName) const;

@@ -8,6 +8,7 @@
 #include "base/oem_text.h"
 #include "records/kinds.h"
 #include "records/node_data.h"
+#include "storage/mask_rows.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "storage/upgrade.h"
@@ -52,36 +53,6 @@ struct CopiedNode {
     std::vector<CopiedNode> children;
 };
 
-// The masks that apply to the original measurement at its old point also apply to the copy at
-// its new point.
-void RelinkMasks(TdmData& ctx, std::int64_t sourceId, std::int64_t oldPoint, std::int64_t newPoint) {
-    if (oldPoint == newPoint) return;
-    records::TNodeData rec;
-    if (!storage::LoadStoredMeasurement(ctx, sourceId, rec)) return;
-    if (rec.IsTemplate || (rec.DataKind != records::DataKindOctave && rec.DataKind != records::DataKindFft)) return;
-    const records::LineRange range = records::MaskLineRange(rec.PointCount, rec.DataKind);
-    struct Kind {
-        int type, subKind;
-    };
-    for (Kind k : {Kind{2, storage::MaskQuery::kAnySubKind}, Kind{1, 0}, Kind{1, 1}, Kind{1, 2}}) {
-        storage::MaskQuery q;
-        q.maskType = k.type;
-        q.subKind = k.subKind;
-        q.minLines = range.lower;
-        q.maxLines = range.upper;
-        q.dataType = rec.DataKind;
-        q.minFrq = rec.FreqMin;
-        q.maxFrq = rec.FreqMax;
-        q.pointId = oldPoint;
-        const std::int64_t original = ctx.FindMask(q);
-        q.pointId = newPoint;
-        const std::int64_t copy = ctx.FindMask(q);
-        // Without a mask of its own the original has nothing to give; the new point's other
-        // links stay, since other measurements there may use them.
-        if (original != 0 && original != copy) ctx.LinkMask(newPoint, copy, original);
-    }
-}
-
 CopiedNode CopyRows(PlantTree& tree, const TreeNode* source, const TreeNode* destination, CopyMode mode,
                     app::Prompter& prompter) {
     TdmData& ctx = tree.Context();
@@ -112,7 +83,7 @@ CopiedNode CopyRows(PlantTree& tree, const TreeNode* source, const TreeNode* des
     out.id = *id;
     if (out.replaced) storage::UnmarkDeleted(ctx, out.id, level);
     if (auto link = storage::GetPictureLink(ctx, source->id, level)) storage::SetPictureLink(ctx, out.id, level, *link);
-    if (level == kLevelMeasurement && source->parent != nullptr) RelinkMasks(ctx, source->id, source->parent->id, parentId);
+    if (level == kLevelMeasurement && source->parent != nullptr) storage::RelinkMeasurementMasks(ctx, source->id, source->parent->id, parentId);
 
     // The new node stands in for `destination` of the children.
     TreeNode stand;
@@ -220,12 +191,21 @@ std::vector<int> TemplateKinds(int model) {
     return {};
 }
 
+bool SetMeasurementAlarm(PlantTree& tree, std::int64_t measurementId, int alarm) {
+    TdmData& ctx = tree.Context();
+    if (!ctx.ReadOnly()) storage::StoreMeasurementAlarm(ctx, measurementId, alarm);
+    TreeNode* node = tree.Find(kLevelMeasurement, measurementId);
+    if (node == nullptr || node->state == alarm) return false;
+    node->state = alarm;
+    return true;
+}
+
 std::string TemplateName(TdmData& ctx, int model, int kind) {
     if (model == kTemplateModelT58K) {
         return base::FormatDayCount("yyyy/mm/dd hh:nn:ss", 0.0) + " - " + records::KindName(kind);
     }
     return app::Tr("StrDeviceShortName" + std::to_string(model)) + "-" + records::KindName(kind) + "-" +
-           std::to_string(ctx.TemplateCount());
+           std::to_string(storage::TemplateCount(ctx));
 }
 
 std::array<std::uint8_t, records::kHeaderSize> TemplateHeader(const TemplateRequest& request) {
@@ -245,7 +225,7 @@ TreeNode* AddTemplate(PlantTree& tree, TreeNode* point, const TemplateRequest& r
         throw vmx::Error(app::TrF("strTemplateKindNotSupported", {request.model, request.kind}));
     }
     TdmData& ctx = tree.Context();
-    storage::NewMeasurement m;
+    records::MeasurementRow m;
     m.pointId = point->id;
     m.name = TemplateName(ctx, request.model, request.kind);
     m.kind = request.kind;

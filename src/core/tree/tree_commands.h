@@ -34,6 +34,12 @@ std::array<std::uint8_t, records::kHeaderSize> TemplateHeader(const TemplateRequ
 // the model has no template of that kind.
 TreeNode* AddTemplate(PlantTree& tree, TreeNode* point, const TemplateRequest& request);
 
+// ---- State pictures ----
+// The alarm worked out for a shown measurement (its bearing condition, its mask check): the node's
+// state picture shows it at once, and the row keeps it unless the database is read-only. True
+// when the node's state changed.
+bool SetMeasurementAlarm(PlantTree& tree, std::int64_t measurementId, int alarm);
+
 // ---- Adding and renaming ----
 using TemplateChooser = std::function<std::optional<TemplateRequest>()>;
 // "Add" on the selected node: a new sibling named through the name dialog; on a measurement a

@@ -36,6 +36,7 @@
 #include "records/kinds.h"
 #include "records/parameter_list.h"
 #include "records/record_tables.h"
+#include "storage/diagnostics_rows.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "wait_window.h"
@@ -498,9 +499,7 @@ void NodePagesPrivate::ClearWidgets() {
 
 void NodePagesPrivate::ShowMeasurement() {
     // The measurement's comment, shown under the chart and the tables.
-    if (auto rows = q_->ctx_->SelectWhere("Measurements", {{"ID", static_cast<std::int64_t>(id)}}); !rows.empty())
-        if (const auto* v = storage::FindValue(rows.front(), "DATA_REMARK"))
-            if (const auto* s = std::get_if<std::string>(v)) dataRemark = *s;
+    dataRemark = storage::ReadDataRemark(*q_->ctx_, id);
     dataComment->setText(Q(dataRemark));
     spectrumComment->setText(Q(dataRemark));
 
@@ -520,13 +519,11 @@ void NodePagesPrivate::ShowMeasurement() {
     filterPanel->setVisible(FilterPanelVisible(rec.DataKind, false));
     if (rec.DataKind == DataKindOctave || rec.DataKind == DataKindFft) {
         Status(Q(diagnostics::MaskCheckCaption(rec)));
-        if (!readOnly) {
-            try {
-                diagnostics::EvaluateSpectrumAlarm(*q_->ctx_, rec);
-            } catch (const Error& e) {
-                // The state picture is a convenience; a failed check must not stop the showing.
-                app::Log("Mask check failed: " + std::string(e.what()));
-            }
+        try {
+            if (const auto alarm = diagnostics::SpectrumAlarm(*q_->ctx_, rec)) emit q_->measurementAlarm(id, *alarm);
+        } catch (const Error& e) {
+            // The state picture is a convenience; a failed check must not stop the showing.
+            app::Log("Mask check failed: " + std::string(e.what()));
         }
     }
     SetTabShown(spectrumTab, drawn);
@@ -535,29 +532,22 @@ void NodePagesPrivate::ShowMeasurement() {
 }
 
 std::optional<Cell> NodePagesPrivate::EditAlignmentValue(std::size_t row, const QString& text) {
-    bool ok = false;
-    const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
     const RecordTable& table = values->Table();
     const Cell& pointer = table.Get(row, "FieldPointer");
     const Cell& format = table.Get(row, "format");
     if (!std::holds_alternative<std::string>(pointer)) return std::nullopt;
-    const std::string field = std::get<std::string>(pointer);
-    TNodeData edited = rec;
-    if (!SetAlignmentField(edited, field, value)) return std::nullopt;
+    std::optional<double> kept;
     try {
-        if (!storage::StoreAlignmentEdit(*q_->ctx_, id, edited, field)) return std::nullopt;
+        kept = storage::EditAlignmentValue(*q_->ctx_, id, rec, std::get<std::string>(pointer), text.toStdString());
     } catch (const std::exception& e) {
         if (prompter) prompter->ShowError(e.what());
         return std::nullopt;
     }
-    rec = std::move(edited);
+    if (!kept) return std::nullopt;
     // The cell shows what was kept (single precision), in the row's format.
-    const double kept = field == kLineToleranceField ? rec.AlignData
-                                                     : FlatnessPlane(rec.AlignHeader).Tolerance();
     const std::string pattern = std::holds_alternative<std::string>(format) ? std::get<std::string>(format)
                                                                             : std::string("%10.3f");
-    return Cell{base::FormatText(pattern, {kept})};
+    return Cell{base::FormatText(pattern, {*kept})};
 }
 
 void NodePagesPrivate::FillDataTables() {
@@ -575,23 +565,12 @@ void NodePagesPrivate::FillDataTables() {
         if (CollectsSiblings(rec.DataKind)) {
             // Readings of the same kind taken later at the point join the grid, so that a series
             // of speeds or temperatures reads as one table.
-            if (auto self = storage::ReadNodeRow(*q_->ctx_, 4, id)) {
-                bool later = false;
-                for (const auto& sibling : storage::ReadChildRows(*q_->ctx_, 4, self->pid)) {
-                    if (sibling.id == id) {
-                        later = true;
-                        continue;
-                    }
-                    if (!later) continue;
-                    const auto info = storage::GetMeasurementInfo(*q_->ctx_, sibling.id);
-                    if (!info || info->isTemplate || info->kind != rec.DataKind) continue;
-                    TNodeData other;
-                    other.Level = 4;
-                    if (!storage::LoadStoredMeasurement(*q_->ctx_, sibling.id, other)) continue;
-                    Status(KindStatus(NodePages::tr("Calculating data")));
-                    DecodeRecord(other, NoiseReduction());
-                    FillValueTable(valueTable, other, false);
-                }
+            for (const std::int64_t sibling : storage::LaterSiblingsOfKind(*q_->ctx_, id)) {
+                TNodeData other;
+                if (!storage::LoadStoredMeasurement(*q_->ctx_, sibling, other)) continue;
+                Status(KindStatus(NodePages::tr("Calculating data")));
+                DecodeRecord(other, NoiseReduction());
+                FillValueTable(valueTable, other, false);
             }
         }
         FillSummaryTable(summaryTable, rec, false);
@@ -730,9 +709,7 @@ void NodePagesPrivate::WriteAttributes() {
 void NodePagesPrivate::EnsurePointLevels() {
     // Every point carries its own bearing-level row; it is made with the defaults when missing.
     if (level != kLevelPoint || readOnly) return;
-    const storage::Row key{{"PID", id}, {"TYPE", std::int64_t{3}}};
-    if (q_->ctx_->CountWhere("InfoLevel", key) > 0) return;
-    q_->ctx_->InsertRow("InfoLevel", {{"PID", id}, {"TYPE", std::int64_t{3}}, {"ID", std::int64_t{1}}});
+    storage::EnsurePointLevels(*q_->ctx_, id);
 }
 
 void NodePagesPrivate::PageChanged() {
@@ -794,6 +771,7 @@ void NodePages::ShowNode(vmx::storage::TdmData& ctx, int level, std::int64_t id,
         }
         d_->rec.Loaded = this;  // the parameter list tells an open node by it
         d_->shown = true;
+        if (const auto alarm = storage::BearingConditionAlarm(d_->rec)) emit measurementAlarm(id, *alarm);
         d_->remarks->SetRemarks(storage::ReadRemarks(ctx, level, id));
         d_->pictureRemark->setPlainText(QString::fromStdString(d_->rec.PicRemark));
         setCurrentWidget(d_->pictureTab);

@@ -112,6 +112,9 @@ signals:
     void statusText(const QString& text);
     // After ShowNode and ClearViews: the tabs or the shown record changed.
     void viewsChanged();
+    // The alarm worked out for the shown measurement (bearing condition, mask check); the tree's
+    // state picture and the stored row follow it.
+    void measurementAlarm(qint64 measurementId, int alarm);
 
 protected:
     void changeEvent(QEvent* event) override;

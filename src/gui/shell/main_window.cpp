@@ -25,7 +25,10 @@
 #include "shell/tree_panel.h"
 #include "shell/tree_views.h"
 #include "startup/language.h"
+#include "app/log.h"
+#include "shell/plant_tree_model.h"
 #include "tip_dialog.h"
+#include "tree/tree_commands.h"
 #include "tree/checking.h"
 
 namespace vmx::gui {
@@ -118,6 +121,15 @@ void MainWindow::BuildLayout() {
     dataLayout->addWidget(pages_, 1);
     connect(pages_, &NodePages::statusText, this, &MainWindow::SetStatus);
     connect(pages_, &NodePages::viewsChanged, this, [this] { Refresh(); });
+    connect(pages_, &NodePages::measurementAlarm, this, [this](qint64 id, int alarm) {
+        try {
+            if (tree::SetMeasurementAlarm(workbench_->CurrentTree(), id, alarm))
+                workbench_->Model(workbench_->Current())->RefreshLooks();
+        } catch (const std::exception& e) {
+            // The state picture is a convenience; a failed write must not stop the showing.
+            app::Log("Alarm not stored: " + std::string(e.what()));
+        }
+    });
 
     split_->addWidget(treeArea_);
     split_->addWidget(dataArea_);

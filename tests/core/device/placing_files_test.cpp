@@ -80,11 +80,13 @@ TEST_F(FilePlacing, DriveFolderLandsOnThePointsItsFoldersAndDescriptionName) {
     EXPECT_TRUE(prompter.collisions.empty());
 
     // The measurements carry the file's date and their converted blobs.
-    const auto rows = db.ctx.SelectWhere("Measurements", {{"Name", std::string("0314_101700 - Tachometer")}});
+    std::vector<vmx::records::MeasurementRow> rows;
+    for (auto& row : db.Measurements())
+        if (row.name == "0314_101700 - Tachometer") rows.push_back(std::move(row));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(std::get<std::int64_t>(*vmx::storage::FindValue(rows[0], "ALARM")), 1);
-    EXPECT_EQ(std::get<std::int64_t>(*vmx::storage::FindValue(rows[0], "IS_TEMPLATE")), 0);
-    EXPECT_FALSE(vmx::storage::IsNull(*vmx::storage::FindValue(rows[0], "CREATION_DATE")));
+    EXPECT_EQ(rows[0].alarm, 1);
+    EXPECT_FALSE(rows[0].isTemplate);
+    EXPECT_TRUE(rows[0].creationDate.has_value());
 }
 
 TEST_F(FilePlacing, LevelNamesComeFromTheLastFourFoldersBelowTheDrive) {
@@ -243,13 +245,13 @@ TEST_F(FilePlacing, RouteFilesBecomeTemplates) {
     // selected route's ancestors the plant and workshop, and the route gets a name of its own.
     const std::string plant = db.Plant();
     EXPECT_EQ(plant.substr(0, plant.find("        ")), "Plant\n  Shop\n    Untitled route1\n      PLANT1\n");
-    const auto rows = db.ctx.SelectWhere("Measurements", {});
+    const auto rows = db.Measurements();
     ASSERT_EQ(rows.size(), 1u);
-    const auto name = std::get<std::string>(*vmx::storage::FindValue(rows[0], "Name"));
+    const std::string& name = rows[0].name;
     EXPECT_EQ(name.rfind("Template_10000", 0), 0u) << name;
-    EXPECT_EQ(std::get<std::int64_t>(*vmx::storage::FindValue(rows[0], "IS_TEMPLATE")), 1);
-    EXPECT_TRUE(vmx::storage::IsNull(*vmx::storage::FindValue(rows[0], "CREATION_DATE")));
-    EXPECT_EQ(std::get<vmx::storage::Blob>(*vmx::storage::FindValue(rows[0], "DATA")).size(), 65u);
+    EXPECT_TRUE(rows[0].isTemplate);
+    EXPECT_FALSE(rows[0].creationDate.has_value());
+    EXPECT_EQ(rows[0].data.size(), 65u);
 }
 
 TEST_F(FilePlacing, UnreadableAndEmptyFilesAreSkipped) {

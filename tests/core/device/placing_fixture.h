@@ -16,6 +16,8 @@
 #include "app/interaction.h"
 #include "core/device/device_test_support.h"
 #include "storage/dm_data.h"
+#include "base/plant_levels.h"
+#include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "support/scripted_prompter.h"
@@ -50,14 +52,23 @@ public:
         Walk(0, 0, 0, out);
         return out.str();
     }
+    // Every stored measurement, in ID order.
+    std::vector<vmx::records::MeasurementRow> Measurements() {
+        std::vector<vmx::records::MeasurementRow> rows;
+        storage::ForEachPlantRow(ctx, vmx::kLevelMeasurement, [&](const storage::PlantRow& r) {
+            if (auto row = storage::ReadMeasurementRow(ctx, r.id)) rows.push_back(std::move(*row));
+        });
+        return rows;
+    }
     // Every row of every plant level and of the node-keyed tables, for before/after comparisons.
     std::string Dump() {
         std::ostringstream out;
         for (const char* table : {"Factory", "Workshop", "Routes", "Location", "Measurements", "Alarms", "DeletedNodes"}) {
-            for (const auto& row : ctx.SelectWhere(table, {})) {
+            storage::Statement st(ctx.Db(), std::string("SELECT * FROM ") + table + " ORDER BY rowid");
+            while (st.Step()) {
                 out << table;
-                for (const auto& f : row) {
-                    out << ' ' << f.field << '=';
+                for (int column = 0; column < st.ColumnCount(); ++column) {
+                    out << ' ' << st.ColumnName(column) << '=';
                     std::visit(
                         [&out](const auto& v) {
                             using T = std::decay_t<decltype(v)>;
@@ -65,7 +76,7 @@ public:
                             else if constexpr (std::is_same_v<T, storage::Blob>) out << "blob" << v.size() << ':' << Sum(v);
                             else out << v;
                         },
-                        f.value);
+                        st.Get(column));
                 }
                 out << '\n';
             }

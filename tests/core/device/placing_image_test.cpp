@@ -30,18 +30,12 @@ protected:
     fs::path dir_;
 };
 
-const vmx::storage::Row* RowNamed(const std::vector<vmx::storage::Row>& rows, const std::string& name) {
+const vmx::records::MeasurementRow* RowNamed(const std::vector<vmx::records::MeasurementRow>& rows,
+                                             const std::string& name) {
     for (const auto& r : rows) {
-        const auto* v = vmx::storage::FindValue(r, "Name");
-        if (v && std::get<std::string>(*v) == name) return &r;
+        if (r.name == name) return &r;
     }
     return nullptr;
-}
-
-vmx::storage::Blob BlobOf(const vmx::storage::Row& r, const char* field) {
-    const auto* v = vmx::storage::FindValue(r, field);
-    if (v == nullptr || vmx::storage::IsNull(*v)) return {};
-    return std::get<vmx::storage::Blob>(*v);
 }
 
 TEST_F(ImagePlacing, SampleImageLandsOnItsPlantWithConvertedValues) {
@@ -71,21 +65,21 @@ TEST_F(ImagePlacing, SampleImageLandsOnItsPlantWithConvertedValues) {
     EXPECT_EQ(r.measurementsAdded, 5);
     EXPECT_EQ(r.nodesCreated, 9);
 
-    const auto rows = db.ctx.SelectWhere("Measurements", {});
+    const auto rows = db.Measurements();
     const auto* lin = RowNamed(rows, "2024/03/14 11:15:30 - FFT Lin (400)");
     ASSERT_NE(lin, nullptr);
-    EXPECT_EQ(std::get<std::int64_t>(*vmx::storage::FindValue(*lin, "ALARM")), 1);
-    EXPECT_EQ(std::get<std::int64_t>(*vmx::storage::FindValue(*lin, "TYPE")), 4);
-    EXPECT_EQ(std::get<std::string>(*vmx::storage::FindValue(*lin, "DATA_REMARK")), "Насос, подшипник");
-    EXPECT_NEAR(std::get<double>(*vmx::storage::FindValue(*lin, "CREATION_DATE")),
+    EXPECT_EQ(lin->alarm, 1);
+    EXPECT_EQ(lin->kind, 4);
+    EXPECT_EQ(lin->dataRemark, "Насос, подшипник");
+    EXPECT_NEAR(lin->creationDate.value_or(0),
                 vmx::base::EncodeDayCount({2024, 3, 14, 11, 15, 30, 0}), 1e-6);
-    const auto header = BlobOf(*lin, "HEADER");
+    const auto header = lin->header;
     ASSERT_EQ(header.size(), 74u);
     EXPECT_EQ(header[15], 1);  // converted
 
     // DATA: the image's settings block as the calibration block, then one double per line that
     // is the instrument's reading times one scale factor (the same for every line).
-    const auto data = BlobOf(*lin, "DATA");
+    const auto data = lin->data;
     ASSERT_EQ(data.size(), 256u + 8 * 400);
     const MemoryImage image(bytes);
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + 256, image.SettingsBlock().begin()));
@@ -109,22 +103,22 @@ TEST_F(ImagePlacing, SampleImageLandsOnItsPlantWithConvertedValues) {
     // A reading without values keeps its header as it came, and stores no DATA.
     const auto* tacho = RowNamed(rows, "1999/12/31 23:59:59 - Tachometer");
     ASSERT_NE(tacho, nullptr);
-    EXPECT_EQ(BlobOf(*tacho, "HEADER")[15], 0);
-    EXPECT_TRUE(BlobOf(*tacho, "DATA").empty());
+    EXPECT_EQ(tacho->header[15], 0);
+    EXPECT_TRUE(tacho->data.empty());
     // 1024 samples of the time signal.
     const auto* signal = RowNamed(rows, "2024/03/15 08:00:01 - Time function F(t)");
     ASSERT_NE(signal, nullptr);
-    EXPECT_EQ(BlobOf(*signal, "DATA").size(), 256u + 8 * 1024);
+    EXPECT_EQ(signal->data.size(), 256u + 8 * 1024);
 }
 
 // Every value a user can see of the bundled samples is a number: calibration terms of 0 in a
 // settings block must not turn into infinities on the way into the database.
 void ExpectFiniteWhenDecoded(const std::string& what, int type, const std::vector<std::uint8_t>& header,
                              const std::vector<std::uint8_t>& data) {
-    vmx::records::StoredMeasurement row;
-    row.Type = type;
-    row.Header = header;
-    row.Data = data;
+    vmx::records::MeasurementRow row;
+    row.kind = type;
+    row.header = header;
+    row.data = data;
     vmx::records::TNodeData rec;
     rec.Level = vmx::kLevelMeasurement;
     vmx::records::LoadMeasurement(row, rec);

@@ -20,10 +20,7 @@ protected:
         bearing_.lines = StandardBearingLines(bearing_.geometry);
     }
     void DefectType(std::int64_t id, int ltype, const std::vector<DefectLine>& lines) {
-        data_.InsertRow("InfoLevelTypes", {{"ID", id}, {"LTYPE", std::int64_t{ltype}},
-                                           {"Name", std::string("t") + std::to_string(id)},
-                                           {"DBM1", 20.0}, {"DBM2", 40.0}, {"DBM3", 70.0},
-                                           {"DData", EncodeDefectLines(lines)}});
+        LevelType(id, ltype, "t" + std::to_string(id), std::array<double, 3>{20, 40, 70}, {}, EncodeDefectLines(lines));
     }
     std::int64_t point_ = 0;
     LinearMask bearing_;
@@ -165,7 +162,7 @@ TEST(MiddleLineFilter, ConstantFirstLineShiftAndSqueeze) {
 TEST_F(CalculatorTest, SeededDefectTypesEvaluateOnAStandardBearing) {
     for (const char* lang : {"en", "ru"}) {
         SCOPED_TRACE(lang);
-        data_.DeleteWhere("InfoLevelTypes", {});
+        data_.Db().Exec("DELETE FROM InfoLevelTypes");
         LoadSeed(lang);
         LinearMaskRow(point_, bearing_);
         SpectrumMaskRow(point_, std::vector<float>(3200, 1.0f), records::QuantityA, records::DataKindFft, 2, 1000);

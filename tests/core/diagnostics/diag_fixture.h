@@ -5,7 +5,9 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,7 +20,11 @@
 #include "diagnostics/masks.h"
 #include "records/kinds.h"
 #include "records/node_data.h"
+#include "base/plant_levels.h"
 #include "storage/dm_data.h"
+#include "storage/mask_rows.h"
+#include "storage/measurement_store.h"
+#include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
 
@@ -82,7 +88,49 @@ protected:
     }
 
     std::int64_t Point(double tacho = 0) {
-        return data_.InsertRow("Location", {{"PID", std::int64_t{1}}, {"NAME", std::string("P")}, {"TACHO", tacho}});
+        const std::int64_t id = storage::CreateNode(data_, kLevelPoint, "P", 1);
+        storage::SetPointTacho(data_, id, tacho);
+        return id;
+    }
+    // A measurement row of a kind under the point.
+    std::int64_t Measurement(std::int64_t point, int kind = records::DataKindFft, int alarm = 1) {
+        records::MeasurementRow m;
+        m.pointId = point;
+        m.kind = kind;
+        m.alarm = alarm;
+        m.creationDate = 40000;
+        return storage::StoreMeasurement(data_, m);
+    }
+    // The first column of the first row of a query with one bound ID.
+    storage::Value One(const std::string& sql, std::int64_t id) {
+        storage::Statement st(data_.Db(), sql);
+        st.BindInt(1, id);
+        return st.Step() ? st.Get(0) : storage::Value{};
+    }
+    // A bearing-condition or defect type row; thresholds, texts and lines left out stay null.
+    void LevelType(std::int64_t id, int ltype, const std::string& name, std::optional<std::array<double, 3>> dbm = {},
+                   const std::array<std::string, 4>& dbmRecommend = {}, const Blob& lines = {}) {
+        storage::Statement st(data_.Db(),
+                              "INSERT INTO InfoLevelTypes (ID, LTYPE, Name, DBM1, DBM2, DBM3, DBMRECOMMEND1, "
+                              "DBMRECOMMEND2, DBMRECOMMEND3, DBMRECOMMEND4, DData) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        st.BindInt(1, id).BindInt(2, ltype).BindText(3, name);
+        for (int i = 0; i < 3; ++i) {
+            if (dbm) st.BindDouble(4 + i, (*dbm)[static_cast<std::size_t>(i)]);
+            else st.BindNull(4 + i);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const std::string& text = dbmRecommend[static_cast<std::size_t>(i)];
+            if (text.empty()) st.BindNull(7 + i);
+            else st.BindText(7 + i, text);
+        }
+        if (lines.empty()) st.BindNull(11);
+        else st.BindBlob(11, lines);
+        st.Run();
+    }
+    // The level row (TYPE 3) of a point naming a bearing-condition type.
+    void PointLevelRow(std::int64_t point, std::int64_t typeId) {
+        storage::Statement st(data_.Db(), "INSERT INTO InfoLevel (ID, PID, TYPE) VALUES (?, ?, 3)");
+        st.BindInt(1, typeId).BindInt(2, point).Run();
     }
     std::int64_t SpectrumMaskRow(std::int64_t point, const std::vector<float>& amplitudes, int mode,
                                  int dataType = records::DataKindFft, int minFrq = 2, int maxFrq = 400,
@@ -91,18 +139,25 @@ protected:
         for (std::size_t i = 0; i < amplitudes.size(); ++i) {
             entries.push_back({static_cast<float>(i + 1), amplitudes[i]});
         }
-        const std::int64_t id = data_.InsertRow(
-            "Masks", {{"Type", std::int64_t{1}}, {"Name", std::string("S") + std::to_string(mode)},
-                      {"LinesCount", lines >= 0 ? lines : static_cast<std::int64_t>(entries.size())},
-                      {"DataType", std::int64_t{dataType}}, {"DataSubType", std::int64_t{mode}},
-                      {"MinFrq", std::int64_t{minFrq}}, {"MaxFrq", std::int64_t{maxFrq}},
-                      {"Data", EncodeSpectrumMask(entries)}});
-        if (point != 0) data_.LinkMask(point, 0, id);
+        // Written as it is: a body shorter than its line count is a case of its own.
+        storage::Statement st(data_.Db(),
+                              "INSERT INTO Masks (Type, Name, LinesCount, DataType, DataSubType, MinFrq, MaxFrq, Data, "
+                              "Date) VALUES (1, ?, ?, ?, ?, ?, ?, ?, 40000)");
+        st.BindText(1, "S" + std::to_string(mode))
+            .BindInt(2, lines >= 0 ? lines : static_cast<std::int64_t>(entries.size()))
+            .BindInt(3, dataType)
+            .BindInt(4, mode)
+            .BindInt(5, minFrq)
+            .BindInt(6, maxFrq)
+            .BindBlob(7, EncodeSpectrumMask(entries))
+            .Run();
+        const std::int64_t id = data_.Db().LastInsertId();
+        if (point != 0) storage::LinkMask(data_, point, 0, id);
         return id;
     }
     std::int64_t LinearMaskRow(std::int64_t point, const LinearMask& mask) {
         const std::int64_t id = CreateLinearMask(data_, "bearing", mask);
-        if (point != 0) data_.LinkMask(point, 0, id);
+        if (point != 0) storage::LinkMask(data_, point, 0, id);
         return id;
     }
 

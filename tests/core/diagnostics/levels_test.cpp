@@ -51,33 +51,27 @@ TEST_F(LevelsDb, ThresholdsOfAPoint) {
     EXPECT_FALSE(t.dbc[2].has_value());
     EXPECT_EQ(t.DbcZone(30), 4);  // the empty third threshold reads 0
 
-    data_.InsertRow("InfoLevelTypes", {{"ID", std::int64_t{1}}, {"LTYPE", std::int64_t{0}}, {"Name", std::string("one")},
-                                       {"DBM1", 5.0}, {"DBM2", 6.0}, {"DBM3", 7.0},
-                                       {"DBMRECOMMEND4", std::string("stop")}});
-    data_.InsertRow("InfoLevelTypes", {{"ID", std::int64_t{7}}, {"LTYPE", std::int64_t{3}}, {"Name", std::string("seven")},
-                                       {"DBM1", 1.0}, {"DBM2", 2.0}, {"DBM3", 3.0}});
+    LevelType(1, 0, "one", std::array<double, 3>{5, 6, 7}, {"", "", "", "stop"});
+    LevelType(7, 3, "seven", std::array<double, 3>{1, 2, 3});
     t = ThresholdsOf(data_, point);
     EXPECT_EQ(t.source, LevelThresholds::Source::DefaultType);
     EXPECT_EQ(t.name, "one");
     EXPECT_EQ(t.dbmRecommend[static_cast<std::size_t>(t.DbmZone(8) - 1)], "stop");
 
     // The point's own row names type 7; a row naming a missing type falls back to type 1.
-    data_.InsertRow("InfoLevel", {{"ID", std::int64_t{7}}, {"PID", point}, {"TYPE", std::int64_t{3}}});
+    PointLevelRow(point, 7);
     EXPECT_EQ(ThresholdsOf(data_, point).name, "seven");
     const std::int64_t other = Point();
-    data_.InsertRow("InfoLevel", {{"ID", std::int64_t{99}}, {"PID", other}, {"TYPE", std::int64_t{3}}});
+    PointLevelRow(other, 99);
     EXPECT_EQ(ThresholdsOf(data_, other).name, "one");
 }
 
 TEST_F(LevelsDb, DefectTypesLoadAndNumbering) {
     EXPECT_EQ(NewDefectLtype(data_), -1);
     const std::vector<DefectLine> lines = {{"Fout", "[Fout]", 0}};
-    data_.InsertRow("InfoLevelTypes", {{"ID", std::int64_t{20}}, {"LTYPE", std::int64_t{-1}}, {"Name", std::string("a")},
-                                       {"DBM1", 19.5}, {"DBM2", 20.5}, {"DBM3", 70.4},
-                                       {"DBMRECOMMEND1", std::string("fine")}, {"DBMRECOMMEND4", std::string("bad")},
-                                       {"DData", EncodeDefectLines(lines)}});
-    data_.InsertRow("InfoLevelTypes", {{"ID", std::int64_t{21}}, {"LTYPE", std::int64_t{-4}}, {"Name", std::string("b")}});
-    data_.InsertRow("InfoLevelTypes", {{"ID", std::int64_t{22}}, {"LTYPE", std::int64_t{2}}, {"Name", std::string("c")}});
+    LevelType(20, -1, "a", std::array<double, 3>{19.5, 20.5, 70.4}, {"fine", "", "", "bad"}, EncodeDefectLines(lines));
+    LevelType(21, -4, "b");
+    LevelType(22, 2, "c");
     EXPECT_EQ(NewDefectLtype(data_), -5);
     const auto types = LoadDefectTypes(data_);
     ASSERT_EQ(types.size(), 2u);

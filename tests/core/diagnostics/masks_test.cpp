@@ -1,5 +1,6 @@
 #include "diag_fixture.h"
 
+#include "base/date_time.h"
 #include "diagnostics/bearing.h"
 #include "storage/diagnostics_rows.h"
 
@@ -57,8 +58,16 @@ TEST_F(MasksTest, SaveLoadAndList) {
     const std::vector<SpectrumMaskEntry> entries(400, SpectrumMaskEntry{1, 2});
     EXPECT_EQ(SaveSpectrumMask(data_, {}, rec, point, 1, 0, "none"), 0);
     EXPECT_EQ(SaveSpectrumMask(data_, entries, rec, 0, 1, 0, "none"), 0);
+    const double before = base::NowDayCount();
     const std::int64_t id = SaveSpectrumMask(data_, entries, rec, point, 1, 0, "Pump V");
     ASSERT_NE(id, 0);
+    // A saved mask is dated; saving it again keeps its date.
+    const storage::Value date = One("SELECT Date FROM Masks WHERE ID = ?", id);
+    ASSERT_TRUE(std::holds_alternative<double>(date));
+    EXPECT_GT(std::get<double>(date), before - 1e-6);
+    data_.Db().Exec("UPDATE Masks SET Date = 40000.5 WHERE ID = " + std::to_string(id));
+    EXPECT_EQ(SaveSpectrumMask(data_, entries, rec, point, 1, id, "Pump V"), id);
+    EXPECT_EQ(One("SELECT Date FROM Masks WHERE ID = ?", id), storage::Value{40000.5});
     EXPECT_EQ(FindMask(data_, point, kSpectrumMask, rec, 1), id);
     EXPECT_EQ(LoadSpectrumMask(data_, id), entries);
     EXPECT_EQ(SaveSpectrumMask(data_, entries, rec, point, 1, id + 100, "ghost"), 0);
@@ -76,8 +85,7 @@ TEST_F(MasksTest, SaveLoadAndList) {
 
     // The parameter list finds the point through the measurement.
     auto measured = rec;
-    measured.Id = static_cast<std::int32_t>(
-        data_.InsertRow("Measurements", {{"PID", point}, {"TYPE", std::int64_t{4}}}));
+    measured.Id = static_cast<std::int32_t>(Measurement(point));
     DatabaseMaskNames byRecord(data_);
     EXPECT_EQ(byRecord.MasksOf(measured).spectrum[1], "Pump V");
     EXPECT_EQ(byRecord.MasksOf(measured).linear, "bearing");
@@ -166,13 +174,11 @@ TEST_F(MasksTest, TenPercentOverIsTheLastWarning) {
 
 TEST_F(MasksTest, StoredAlarmKeepsTheModificationDate) {
     const std::int64_t point = Point();
-    const std::int64_t m = data_.InsertRow("Measurements", {{"PID", point}, {"TYPE", std::int64_t{4}},
-                                                            {"MODIFICATION_DATE", 100.0}},
-                                           storage::RowHooks::Skip);
+    const std::int64_t m = Measurement(point);
+    data_.Db().Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
     StoreAlarm(data_, m, 3);
-    const auto rows = data_.SelectWhere("Measurements", {{"ID", m}});
-    EXPECT_EQ(std::get<std::int64_t>(*storage::FindValue(rows[0], "ALARM")), 3);
-    EXPECT_EQ(std::get<double>(*storage::FindValue(rows[0], "MODIFICATION_DATE")), 100.0);
+    EXPECT_EQ(storage::ReadMeasurementRow(data_, m)->alarm, 3);
+    EXPECT_EQ(One("SELECT MODIFICATION_DATE FROM Measurements WHERE ID = ?", m), storage::Value{100.0});
     EXPECT_EQ(storage::MeasurementPointId(data_, m), point);
     EXPECT_FALSE(storage::MeasurementPointId(data_, m + 1).has_value());
 }
@@ -180,11 +186,8 @@ TEST_F(MasksTest, StoredAlarmKeepsTheModificationDate) {
 TEST_F(MasksTest, ShownSpectrumGetsItsAlarmFromTheMasks) {
     const std::int64_t point = Point();
     SpectrumMaskRow(point, std::vector<float>(400, 1.0f), records::QuantityA);
-    const std::int64_t m = data_.InsertRow("Measurements", {{"PID", point}, {"TYPE", std::int64_t{4}},
-                                                            {"ALARM", std::int64_t{1}}});
-    auto storedAlarm = [&] {
-        return std::get<std::int64_t>(*storage::FindValue(data_.SelectWhere("Measurements", {{"ID", m}})[0], "ALARM"));
-    };
+    const std::int64_t m = Measurement(point);
+    auto storedAlarm = [&] { return storage::ReadMeasurementRow(data_, m)->alarm; };
     auto rec = Spectrum(std::vector<double>(400, 0.5));
     rec.Level = 4;
     rec.Id = static_cast<std::int32_t>(m);

@@ -187,10 +187,10 @@ TEST(ConvertForStorage, BalancingKeepsWhatTheLoaderReads) {
         std::vector<std::uint8_t> header = test::Header74({{15, c.flags}}), data;
         test::Put<std::uint16_t>(header, 0, c.word0);
         for (std::size_t i = 0; i < 4000; ++i) data.push_back(static_cast<std::uint8_t>(i * 7));
-        StoredMeasurement row;
-        row.Type = 7;
-        row.Header = header;
-        row.Data = data;
+        MeasurementRow row;
+        row.kind = 7;
+        row.header = header;
+        row.data = data;
         TNodeData rec;
         rec.Level = 4;
         LoadMeasurement(row, rec);

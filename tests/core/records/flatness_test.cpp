@@ -26,9 +26,9 @@ struct Plane {
     }
     void Set(int column, int row, float v) { test::Put<float>(c, 160 * column + 4 * row - 77, v); }
     TNodeData Load() const {
-        StoredMeasurement m;
-        m.Type = 10;
-        m.Header = c;
+        MeasurementRow m;
+        m.kind = 10;
+        m.header.assign(c.begin(), c.end());
         TNodeData rec;
         rec.Level = 4;
         LoadMeasurement(m, rec);
@@ -209,9 +209,9 @@ TEST_F(FlatnessTest, ShortContainerWithLargestGrid) {
     c[34] = 35;
     c[53] = 255;
     c[54] = 255;
-    StoredMeasurement m;
-    m.Type = 10;
-    m.Header = c;
+    MeasurementRow m;
+    m.kind = 10;
+    m.header.assign(c.begin(), c.end());
     TNodeData rec;
     rec.Level = 4;
     LoadMeasurement(m, rec);

@@ -123,10 +123,10 @@ TEST(LoadMeasurement, TemplatesErrorsAndOtherLevels) {
 
     TNodeData point;
     point.Level = 3;
-    StoredMeasurement row;
-    row.Id = 12;
-    row.Name = "P1";
-    row.Type = 4;
+    MeasurementRow row;
+    row.id = 12;
+    row.name = "P1";
+    row.kind = 4;
     LoadMeasurement(row, point);
     EXPECT_EQ(point.Id, 12);
     EXPECT_EQ(point.Name, "P1");
@@ -158,9 +158,9 @@ TEST(LoadMeasurement, ApfcBalanceAndAlignment) {
     // Alignment: the tolerance of straightness records is 0.6 unless DATA holds one.
     auto container = test::AlignContainer({1000});
     container[34] = 34;
-    StoredMeasurement row;
-    row.Type = 10;
-    row.Header = container;
+    MeasurementRow row;
+    row.kind = 10;
+    row.header.assign(container.begin(), container.end());
     TNodeData al;
     al.Level = 4;
     LoadMeasurement(row, al);
@@ -169,7 +169,7 @@ TEST(LoadMeasurement, ApfcBalanceAndAlignment) {
     EXPECT_EQ(al.AlignHeader.size(), container.size());
     std::vector<std::uint8_t> tolerance;
     test::Put<float>(tolerance, 0, 0.25f);
-    row.Data = tolerance;
+    row.data = tolerance;
     LoadMeasurement(row, al);
     EXPECT_EQ(al.AlignData, 0.25f);
 }

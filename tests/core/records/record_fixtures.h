@@ -77,13 +77,13 @@ struct RowBuilder {
     TNodeData Load() const {
         TNodeData rec;
         rec.Level = 4;
-        StoredMeasurement row;
-        row.Id = 7;
-        row.Name = "m";
-        row.Type = type;
-        row.IsTemplate = isTemplate;
-        row.Header = header;
-        row.Data = data;
+        MeasurementRow row;
+        row.id = 7;
+        row.name = "m";
+        row.kind = type;
+        row.isTemplate = isTemplate;
+        row.header.assign(header.begin(), header.end());
+        row.data.assign(data.begin(), data.end());
         LoadMeasurement(row, rec);
         return rec;
     }

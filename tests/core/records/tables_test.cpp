@@ -208,9 +208,9 @@ TEST_F(TablesTest, AlignmentDisplayAndStraightness) {
         test::Put<float>(c, 649 + 8 * n, static_cast<float>(n));
         test::Put<float>(c, 653 + 8 * n, n == 3 ? 10000000.0f : static_cast<float>(2 * n));
     }
-    StoredMeasurement row;
-    row.Type = 10;
-    row.Header = c;
+    MeasurementRow row;
+    row.kind = 10;
+    row.header.assign(c.begin(), c.end());
     TNodeData rec;
     rec.Level = 4;
     LoadMeasurement(row, rec);
@@ -237,9 +237,9 @@ TEST_F(TablesTest, CardanHasTwoSummaryRowsOthersNone) {
     for (auto [code, rows] : {std::pair{1, 2u}, {0, 0u}, {5, 0u}, {33, 0u}}) {
         auto c = test::AlignContainer({300});
         c[34] = static_cast<std::uint8_t>(code);
-        StoredMeasurement row;
-        row.Type = 10;
-        row.Header = c;
+        MeasurementRow row;
+        row.kind = 10;
+        row.header.assign(c.begin(), c.end());
         TNodeData rec;
         rec.Level = 4;
         LoadMeasurement(row, rec);

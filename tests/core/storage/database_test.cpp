@@ -21,6 +21,10 @@
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "storage/dm_data.h"
+#include "storage/mask_rows.h"
+#include "storage/diagnostics_rows.h"
+#include "storage/plant_rows.h"
+#include "storage/row_access.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
 #include "support/scripted_prompter.h"
@@ -96,27 +100,27 @@ protected:
         Row row{{"NAME", name}};
         if (level > 0) row.push_back({"PID", pid});
         if (level == 4) row = {{"PID", pid}, {"TYPE", std::int64_t{1}}, {"Name", name}};
-        return ctx_.InsertRow(LevelTableName(level), row);
+        return InsertRow(ctx_, LevelTableName(level), row);
     }
 
     // Rows of every table keyed by node, for a node of the given level.
     void Dependents(int level, std::int64_t id) {
         const std::int64_t lv = level;
-        ctx_.InsertRow("PictureLinks", {{"SX", std::int64_t{0}},
+        InsertRow(ctx_, "PictureLinks", {{"SX", std::int64_t{0}},
                                         {"SY", std::int64_t{0}},
                                         {"EX", std::int64_t{9}},
                                         {"EY", std::int64_t{9}},
                                         {"PID", id},
                                         {"PTYPE", lv},
                                         {"ID", std::int64_t{77}}});
-        ctx_.InsertRow("Alarms",
+        InsertRow(ctx_, "Alarms",
                        {{"PID", id}, {"PTYPE", lv}, {"X", std::int64_t{1}}, {"Y", std::int64_t{2}}});
-        ctx_.InsertRow("ReportsData", {{"REP_ID", std::string("FRQ")}, {"NODE_TYPE", lv}, {"NODE_ID", id}});
-        ctx_.InsertRow("DeletedNodes", {{"ID", id}, {"TYPE", lv}});
-        ctx_.InsertRow("Attributes", {{"ID", id}, {"RECTYPE", lv}, {"DATA", Blob{1, 2, 3}}});
+        InsertRow(ctx_, "ReportsData", {{"REP_ID", std::string("FRQ")}, {"NODE_TYPE", lv}, {"NODE_ID", id}});
+        InsertRow(ctx_, "DeletedNodes", {{"ID", id}, {"TYPE", lv}});
+        InsertRow(ctx_, "Attributes", {{"ID", id}, {"RECTYPE", lv}, {"DATA", Blob{1, 2, 3}}});
         if (level == 2 || level == 3)
-            ctx_.InsertRow("InfoLevel", {{"ID", std::int64_t{1}}, {"PID", id}, {"TYPE", lv}});
-        if (level == 3) ctx_.InsertRow("MaskLinks", {{"PID", id}, {"MID", std::int64_t{5}}});
+            InsertRow(ctx_, "InfoLevel", {{"ID", std::int64_t{1}}, {"PID", id}, {"TYPE", lv}});
+        if (level == 3) InsertRow(ctx_, "MaskLinks", {{"PID", id}, {"MID", std::int64_t{5}}});
     }
 
     std::map<std::string, std::int64_t> Counts() {
@@ -245,7 +249,7 @@ TEST_F(DatabaseTest, MissingIndexesAreCreatedOnOpen) {
 
 TEST_F(DatabaseTest, IdsAreNeverReused) {
     const auto first = Node(0, 0, "A");
-    ctx_.DeleteWhere("Factory", {{"ID", first}});
+    DeleteWhere(ctx_, "Factory", {{"ID", first}});
     EXPECT_GT(Node(0, 0, "B"), first);
 }
 
@@ -278,7 +282,7 @@ TEST_F(DatabaseTest, DamageIsReportedAsDamageNotAsTheEngineSeesIt) {
 TEST_F(DatabaseTest, ValuesFilledInOnInsertAndPost) {
     const double before = vmx::base::NowDayCount();
     const auto f = Node(0, 0, "Plant");
-    auto row = ctx_.SelectWhere("Factory", {{"ID", f}}).at(0);
+    auto row = SelectWhere(ctx_, "Factory", {{"ID", f}}).at(0);
     const double created = std::get<double>(*FindValue(row, "CREATION_DATE"));
     EXPECT_NEAR(created, before, 1.0 / 86400 * 5);
     EXPECT_EQ(std::get<double>(*FindValue(row, "MODIFICATION_DATE")), created);
@@ -287,42 +291,57 @@ TEST_F(DatabaseTest, ValuesFilledInOnInsertAndPost) {
     const auto w = Node(1, f, "Shop");
     const auto r = Node(2, w, "Route");
     const auto p = Node(3, r, "Point");
-    const auto t = ctx_.InsertRow("Measurements", {{"PID", p},
+    const auto t = InsertRow(ctx_, "Measurements", {{"PID", p},
                                                    {"TYPE", std::int64_t{1}},
                                                    {"CREATION_DATE", Value{}},
                                                    {"IS_TEMPLATE", std::int64_t{1}}});
-    ctx_.UpdateWhere("Measurements", {{"MODIFICATION_DATE", 1.0}}, {{"ID", t}}, RowHooks::Skip);
-    ctx_.UpdateWhere("Measurements", {{"Name", std::string("Task")}}, {{"ID", t}});
-    row = ctx_.SelectWhere("Measurements", {{"ID", t}}).at(0);
+    UpdateWhere(ctx_, "Measurements", {{"MODIFICATION_DATE", 1.0}}, {{"ID", t}}, RowHooks::Skip);
+    UpdateWhere(ctx_, "Measurements", {{"Name", std::string("Task")}}, {{"ID", t}});
+    row = SelectWhere(ctx_, "Measurements", {{"ID", t}}).at(0);
     EXPECT_TRUE(IsNull(*FindValue(row, "CREATION_DATE")));
     EXPECT_GT(std::get<double>(*FindValue(row, "MODIFICATION_DATE")), before - 1e-6);
-    EXPECT_EQ(ctx_.TemplateCount(), 1);
+    EXPECT_EQ(TemplateCount(ctx_), 1);
 
-    // Masks: new-row defaults; Date only when null.
-    const auto m = ctx_.InsertRow("Masks", {{"LinesCount", std::int64_t{3}}, {"Type", std::int64_t{2}}});
-    row = ctx_.SelectWhere("Masks", {{"ID", m}}).at(0);
+    // Masks: a mask without a date is dated now (Date only when null); a new one gets the
+    // defaults of the fields its type leaves out; saving again keeps date and name.
+    const Blob linear(static_cast<std::size_t>(MaskDataSize(2, 3)), 0);
+    const auto m = SaveMask(ctx_, linear, {.pointId = p, .type = 2, .lines = 3});
+    row = SelectWhere(ctx_, "Masks", {{"ID", m}}).at(0);
     EXPECT_EQ(std::get<std::string>(*FindValue(row, "Name")), "(Noname)");
     for (auto field : {"DataType", "DataSubType", "MinFrq", "MaxFrq"})
         EXPECT_EQ(std::get<std::int64_t>(*FindValue(row, field)), 0) << field;
     EXPECT_GT(std::get<double>(*FindValue(row, "Date")), before - 1e-6);
-    const auto dated = ctx_.InsertRow(
-        "Masks", {{"LinesCount", std::int64_t{3}}, {"Type", std::int64_t{2}}, {"Date", 100.0}});
-    ctx_.UpdateWhere("Masks", {{"Name", std::string("Kept date")}}, {{"ID", dated}});
-    EXPECT_EQ(std::get<double>(*FindValue(ctx_.SelectWhere("Masks", {{"ID", dated}}).at(0), "Date")), 100.0);
+    const auto dated = SaveMask(ctx_, linear, {.pointId = p, .type = 2, .lines = 3, .date = 100.0, .name = "Dated"});
+    EXPECT_EQ(SaveMask(ctx_, linear, {.pointId = p, .maskId = dated, .type = 2, .lines = 3}), dated);
+    EXPECT_TRUE(RenameMask(ctx_, dated, "Kept date"));
+    row = SelectWhere(ctx_, "Masks", {{"ID", dated}}).at(0);
+    EXPECT_EQ(std::get<double>(*FindValue(row, "Date")), 100.0);
+    EXPECT_EQ(std::get<std::string>(*FindValue(row, "Name")), "Kept date");
+    const auto unlinked = CreateUnlinkedMask(ctx_, 2, "Free", 3, linear);
+    EXPECT_GT(std::get<double>(*FindValue(SelectWhere(ctx_, "Masks", {{"ID", unlinked}}).at(0), "Date")), before - 1e-6);
+    // A mask row written without a date by an older version gets one when next written.
+    UpdateWhere(ctx_, "Masks", {{"Date", Value{}}}, {{"ID", unlinked}}, RowHooks::Skip);
+    EXPECT_TRUE(RenameMask(ctx_, unlinked, "Dated now"));
+    EXPECT_GT(std::get<double>(*FindValue(SelectWhere(ctx_, "Masks", {{"ID", unlinked}}).at(0), "Date")), before - 1e-6);
 
     // Pictures.
-    const auto pic = ctx_.InsertRow("Pictures", {{"DATA", Blob{0x42}}});
-    EXPECT_EQ(std::get<std::string>(*FindValue(ctx_.SelectWhere("Pictures", {{"ID", pic}}).at(0), "NAME")),
+    const auto pic = InsertRow(ctx_, "Pictures", {{"DATA", Blob{0x42}}});
+    EXPECT_EQ(std::get<std::string>(*FindValue(SelectWhere(ctx_, "Pictures", {{"ID", pic}}).at(0), "NAME")),
               "[Unnamed picture]");
 
-    // InfoLevel: defaults from the bearing settings, a smoothing width of 0 meaning 1.
+    // A point's level row: defaults from the bearing settings, a smoothing width of 0 meaning 1;
+    // made once.
     vmx::app::BearingSettings bearing;
     bearing.dBm1 = 11;
     bearing.dBc2 = 22;
     bearing.PointsToRound = 0;
     ctx_.SetBearingSettings(bearing);
-    ctx_.InsertRow("InfoLevel", {{"ID", std::int64_t{1}}, {"PID", p}, {"TYPE", std::int64_t{3}}});
-    row = ctx_.SelectWhere("InfoLevel", {{"PID", p}}).at(0);
+    EXPECT_TRUE(EnsurePointLevels(ctx_, p));
+    EXPECT_FALSE(EnsurePointLevels(ctx_, p));
+    ASSERT_EQ(CountWhere(ctx_, "InfoLevel", {{"PID", p}}), 1);
+    row = SelectWhere(ctx_, "InfoLevel", {{"PID", p}}).at(0);
+    EXPECT_EQ(std::get<std::int64_t>(*FindValue(row, "ID")), 1);
+    EXPECT_EQ(std::get<std::int64_t>(*FindValue(row, "TYPE")), 3);
     EXPECT_EQ(std::get<double>(*FindValue(row, "DBM1")), 11);
     EXPECT_EQ(std::get<double>(*FindValue(row, "DBM2")), 30);
     EXPECT_EQ(std::get<double>(*FindValue(row, "DBC2")), 22);
@@ -332,39 +351,39 @@ TEST_F(DatabaseTest, ValuesFilledInOnInsertAndPost) {
 }
 
 TEST_F(DatabaseTest, RequiredFieldsRefusedAndStringsCut) {
-    EXPECT_THROW(ctx_.InsertRow("Factory", {{"REMARK", std::string("no name")}}), vmx::Error);
-    EXPECT_THROW(ctx_.InsertRow("Pictures", {{"NAME", std::string("no data")}}), vmx::Error);
-    EXPECT_THROW(ctx_.InsertRow("Workshop", {{"NAME", std::string("orphan")}, {"PID", Value{}}}), vmx::Error);
+    EXPECT_THROW(InsertRow(ctx_, "Factory", {{"REMARK", std::string("no name")}}), vmx::Error);
+    EXPECT_THROW(InsertRow(ctx_, "Pictures", {{"NAME", std::string("no data")}}), vmx::Error);
+    EXPECT_THROW(InsertRow(ctx_, "Workshop", {{"NAME", std::string("orphan")}, {"PID", Value{}}}), vmx::Error);
     EXPECT_EQ(Counts()["Factory"] + Counts()["Pictures"] + Counts()["Workshop"], 0);
 
     const auto f = Node(0, 0, "Plant");
-    EXPECT_THROW(ctx_.UpdateWhere("Factory", {{"NAME", Value{}}}, {{"ID", f}}), vmx::Error);
-    EXPECT_EQ(std::get<std::string>(*FindValue(ctx_.SelectWhere("Factory", {{"ID", f}}).at(0), "NAME")),
+    EXPECT_THROW(UpdateWhere(ctx_, "Factory", {{"NAME", Value{}}}, {{"ID", f}}), vmx::Error);
+    EXPECT_EQ(std::get<std::string>(*FindValue(SelectWhere(ctx_, "Factory", {{"ID", f}}).at(0), "NAME")),
               "Plant");
 
     // Names are cut to their length in characters, never inside a character.
     std::string longName;
     for (int i = 0; i < 60; ++i) longName += "Ж";
-    ctx_.UpdateWhere("Factory", {{"NAME", longName}}, {{"ID", f}});
+    UpdateWhere(ctx_, "Factory", {{"NAME", longName}}, {{"ID", f}});
     const auto name =
-        std::get<std::string>(*FindValue(ctx_.SelectWhere("Factory", {{"ID", f}}).at(0), "NAME"));
+        std::get<std::string>(*FindValue(SelectWhere(ctx_, "Factory", {{"ID", f}}).at(0), "NAME"));
     EXPECT_EQ(vmx::base::Utf8Length(name), 50u);
     EXPECT_EQ(name, vmx::base::Utf8Left(longName, 50));
-    const auto shortName = ctx_.InsertRow("Pictures", {{"NAME", std::string(300, 'x')}, {"DATA", Blob{1}}});
+    const auto shortName = InsertRow(ctx_, "Pictures", {{"NAME", std::string(300, 'x')}, {"DATA", Blob{1}}});
     EXPECT_EQ(
-        std::get<std::string>(*FindValue(ctx_.SelectWhere("Pictures", {{"ID", shortName}}).at(0), "NAME"))
+        std::get<std::string>(*FindValue(SelectWhere(ctx_, "Pictures", {{"ID", shortName}}).at(0), "NAME"))
             .size(),
         250u);
 
     // Field names come from the schema only.
     EXPECT_THROW(
-        ctx_.InsertRow("Factory", {{"NAME", std::string("x")}, {"NAME) VALUES ('y'); --", std::string("z")}}),
+        InsertRow(ctx_, "Factory", {{"NAME", std::string("x")}, {"NAME) VALUES ('y'); --", std::string("z")}}),
         vmx::Error);
-    EXPECT_THROW(ctx_.DeleteWhere("Factory", {{"1=1 OR ID", std::int64_t{0}}}), vmx::Error);
-    EXPECT_THROW(ctx_.DeleteWhere("Factory; DROP TABLE Masks", {}), vmx::Error);
-    EXPECT_THROW(ctx_.InsertRow("Factory", {{"NAME", std::int64_t{5}}}), vmx::Error);
+    EXPECT_THROW(DeleteWhere(ctx_, "Factory", {{"1=1 OR ID", std::int64_t{0}}}), vmx::Error);
+    EXPECT_THROW(DeleteWhere(ctx_, "Factory; DROP TABLE Masks", {}), vmx::Error);
+    EXPECT_THROW(InsertRow(ctx_, "Factory", {{"NAME", std::int64_t{5}}}), vmx::Error);
     EXPECT_THROW(
-        ctx_.InsertRow("Factory", {{"NAME", std::string("x")}, {"CREATION_DATE", std::string("today")}}),
+        InsertRow(ctx_, "Factory", {{"NAME", std::string("x")}, {"CREATION_DATE", std::string("today")}}),
         vmx::Error);
     EXPECT_EQ(Counts()["Factory"], 1);
 }
@@ -395,7 +414,7 @@ TEST_F(DatabaseTest, DeletingAFactoryCascadesThroughItsSubtree) {
     setup.Commit();
     const auto before = Counts();
 
-    EXPECT_EQ(ctx_.DeleteWhere("Factory", {{"ID", f}}), 1);
+    EXPECT_EQ(DeleteWhere(ctx_, "Factory", {{"ID", f}}), 1);
 
     RawDb raw(File());
     for (const auto& [level, ids] : subtree) {
@@ -421,8 +440,8 @@ TEST_F(DatabaseTest, DeletingAFactoryCascadesThroughItsSubtree) {
     EXPECT_EQ(after.at("Attributes"), before.at("Attributes"));
 
     // Nothing selected is not an error.
-    EXPECT_EQ(ctx_.DeleteWhere("Factory", {{"ID", f}}), 0);
-    EXPECT_EQ(ctx_.DeleteWhere("PictureLinks", {{"PID", std::int64_t{12345}}, {"PTYPE", std::int64_t{0}}}),
+    EXPECT_EQ(DeleteWhere(ctx_, "Factory", {{"ID", f}}), 0);
+    EXPECT_EQ(DeleteWhere(ctx_, "PictureLinks", {{"PID", std::int64_t{12345}}, {"PTYPE", std::int64_t{0}}}),
               0);
 }
 
@@ -489,7 +508,7 @@ TEST_F(DatabaseTest, SetWiseCascadeDeletesWhatTheRowByRowOneDoes) {
             TdmData ctx("Session_9", "CASE");
             ctx.SetFolder(folder);
             const auto cascade = mode == 0 ? TdmData::Cascade::SetWise : TdmData::Cascade::RowByRow;
-            deleted[mode] = ctx.DeleteWhere(c.table, c.where, cascade);
+            deleted[mode] = DeleteWhere(ctx, c.table, c.where, cascade);
             EXPECT_FALSE(ctx.Db().InTransaction());
             ctx.CloseAll();
             results[mode] = dump(folder / kDatabaseFileName);
@@ -504,17 +523,17 @@ TEST_F(DatabaseTest, SetWiseCascadeDeletesWhatTheRowByRowOneDoes) {
 
 TEST_F(DatabaseTest, MasksAndPicturesCascadeToTheirLinks) {
     const auto p = Node(3, Node(2, Node(1, Node(0, 0, "F"), "W"), "R"), "P");
-    const auto mask = ctx_.SaveMask(Blob(16, 1), {.pointId = p, .type = 1, .lines = 2});
-    const auto pic = ctx_.InsertRow("Pictures", {{"DATA", Blob{1}}});
-    ctx_.InsertRow("PictureLinks", {{"SX", std::int64_t{0}},
+    const auto mask = SaveMask(ctx_, Blob(16, 1), {.pointId = p, .type = 1, .lines = 2});
+    const auto pic = InsertRow(ctx_, "Pictures", {{"DATA", Blob{1}}});
+    InsertRow(ctx_, "PictureLinks", {{"SX", std::int64_t{0}},
                                     {"SY", std::int64_t{0}},
                                     {"EX", std::int64_t{1}},
                                     {"EY", std::int64_t{1}},
                                     {"PID", p},
                                     {"PTYPE", std::int64_t{3}},
                                     {"ID", pic}});
-    EXPECT_EQ(ctx_.DeleteWhere("Masks", {{"ID", mask}}), 1);
-    EXPECT_EQ(ctx_.DeleteWhere("Pictures", {{"ID", pic}}), 1);
+    EXPECT_EQ(DeleteWhere(ctx_, "Masks", {{"ID", mask}}), 1);
+    EXPECT_EQ(DeleteWhere(ctx_, "Pictures", {{"ID", pic}}), 1);
     EXPECT_EQ(Counts()["MaskLinks"], 0);
     EXPECT_EQ(Counts()["PictureLinks"], 0);
 }
@@ -538,7 +557,7 @@ TEST_F(DatabaseTest, FailureInTheMiddleOfACascadeChangesNothing) {
             "CREATE TRIGGER stuck BEFORE DELETE ON Alarms WHEN old.PTYPE = 4 BEGIN SELECT RAISE(ABORT, "
             "'stuck'); END");
     }
-    EXPECT_THROW(ctx_.DeleteWhere("Factory", {{"ID", f}}), DbError);
+    EXPECT_THROW(DeleteWhere(ctx_, "Factory", {{"ID", f}}), DbError);
     EXPECT_EQ(Counts(), before);
     EXPECT_FALSE(ctx_.Db().InTransaction());
     // The failure went to the log with the engine's codes.
@@ -556,29 +575,29 @@ TEST_F(DatabaseTest, MaskBodiesHaveTheSizeOfTheirTypeAndLines) {
     };
     for (const Case c : {Case{2, 3, 204}, Case{1, 400, 3200}}) {
         const Blob data(static_cast<std::size_t>(c.bytes) + 10, 7);  // longer input is cut to the body
-        const auto id = ctx_.SaveMask(data, {.pointId = p, .type = c.type, .lines = c.lines, .date = 45000});
+        const auto id = SaveMask(ctx_, data, {.pointId = p, .type = c.type, .lines = c.lines, .date = 45000});
         ASSERT_NE(id, 0);
         RawDb raw(File());
         EXPECT_EQ(raw.Int("SELECT length(Data) FROM Masks WHERE ID=" + std::to_string(id)), c.bytes);
         EXPECT_EQ(raw.Int("SELECT COUNT(*) FROM MaskLinks WHERE PID=" + std::to_string(p) +
                           " AND MID=" + std::to_string(id)),
                   1);
-        const auto body = ctx_.LoadMask(id);
+        const auto body = LoadMask(ctx_, id);
         ASSERT_TRUE(body.has_value());
         EXPECT_EQ(body->lines, c.lines);
         EXPECT_EQ(static_cast<std::int64_t>(body->data.size()), c.bytes);
     }
-    EXPECT_THROW(ctx_.SaveMask(Blob(100, 1), {.pointId = p, .type = 1, .lines = 400}), vmx::Error);
-    EXPECT_EQ(ctx_.SaveMask(Blob(8, 1), {.pointId = 0, .type = 1, .lines = 1}), 0);
-    EXPECT_EQ(ctx_.SaveMask(Blob(8, 1), {.pointId = p, .maskId = 9999, .type = 1, .lines = 1}), 0);
-    EXPECT_FALSE(ctx_.LoadMask(9999).has_value());
+    EXPECT_THROW(SaveMask(ctx_, Blob(100, 1), {.pointId = p, .type = 1, .lines = 400}), vmx::Error);
+    EXPECT_EQ(SaveMask(ctx_, Blob(8, 1), {.pointId = 0, .type = 1, .lines = 1}), 0);
+    EXPECT_EQ(SaveMask(ctx_, Blob(8, 1), {.pointId = p, .maskId = 9999, .type = 1, .lines = 1}), 0);
+    EXPECT_FALSE(LoadMask(ctx_, 9999).has_value());
 
     // Rewriting the body of an existing mask.
-    const auto id = ctx_.SaveMask(Blob(84, 1), {.pointId = p, .type = 2, .lines = 1});
-    EXPECT_TRUE(ctx_.SaveMaskData(id, Blob(144, 2), 2, 2));
-    EXPECT_EQ(ctx_.LoadMask(id)->data, Blob(144, 2));
-    EXPECT_FALSE(ctx_.SaveMaskData(9999, Blob(144, 2), 2, 2));
-    EXPECT_FALSE(ctx_.SaveMaskData(id, Blob(144, 2), 2, 0));
+    const auto id = SaveMask(ctx_, Blob(84, 1), {.pointId = p, .type = 2, .lines = 1});
+    EXPECT_TRUE(SaveMaskData(ctx_, id, Blob(144, 2), 2, 2));
+    EXPECT_EQ(LoadMask(ctx_, id)->data, Blob(144, 2));
+    EXPECT_FALSE(SaveMaskData(ctx_, 9999, Blob(144, 2), 2, 2));
+    EXPECT_FALSE(SaveMaskData(ctx_, id, Blob(144, 2), 2, 0));
 }
 
 TEST_F(DatabaseTest, MaskLookup) {
@@ -587,7 +606,7 @@ TEST_F(DatabaseTest, MaskLookup) {
     const auto other = Node(3, r, "Q");
     auto mask = [&](int type, std::int64_t lines, int dataType, int sub, std::int64_t minF,
                     std::int64_t maxF) {
-        return ctx_.InsertRow("Masks", {{"Type", std::int64_t{type}},
+        return InsertRow(ctx_, "Masks", {{"Type", std::int64_t{type}},
                                         {"LinesCount", lines},
                                         {"DataType", std::int64_t{dataType}},
                                         {"DataSubType", std::int64_t{sub}},
@@ -600,10 +619,10 @@ TEST_F(DatabaseTest, MaskLookup) {
     const auto linear = mask(2, 10, 0, 0, 0, 0);
     const auto elsewhere = mask(1, 400, 5, 2, 0, 1000);
     // Linked in reverse: the link order is (PID, MID), not the order of linking.
-    ctx_.LinkMask(p, 0, b);
-    ctx_.LinkMask(p, 0, a);
-    ctx_.LinkMask(p, 0, linear);
-    ctx_.LinkMask(other, 0, elsewhere);
+    LinkMask(ctx_, p, 0, b);
+    LinkMask(ctx_, p, 0, a);
+    LinkMask(ctx_, p, 0, linear);
+    LinkMask(ctx_, other, 0, elsewhere);
 
     MaskQuery q{.pointId = p,
                 .maskType = 1,
@@ -613,31 +632,31 @@ TEST_F(DatabaseTest, MaskLookup) {
                 .dataType = 5,
                 .minFrq = 0,
                 .maxFrq = 1000};
-    EXPECT_EQ(ctx_.FindMask(q), a);
+    EXPECT_EQ(FindMask(ctx_, q), a);
     q.subKind = 3;
-    EXPECT_EQ(ctx_.FindMask(q), b);
+    EXPECT_EQ(FindMask(ctx_, q), b);
     q.subKind = 9;
-    EXPECT_EQ(ctx_.FindMask(q), 0);
+    EXPECT_EQ(FindMask(ctx_, q), 0);
     q.subKind = MaskQuery::kAnySubKind;
     q.maxFrq = 2000;
-    EXPECT_EQ(ctx_.FindMask(q), 0);
+    EXPECT_EQ(FindMask(ctx_, q), 0);
     q.maxFrq = 1000;
     q.maxLines = 399;
-    EXPECT_EQ(ctx_.FindMask(q), 0);
+    EXPECT_EQ(FindMask(ctx_, q), 0);
     // A linear mask ignores kind and frequencies.
-    EXPECT_EQ(ctx_.FindMask(
+    EXPECT_EQ(FindMask(ctx_, 
                   {.pointId = p, .maskType = 2, .minLines = 10, .maxLines = 10, .dataType = 77, .maxFrq = 5}),
               linear);
-    EXPECT_EQ(ctx_.FindMask({.pointId = 424242, .maskType = 2, .minLines = 10, .maxLines = 10}), 0);
+    EXPECT_EQ(FindMask(ctx_, {.pointId = 424242, .maskType = 2, .minLines = 10, .maxLines = 10}), 0);
 
     // Relinking: rewrite, unlink, append.
-    ctx_.LinkMask(p, a, elsewhere);
+    LinkMask(ctx_, p, a, elsewhere);
     q.subKind = MaskQuery::kAnySubKind;
     q.maxLines = 800;
-    EXPECT_EQ(ctx_.FindMask(q), b);
-    ctx_.LinkMask(p, b, 0);
-    EXPECT_EQ(ctx_.FindMask(q), elsewhere);
-    EXPECT_EQ(ctx_.CountWhere("MaskLinks", {{"PID", p}}), 2);
+    EXPECT_EQ(FindMask(ctx_, q), b);
+    LinkMask(ctx_, p, b, 0);
+    EXPECT_EQ(FindMask(ctx_, q), elsewhere);
+    EXPECT_EQ(CountWhere(ctx_, "MaskLinks", {{"PID", p}}), 2);
 }
 
 TEST_F(DatabaseTest, FiltersTachoAndOpenState) {
@@ -663,10 +682,10 @@ TEST_F(DatabaseTest, FiltersTachoAndOpenState) {
     EXPECT_TRUE(ctx_.PassesLevelFilter(1, w2));
 
     const auto p = Node(3, Node(2, w1, "R"), "P");
-    EXPECT_TRUE(ctx_.SetPointTacho(p, 1480.5));
-    EXPECT_EQ(ctx_.GetPointTacho(p), 1480.5);
-    EXPECT_FALSE(ctx_.SetPointTacho(99999, 1.0));
-    EXPECT_FALSE(ctx_.GetPointTacho(99999).has_value());
+    EXPECT_TRUE(SetPointTacho(ctx_, p, 1480.5));
+    EXPECT_EQ(GetPointTacho(ctx_, p), 1480.5);
+    EXPECT_FALSE(SetPointTacho(ctx_, 99999, 1.0));
+    EXPECT_FALSE(GetPointTacho(ctx_, 99999).has_value());
 
     EXPECT_TRUE(ctx_.AllTablesOpen());
     ctx_.CloseAll();
@@ -693,7 +712,7 @@ TEST_F(DatabaseTest, ReadOnlyFileIsFlagged) {
     ctx_.OpenAllTables(never);
     EXPECT_TRUE(ctx_.AllTablesOpen());
     EXPECT_TRUE(ctx_.ReadOnly());
-    EXPECT_THROW(ctx_.InsertRow("Factory", {{"NAME", std::string("x")}}), DbError);
+    EXPECT_THROW(InsertRow(ctx_, "Factory", {{"NAME", std::string("x")}}), DbError);
 }
 
 // Overwrites one leaf page in the middle of a table with noise.
@@ -728,7 +747,7 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
         Transaction tx(ctx_.Db());
         for (int i = 0; i < 400; ++i) {
             const std::string remark = "point " + std::to_string(i) + std::string(200, 'r');
-            const auto id = ctx_.InsertRow(
+            const auto id = InsertRow(ctx_, 
                 "Location", {{"PID", r}, {"NAME", "P" + std::to_string(i)}, {"REMARK", remark}});
             original[id] = remark;
         }
@@ -760,7 +779,7 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
     EXPECT_TRUE(damaged.AllTablesOpen());
     EXPECT_EQ(damaged.OpenTableChecked("Location", true, false, false), 0);
 
-    const auto rows = damaged.SelectWhere("Location", {});
+    const auto rows = SelectWhere(damaged, "Location", {});
     EXPECT_GT(rows.size(), 300u);
     EXPECT_LT(rows.size(), 400u);
     for (const auto& row : rows) {
@@ -768,8 +787,8 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
         EXPECT_EQ(std::get<std::string>(*FindValue(row, "REMARK")), original.at(id));
     }
     // The other tables came through whole, and IDs continue after the highest ever given.
-    EXPECT_EQ(damaged.CountWhere("Routes", {}), 1);
-    EXPECT_GT(damaged.InsertRow("Location", {{"PID", r}, {"NAME", std::string("new")}}),
+    EXPECT_EQ(CountWhere(damaged, "Routes", {}), 1);
+    EXPECT_GT(InsertRow(damaged, "Location", {{"PID", r}, {"NAME", std::string("new")}}),
               original.rbegin()->first);
     RawDb raw(copy / kDatabaseFileName);
     EXPECT_EQ(raw.One("PRAGMA integrity_check"), "ok");

@@ -56,7 +56,7 @@ protected:
         return {p, w, r, pt};
     }
     std::int64_t Measurement(std::int64_t point, const std::string& name, int kind = 4) {
-        NewMeasurement m;
+        MeasurementRow m;
         m.pointId = point;
         m.name = name;
         m.kind = kind;
@@ -64,6 +64,20 @@ protected:
         m.header.assign(74, 0);
         m.data = {1, 2, 3};
         return StoreMeasurement(ctx_, m);
+    }
+
+    // A bearing measurement whose levels give condition 3, stored with ALARM 1.
+    std::int64_t Bearing(std::int64_t point) {
+        MeasurementRow b;
+        b.pointId = point;
+        b.name = "bearing";
+        b.kind = 2;
+        b.alarm = 1;
+        b.creationDate = 40000;
+        b.header.assign(74, 0);
+        b.header[4] = 10;  // dBi
+        b.header[6] = 55;  // dBm: 45 above dBi -> alarm
+        return StoreMeasurement(ctx_, b);
     }
 
     fs::path root_;
@@ -186,9 +200,13 @@ TEST_F(PlantRowsTest, PurgeFailureLeavesDatabaseUnchanged) {
 TEST_F(PlantRowsTest, AlarmAndInfo) {
     const auto pt = Chain()[3];
     const auto m = Measurement(pt, "m");
-    EXPECT_TRUE(SetMeasurementAlarm(ctx_, m, 3));
-    EXPECT_FALSE(SetMeasurementAlarm(ctx_, m, 3));
-    EXPECT_FALSE(SetMeasurementAlarm(ctx_, 999, 3));
+    ctx_.Db().Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
+    EXPECT_TRUE(StoreMeasurementAlarm(ctx_, m, 3));
+    EXPECT_FALSE(StoreMeasurementAlarm(ctx_, m, 3));
+    EXPECT_FALSE(StoreMeasurementAlarm(ctx_, 999, 3));
+    EXPECT_EQ(Count("SELECT ALARM FROM Measurements"), 3);
+    // A derived alarm is no edit of the measurement.
+    EXPECT_EQ(Count("SELECT MODIFICATION_DATE FROM Measurements"), 100);
     const auto info = GetMeasurementInfo(ctx_, m);
     ASSERT_TRUE(info);
     EXPECT_FALSE(info->isTemplate);
@@ -199,7 +217,7 @@ TEST_F(PlantRowsTest, AlarmAndInfo) {
 
 TEST_F(PlantRowsTest, CopyKeepsFieldsAndTemplateDate) {
     const auto pt = Chain()[3];
-    NewMeasurement t;
+    MeasurementRow t;
     t.pointId = pt;
     t.name = "tpl";
     t.kind = 4;
@@ -282,14 +300,7 @@ TEST_F(PlantRowsTest, RemarksAttributesMarkersAndReportData) {
 
 TEST_F(PlantRowsTest, LoadingForDisplay) {
     const auto [p, w, r, pt] = Chain();
-    NewMeasurement b;
-    b.pointId = pt;
-    b.name = "bearing";
-    b.kind = 2;
-    b.header.assign(74, 0);
-    b.header[4] = 10;  // dBi
-    b.header[6] = 55;  // dBm: 45 above dBi -> alarm
-    const auto id = StoreMeasurement(ctx_, b);
+    const auto id = Bearing(pt);
     SetMarker(ctx_, id, 4, 3, 4, "here");
     vmx::records::TNodeData rec;
     ASSERT_TRUE(LoadNodeForDisplay(ctx_, 4, id, rec));
@@ -298,11 +309,24 @@ TEST_F(PlantRowsTest, LoadingForDisplay) {
     EXPECT_EQ(rec.HasPicPos, 1);
     EXPECT_EQ(rec.PicRemark, "here");
     EXPECT_EQ(rec.DataKind, 2);
-    EXPECT_EQ(Count("SELECT ALARM FROM Measurements WHERE ID = " + std::to_string(id)), 3);
+    // Showing only reads; the condition the levels give is handed to whoever keeps the state.
+    EXPECT_EQ(Count("SELECT ALARM FROM Measurements WHERE ID = " + std::to_string(id)), 1);
+    EXPECT_EQ(BearingConditionAlarm(rec), 3);
     ASSERT_TRUE(LoadNodeForDisplay(ctx_, 0, p, rec));
     EXPECT_EQ(rec.Path, "Plant");
     EXPECT_EQ(rec.ParentPath, "");
     EXPECT_EQ(rec.HasPicPos, 0);
+    EXPECT_FALSE(BearingConditionAlarm(rec));
+
+    // Every level shows its own creation date.
+    const std::int64_t levelIds[] = {p, w, r, pt};
+    for (int level = 0; level < 4; ++level) {
+        const double date = 40000.25 + level;
+        Statement st(ctx_.Db(), "UPDATE " + std::string(LevelTableName(level)) + " SET CREATION_DATE = ? WHERE ID = ?");
+        st.BindDouble(1, date).BindInt(2, levelIds[level]).Run();
+        ASSERT_TRUE(LoadNodeForDisplay(ctx_, level, levelIds[level], rec));
+        EXPECT_DOUBLE_EQ(rec.CreationDate, date) << "level " << level;
+    }
 
     RenameNode(ctx_, 0, p, std::string(50, 'p'));
     RenameNode(ctx_, 1, w, std::string(50, 'w'));
@@ -312,6 +336,31 @@ TEST_F(PlantRowsTest, LoadingForDisplay) {
     ASSERT_TRUE(LoadNodeForDisplay(ctx_, 4, id, rec));
     EXPECT_EQ(rec.Path.size(), 255u);
     EXPECT_FALSE(LoadNodeForDisplay(ctx_, 4, 999, rec));
+}
+
+// A database the program may not write (its file is read-only) shows every node without trying
+// to write: a bearing measurement whose stored alarm differs from its condition included.
+TEST_F(PlantRowsTest, ShowingFromAReadOnlyDatabaseWritesNothing) {
+    const auto pt = Chain()[3];
+    const auto id = Bearing(pt);
+    ctx_.Db().Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
+    const fs::path file = ctx_.DatabaseFile();
+    ctx_.CloseAll();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    TdmData readOnly{"Session_2", "VELMRX_DATA"};
+    readOnly.SetFolder(root_ / "Data");
+    vmx::app::DefaultPrompter never(false);
+    readOnly.OpenAllTables(never);
+    ASSERT_TRUE(readOnly.ReadOnly());
+    vmx::records::TNodeData rec;
+    ASSERT_NO_THROW(ASSERT_TRUE(LoadNodeForDisplay(readOnly, 4, id, rec)));
+    EXPECT_EQ(BearingConditionAlarm(rec), 3);
+    ASSERT_NO_THROW(ASSERT_TRUE(LoadNodeForDisplay(readOnly, 3, pt, rec)));
+    readOnly.CloseAll();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Count("SELECT ALARM FROM Measurements"), 1);
+    EXPECT_EQ(Count("SELECT MODIFICATION_DATE FROM Measurements"), 100);
 }
 
 TEST(Collision, AllRuleAppliesToLaterCollisions) {

@@ -27,6 +27,7 @@
 #include "base/error.h"
 #include "records/measurement_name.h"
 #include "storage/dm_data.h"
+#include "storage/row_access.h"
 #include "storage/schema.h"
 #include "storage/session.h"
 #include "storage/sqlite_db.h"
@@ -769,7 +770,7 @@ TEST_F(VersionsTest, CopyDatabaseToAnotherFolder) {
     const fs::path source = MakeDatabase("src", VersionFiles("3.6"), "3.6");
     TdmData main("Session_1", "VELMRX_DATA");
     main.SetFolder(source);
-    main.InsertRow("Factory", {{"NAME", std::string("Plant")}});
+    InsertRow(main, "Factory", {{"NAME", std::string("Plant")}});
 
     ScriptedPrompter prompter = Agreeing();
     prompter.folder = [&](const std::string&, const fs::path&) { return std::optional<fs::path>(root_ / "copy"); };
@@ -782,7 +783,7 @@ TEST_F(VersionsTest, CopyDatabaseToAnotherFolder) {
     EXPECT_EQ(prompter.asked, std::vector<std::string>{Tr("strFolderContainsData")});
     prompter.folder = [&](const std::string&, const fs::path&) { return std::optional<fs::path>(source); };
     EXPECT_THROW(CopyDatabaseTo(main, root_ / "start", prompter), vmx::Error);
-    EXPECT_EQ(main.CountWhere("Factory", {}), 1);
+    EXPECT_EQ(CountWhere(main, "Factory", {}), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -823,16 +824,16 @@ TEST_F(SessionTest, FirstStartCreatesTheDatabaseWithoutAsking) {
         EXPECT_NE(Ini().find("IsFirstStart=0"), std::string::npos);
 
         // The device memory is empty again at every start.
-        session.DeviceMemory().InsertRow("Factory", {{"NAME", std::string("From the device")}});
-        session.Main().InsertRow("Factory", {{"NAME", std::string("Kept")}});
+        InsertRow(session.DeviceMemory(), "Factory", {{"NAME", std::string("From the device")}});
+        InsertRow(session.Main(), "Factory", {{"NAME", std::string("Kept")}});
         session.Shutdown(prompter);
         DatabaseSession::LogStopped();
     }
     DatabaseSession again;
     again.Start(prompter);
     EXPECT_TRUE(prompter.asked.empty());
-    EXPECT_EQ(again.DeviceMemory().CountWhere("Factory", {}), 0);
-    EXPECT_EQ(again.Main().CountWhere("Factory", {}), 1);
+    EXPECT_EQ(CountWhere(again.DeviceMemory(), "Factory", {}), 0);
+    EXPECT_EQ(CountWhere(again.Main(), "Factory", {}), 1);
 
     const std::string log = ReadFile(Home() / "Velmorix.log");
     const auto started = log.find("Velmorix started.\r\n");

@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "base/error.h"
 #include "storage/dm_data.h"
+#include "storage/mask_rows.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
@@ -65,7 +66,7 @@ protected:
         return st.GetInt(0);
     }
     std::int64_t Measure(TdmData& ctx, std::int64_t point, const std::string& name, bool templ = false) {
-        NewMeasurement m;
+        MeasurementRow m;
         m.pointId = point;
         m.name = name;
         m.kind = 4;
@@ -107,6 +108,35 @@ protected:
     TdmData other_{"Session_3", "VELMRX_ANOTHER"};
 };
 
+// The alarm worked out when a measurement is shown reaches the node's state picture at once and
+// the stored row (unless read-only), never the modification date.
+TEST_F(TreeTest, MeasurementAlarmSetsStateAndRow) {
+    const auto ids = Sample(ctx_);
+    ctx_.Db().Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
+    PlantTree tree(kMainTree, ctx_);
+    Load(tree);
+    TreeNode* m = tree.Find(4, ids[4]);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->state, 2);
+    EXPECT_TRUE(SetMeasurementAlarm(tree, ids[4], 3));
+    EXPECT_EQ(m->state, 3);
+    EXPECT_EQ(Count(ctx_, "SELECT ALARM FROM Measurements WHERE ID = " + std::to_string(ids[4])), 3);
+    EXPECT_EQ(Count(ctx_, "SELECT MODIFICATION_DATE FROM Measurements WHERE ID = " + std::to_string(ids[4])), 100);
+    EXPECT_FALSE(SetMeasurementAlarm(tree, ids[4], 3));
+
+    const auto file = ctx_.DatabaseFile();
+    ctx_.CloseAll();
+    fs::permissions(file, fs::perms::owner_read);
+    Script none;
+    ctx_.OpenAllTables(none);
+    ASSERT_TRUE(ctx_.ReadOnly());
+    EXPECT_NO_THROW(EXPECT_TRUE(SetMeasurementAlarm(tree, ids[4], 1)));
+    EXPECT_EQ(m->state, 1);
+    EXPECT_EQ(Count(ctx_, "SELECT ALARM FROM Measurements WHERE ID = " + std::to_string(ids[4])), 3);
+    ctx_.CloseAll();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(TreeTest, EmptyDatabaseShowsOnePlaceholderRoot) {
     PlantTree tree(kMainTree, ctx_);
     Load(tree);
@@ -117,8 +147,8 @@ TEST_F(TreeTest, LooksPlaceholdersAndDeletedNodes) {
     const auto ids = Sample(ctx_);
     const auto empty = CreateNode(ctx_, 1, "Empty", ids[0]);
     const auto pt2 = CreateNode(ctx_, 3, "Masked", ids[2]);
-    ctx_.InsertRow("MaskLinks", {{"PID", pt2}, {"MID", std::int64_t{5}}});
-    ctx_.UpdateWhere("Location", {{"ALARM", std::int64_t{2}}}, {{"ID", pt2}});
+    LinkMask(ctx_, pt2, 0, 5);
+    ctx_.Db().Exec("UPDATE Location SET ALARM = 2 WHERE ID = " + std::to_string(pt2));
     MarkDeleted(ctx_, empty, 1);
 
     PlantTree tree(kMainTree, ctx_);
@@ -378,10 +408,10 @@ TEST_F(TreeTest, MaskOfCopiedSpectrumFollowsIt) {
     save.pointId = ids[3];
     save.type = 2;
     save.lines = 400;
-    const auto mask = ctx_.SaveMask(body, save);
+    const auto mask = SaveMask(ctx_, body, save);
     ASSERT_GT(mask, 0);
     // The measurement: an FFT spectrum of 400 lines.
-    ctx_.UpdateWhere("Measurements", {{"HEADER", Blob(74, 0)}}, {{"ID", ids[4]}});
+    ctx_.Db().Exec("UPDATE Measurements SET HEADER = zeroblob(74) WHERE ID = " + std::to_string(ids[4]));
     PlantTree tree(kMainTree, ctx_);
     Load(tree);
     ScriptedPrompter s(Button::No);

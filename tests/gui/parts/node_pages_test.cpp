@@ -2,6 +2,7 @@
 // back, and the tab each kind of node opens on.
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -27,17 +28,18 @@
 
 using namespace vmx::gui;
 namespace storage = vmx::storage;
+namespace records = vmx::records;
 using vmx::records::test::RowBuilder;
 
 namespace {
 
 // 101 lines over 0..100 Hz, all 1 m/s^2 but one peak of 100 at line 50.
-storage::NewMeasurement Fft(std::int64_t pointId, const std::string& name) {
+records::MeasurementRow Fft(std::int64_t pointId, const std::string& name) {
     RowBuilder b;
     std::vector<double> values(101, 1.0);
     values[50] = 100.0;
     b.Byte(15, 3).Word(20, 101).Word(64, 100).Word(16, 2).Doubles(values);
-    storage::NewMeasurement m;
+    records::MeasurementRow m;
     m.pointId = pointId;
     m.name = name;
     m.kind = vmx::records::DataKindFft;
@@ -54,6 +56,14 @@ class NodePagesTest : public QObject {
     Q_OBJECT
     test::TempHome home_;
     storage::TdmData ctx_{"Session_1", "VELMRX_DATA"};
+
+    // Rows of (ID or PID, type) in a table that keys rows by node.
+    std::int64_t Count(const std::string& sql, std::int64_t id, std::int64_t type) {
+        storage::Statement st(ctx_.Db(), sql);
+        st.BindInt(1, id).BindInt(2, type);
+        st.Step();
+        return st.GetInt(0);
+    }
     test::ScriptedPrompter prompter_;
     std::int64_t plant_ = 0, workshop_ = 0, route_ = 0, point_ = 0, fft1_ = 0, fft2_ = 0, template_ = 0;
 
@@ -146,7 +156,7 @@ private slots:
         container[49] = 3;  // points of the line; rows and columns of the plane below
         container[53] = 2;
         container[54] = 2;
-        storage::NewMeasurement m;
+        records::MeasurementRow m;
         m.pointId = point_;
         m.name = QTest::currentDataTag();
         m.kind = vmx::records::DataKindAlignment;
@@ -189,11 +199,9 @@ private slots:
         vmx::records::DecodeRecord(stored, false);
         if (inData) {
             QCOMPARE(stored.AlignData, 0.25f);
-            const auto rows = ctx_.SelectWhere("Measurements", {{"ID", id}});
-            QCOMPARE(rows.size(), std::size_t{1});
-            storage::Blob data;
-            for (const auto& f : rows.front())
-                if (f.field == "DATA") data = std::get<storage::Blob>(f.value);
+            const auto row = storage::ReadMeasurementRow(ctx_, id);
+            QVERIFY(row.has_value());
+            const storage::Blob& data = row->data;
             QCOMPARE(std::vector<std::uint8_t>(data.begin() + 4, data.end()), (std::vector<std::uint8_t>{7, 8, 9}));
         } else {
             QCOMPARE(vmx::records::FlatnessPlane(stored.AlignHeader).Tolerance(), 0.25);
@@ -268,7 +276,7 @@ private slots:
         QVERIFY(pages.DeleteAttribute(0));
         QVERIFY(pages.DeleteAttribute(0));
         QVERIFY(numbers().empty());
-        QCOMPARE(ctx_.CountWhere("Attributes", {{"ID", workshop_}, {"RECTYPE", std::int64_t{1}}}), std::int64_t(0));
+        QCOMPARE(Count("SELECT COUNT(*) FROM Attributes WHERE ID = ? AND RECTYPE = ?", workshop_, 1), std::int64_t(0));
     }
 
     void eachKindReopensOnItsLastTab() {
@@ -302,16 +310,45 @@ private slots:
         QVERIFY(!vmx::app::IniFile(vmx::app::Home::IniFile()).HasKey(kTabsSection, "Node4_4_1"));
     }
 
+    // The condition worked out for a shown bearing measurement is handed on (the tree keeps the
+    // state and the row); showing itself writes nothing, so a read-only database shows it too.
+    void aShownBearingHandsOnItsCondition() {
+        records::MeasurementRow b;
+        b.pointId = point_;
+        b.name = "Bearing";
+        b.kind = vmx::records::DataKindBearing;
+        b.alarm = 1;
+        b.creationDate = 38790.5;
+        b.header.assign(74, 0);
+        b.header[4] = 10;  // dBi
+        b.header[6] = 55;  // dBm 45 above: condition 3
+        const auto id = storage::StoreMeasurement(ctx_, b);
+        for (const bool readOnly : {true, false}) {
+            NodePages pages;
+            QSignalSpy spy(&pages, &NodePages::measurementAlarm);
+            pages.ShowNode(ctx_, 4, id, readOnly);
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(spy.at(0).at(0).value<qint64>(), qint64(id));
+            QCOMPARE(spy.at(0).at(1).toInt(), 3);
+            QCOMPARE(storage::ReadMeasurementRow(ctx_, id)->alarm, 1);
+        }
+        storage::MarkDeleted(ctx_, id, 4);
+        storage::MarkDeleted(ctx_, id, 4);
+    }
+
     void aPointGetsItsLevelRow() {
-        const storage::Row key{{"PID", point_}, {"TYPE", std::int64_t{3}}};
-        ctx_.DeleteWhere("InfoLevel", key);
+        const std::string count = "SELECT COUNT(*) FROM InfoLevel WHERE PID = ? AND TYPE = ?";
+        {
+            storage::Statement st(ctx_.Db(), "DELETE FROM InfoLevel WHERE PID = ? AND TYPE = ?");
+            st.BindInt(1, point_).BindInt(2, 3).Run();
+        }
         NodePages pages;
         pages.ShowNode(ctx_, 3, point_, true);  // read-only: nothing is added
-        QCOMPARE(ctx_.CountWhere("InfoLevel", key), std::int64_t(0));
+        QCOMPARE(Count(count, point_, 3), std::int64_t(0));
         pages.ShowNode(ctx_, 3, point_, false);
-        QCOMPARE(ctx_.CountWhere("InfoLevel", key), std::int64_t(1));
+        QCOMPARE(Count(count, point_, 3), std::int64_t(1));
         pages.ShowNode(ctx_, 3, point_, false);
-        QCOMPARE(ctx_.CountWhere("InfoLevel", key), std::int64_t(1));
+        QCOMPARE(Count(count, point_, 3), std::int64_t(1));
     }
 
     void pageRules() {

@@ -124,7 +124,7 @@ private slots:
         const auto shop = storage::CreateNode(db, 1, "Shop 1", plant);
         const auto route = storage::CreateNode(db, 2, "Route 1", shop);
         const auto point = storage::CreateNode(db, 3, "Pump DE", route);
-        storage::NewMeasurement m;
+        records::MeasurementRow m;
         m.pointId = point;
         m.name = "Spectrum";
         m.kind = 4;
