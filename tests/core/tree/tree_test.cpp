@@ -127,7 +127,7 @@ TEST_F(TreeTest, MeasurementAlarmSetsStateAndRow) {
     const auto file = ctx_.DatabaseFile();
     ctx_.CloseAll();
     fs::permissions(file, fs::perms::owner_read);
-    Script none;
+    ScriptedPrompter none(Button::No);
     ctx_.OpenAllTables(none);
     ASSERT_TRUE(ctx_.ReadOnly());
     EXPECT_NO_THROW(EXPECT_TRUE(SetMeasurementAlarm(tree, ids[4], 1)));
@@ -221,13 +221,14 @@ TEST_F(TreeTest, AddingNodesWithNameRules) {
     for (const std::string& bad : {std::string("Esc\x1b[2J"), std::string("Tab\tName"), std::string("\xff\xfe bad"),
                                   std::string("Nul\0x", 5)}) {
         tree.Select(plant);
-        s.texts = {bad, bad};
+        s.names = {bad, bad};
         EXPECT_EQ(AddNode(tree, s), nullptr) << bad;
-        EXPECT_EQ(s.asked.at(s.asked.size() - 2).rfind("A name cannot hold control characters", 0), 0u) << bad;
+        EXPECT_EQ(s.keys.back(), "strNameBadCharacters") << bad;
+        EXPECT_EQ(s.asked.back().rfind("A name cannot hold control characters", 0), 0u) << bad;
     }
     EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Factory"), 2);
     tree.Select(plant);
-    s.texts = {"Pump 1/2"};
+    s.names = {"Pump 1/2"};
     ASSERT_NE(AddNode(tree, s), nullptr);
     EXPECT_EQ(ResolveNodePath(ctx_, "Pump 1\\/2").value().level, 0);
 
