@@ -47,6 +47,23 @@ std::pair<QString, QString> SplitCaption(const std::string& caption) {
     return {Q(caption.substr(0, bar)), Q(caption.substr(bar + 1))};
 }
 
+// How the cells of a drawing row fill the width: cells per line and the height of a line.
+struct CellGrid {
+    std::size_t perLine = 1;
+    double lineHeight = 0;
+};
+CellGrid GridOf(const DrawingRow& row, double width) {
+    double cw = 0, ch = 0;
+    std::size_t labels = 0;
+    for (const Drawing& d : row.cells) {
+        cw = std::max(cw, d.width);
+        ch = std::max(ch, d.height);
+        labels = std::max(labels, d.labels.size());
+    }
+    return {std::max<std::size_t>(1, static_cast<std::size_t>((width + kCellGap) / (cw + kCellGap))),
+            ch + kLabelHeight * static_cast<double>(labels) + 2};
+}
+
 double WrappedHeight(const QFont& f, const QString& text, double width) {
     const QRectF r = QFontMetricsF(f).boundingRect(QRectF(0, 0, width * 10, 1e6), Qt::TextWordWrap, text);
     return r.height() / 10;
@@ -114,16 +131,10 @@ struct ReportLayout::Impl {
         } else if (const auto* row = std::get_if<DrawingRow>(&b)) {
             m.split = true;
             m.head = row->caption.empty() ? 0 : 6;
-            double cw = 0, ch = 0;
-            std::size_t labels = 0;
-            for (const Drawing& d : row->cells) {
-                cw = std::max(cw, d.width);
-                ch = std::max(ch, d.height);
-                labels = std::max(labels, d.labels.size());
-            }
-            m.perLine = std::max<std::size_t>(1, static_cast<std::size_t>((bodyWidth + kCellGap) / (cw + kCellGap)));
+            const CellGrid grid = GridOf(*row, bodyWidth);
+            m.perLine = grid.perLine;
             m.rows = (row->cells.size() + m.perLine - 1) / m.perLine;
-            m.rowHeight = ch + kLabelHeight * static_cast<double>(labels) + 2;
+            m.rowHeight = grid.lineHeight;
         } else if (const auto* memo = std::get_if<Memo>(&b)) {
             m.whole = WrappedHeight(ReportFont(8), Q(memo->text), bodyWidth) + 1;
         } else if (const auto* c = std::get_if<Chart>(&b)) {
@@ -490,7 +501,21 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi) const {
     DrawText(p, QRectF(left, m.bodyBottom + 2, width, kFooter - 2), Qt::AlignCenter,
              Q(reports::TextF("rptPage", {index + 1, PageCount()})), small);
     if (index == 0 && m.titleHeight > 0) {
-        DrawText(p, QRectF(left, m.bodyTop, width, 12), Qt::AlignLeft | Qt::AlignVCenter, Q(doc_.title), ReportFont(16, true));
+        // A long title (a record's path) gets a smaller font, then an ellipsis, beside the logo.
+        double x = left, avail = width;
+        if (!m.logo.isNull() && doc_.logo->keepRightEdge) {
+            avail = m.logoRect.left() - left - 2;
+        } else if (!m.logo.isNull()) {
+            x = m.logoRect.right() + 2;
+            avail = left + width - x;
+        }
+        const QString title = Q(doc_.title);
+        double size = 16;
+        const double natural = TextWidth(ReportFont(size, true), title);
+        if (natural > avail) size = std::max(10.0, size * avail / natural);
+        const QFont font = ReportFont(size, true);
+        const QString shown = QFontMetricsF(font).elidedText(title, Qt::ElideRight, avail * 10);
+        DrawText(p, QRectF(x, m.bodyTop, avail, 12), Qt::AlignLeft | Qt::AlignVCenter, shown, font);
         if (!m.logo.isNull()) p.drawImage(m.logoRect, m.logo);
     }
     Painter pt{p, left, width, dpi};
@@ -506,15 +531,8 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi) const {
         } else if (const auto* tr = std::get_if<TreeRows>(&b)) {
             pt.TreeAt(*tr, m.treeLines[m.treeIndex[pl.group][pl.block]], pl.y, pl.from, pl.to);
         } else if (const auto* row = std::get_if<DrawingRow>(&b)) {
-            double cw = 0, ch = 0;
-            std::size_t labels = 0;
-            for (const Drawing& d : row->cells) {
-                cw = std::max(cw, d.width);
-                ch = std::max(ch, d.height);
-                labels = std::max(labels, d.labels.size());
-            }
-            const auto perLine = std::max<std::size_t>(1, static_cast<std::size_t>((width + kCellGap) / (cw + kCellGap)));
-            pt.DrawingRowAt(*row, pl.y, pl.from, pl.to, perLine, ch + kLabelHeight * static_cast<double>(labels) + 2);
+            const CellGrid grid = GridOf(*row, width);
+            pt.DrawingRowAt(*row, pl.y, pl.from, pl.to, grid.perLine, grid.lineHeight);
         } else if (const auto* memo = std::get_if<Memo>(&b)) {
             DrawText(p, QRectF(left, pl.y, width, pl.height), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      Q(memo->text), ReportFont(8));

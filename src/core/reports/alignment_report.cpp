@@ -55,28 +55,12 @@ Drawing MachineSketch(const std::string& caption, const std::vector<std::pair<st
     d.width = 120;
     d.height = 34 + 7 * static_cast<double>(labels.size());
     auto box = [&](double x0, double y0, double x1, double y1, Rgb fill) {
-        Shape s;
-        s.kind = Shape::Polygon;
-        s.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        s.fill = fill;
-        s.width = 0.3;
-        d.shapes.push_back(s);
+        d.shapes.push_back(PolygonShape({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, fill, 0.3));
     };
     auto line = [&](double x0, double y0, double x1, double y1, double w = 0.25) {
-        Shape s;
-        s.kind = Shape::Line;
-        s.points = {{x0, y0}, {x1, y1}};
-        s.width = w;
-        d.shapes.push_back(s);
+        d.shapes.push_back(LineShape(x0, y0, x1, y1, kBlack, w));
     };
-    auto text = [&](const std::string& t, double x, double y, double size = 7) {
-        Shape s;
-        s.kind = Shape::Text;
-        s.points = {{x, y}};
-        s.text = t;
-        s.textSize = size;
-        d.shapes.push_back(s);
-    };
+    auto text = [&](const std::string& t, double x, double y, double size = 7) { d.shapes.push_back(TextShape(t, x, y, size)); };
     text(caption, 60, 3, 8);
     box(8, 10, 52, 26, 0xD8E4F0);   // stationary machine
     box(68, 10, 112, 26, 0xF0E0C8);  // machine to move
@@ -99,20 +83,10 @@ Drawing MachineSketch(const std::string& caption, const std::vector<std::pair<st
 Drawing BoltCircle(int bolts) {
     Drawing d;
     d.width = d.height = 40;
-    Shape flange;
-    flange.kind = Shape::Circle;
-    flange.points = {{20, 20}};
-    flange.radius = 17;
-    flange.width = 0.4;
-    d.shapes.push_back(flange);
+    d.shapes.push_back(CircleShape(20, 20, 17, std::nullopt, kBlack, 0.4));
     for (int i = 0; i < bolts; ++i) {
         const double a = 2 * std::numbers::pi * i / bolts;
-        Shape bolt;
-        bolt.kind = Shape::Circle;
-        bolt.points = {{20 + 12 * std::cos(a), 20 - 12 * std::sin(a)}};
-        bolt.radius = 1.8;
-        bolt.fill = 0x808080;
-        d.shapes.push_back(bolt);
+        d.shapes.push_back(CircleShape(20 + 12 * std::cos(a), 20 - 12 * std::sin(a), 1.8, 0x808080));
     }
     return d;
 }
@@ -417,31 +391,13 @@ Drawing FlatnessDrawing(const TNodeData& rec, const FlatTableBlock& piece, int d
         return element != 2 && element != 3;
     };
     auto line = [&](double x0, double y0, double x1, double y1, Rgb pen = kBlack, double w = 0.2) {
-        Shape s;
-        s.kind = Shape::Line;
-        s.points = {{x0, y0}, {x1, y1}};
-        s.pen = pen;
-        s.width = w;
-        d.shapes.push_back(s);
+        d.shapes.push_back(LineShape(x0, y0, x1, y1, pen, w));
     };
     auto text = [&](const std::string& t, double x, double y, double size = 5, double rotation = 0) {
-        Shape s;
-        s.kind = Shape::Text;
-        s.points = {{x, y}};
-        s.text = t;
-        s.textSize = size;
-        s.rotation = rotation;
-        d.shapes.push_back(s);
+        d.shapes.push_back(TextShape(t, x, y, size, rotation));
     };
     auto circle = [&](double x, double y, double r, std::optional<Rgb> fill, Rgb pen = kBlack) {
-        Shape s;
-        s.kind = Shape::Circle;
-        s.points = {{x, y}};
-        s.radius = r;
-        s.fill = fill;
-        s.pen = pen;
-        s.width = 0.15;
-        d.shapes.push_back(s);
+        d.shapes.push_back(CircleShape(x, y, r, fill, pen));
     };
     auto point = [&](double x, double y, int c, int r) {
         const auto v = plane.Deviation(c, r);
@@ -463,11 +419,7 @@ Drawing FlatnessDrawing(const TNodeData& rec, const FlatTableBlock& piece, int d
             if (cls > 0) line(x, y - rad * 0.6, x, y + rad * 0.6, kBlack, 0.3);
         }
         if (plane.IsReferencePoint(r, c)) {
-            Shape tri;
-            tri.kind = Shape::Polygon;
-            tri.points = {{x, y + rad}, {x - rad, y + rad * 2.2}, {x + rad, y + rad * 2.2}};
-            tri.fill = 0x808080;
-            d.shapes.push_back(tri);
+            d.shapes.push_back(PolygonShape({{x, y + rad}, {x - rad, y + rad * 2.2}, {x + rad, y + rad * 2.2}}, 0x808080));
         }
         if (has(9) && drawType == 2) text(Fixed("%10.3f", *v), x, y - rad - 1.5, 4.5);
     };

@@ -39,8 +39,8 @@ constexpr PairColumn kPairs[] = {
 
 Table ValueTable(const RecordTable& t) {
     Table out;
-    out.columns.push_back({Text("rptBalPlane"), 0.6, Align::Center});
-    out.columns.push_back({Text("rptBalPoint"), 0.6, Align::Center});
+    out.columns.push_back({Text("rptBalPlane"), 1.2, Align::Center});
+    out.columns.push_back({Text("rptBalPoint"), 1, Align::Center});
     for (const PairColumn& p : kPairs) {
         const std::string group = Text(p.caption) + "|";
         const bool weight = std::string_view(p.base) == "TrWeight";
@@ -114,36 +114,18 @@ Drawing DirectionDiagram(double angle, double size) {
     d.raster = true;  // drawn large and reduced, so the thin arrow stays smooth at any zoom
     const double margin = size * 0.16;
     const double cx = size / 2, cy = size / 2, r = size / 2 - margin;
-    Shape circle;
-    circle.kind = Shape::Circle;
-    circle.points = {{cx, cy}};
-    circle.radius = r;
-    circle.width = r * 2 / 100;
-    d.shapes.push_back(circle);
+    const double pen = r * 2 / 100;
+    d.shapes.push_back(CircleShape(cx, cy, r, std::nullopt, kBlack, pen));
     // Counter-clockwise on paper: y grows downward, so the angle turns the other way.
     const double a = angle * std::numbers::pi / 180;
     auto turn = [&](double dx, double dy) {
         return std::pair{std::cos(-a) * dx - std::sin(-a) * dy + cx, std::sin(-a) * dx + std::cos(-a) * dy + cy};
     };
     const double head = 2 * r * 27 / 300, half = 2 * r * 12 / 300;
-    Shape line;
-    line.kind = Shape::Line;
-    line.points = {{cx, cy}, turn(r - head, 0)};
-    line.width = circle.width;
-    d.shapes.push_back(line);
-    Shape arrow;
-    arrow.kind = Shape::Polygon;
-    arrow.points = {turn(r, 0), turn(r - head, -half), turn(r - head, half)};
-    arrow.fill = kBlack;
-    d.shapes.push_back(arrow);
-    auto mark = [&](const char* key, double x, double y) {
-        Shape s;
-        s.kind = Shape::Text;
-        s.points = {{x, y}};
-        s.text = Text(key);
-        s.textSize = 6;
-        d.shapes.push_back(s);
-    };
+    const auto base = turn(r - head, 0);
+    d.shapes.push_back(LineShape(cx, cy, base.first, base.second, kBlack, pen));
+    d.shapes.push_back(PolygonShape({turn(r, 0), turn(r - head, -half), turn(r - head, half)}, kBlack));
+    auto mark = [&](const char* key, double x, double y) { d.shapes.push_back(TextShape(Text(key), x, y, 6)); };
     mark("rptDeg0", size - margin / 2 - 0.5, cy);
     mark("rptDeg90", cx, margin / 2);
     mark("rptDeg180", margin / 2 + 0.5, cy);

@@ -95,6 +95,42 @@ struct Shape {
     double textSize = 8;   // points
     double rotation = 0;   // degrees counter-clockwise
 };
+// Shapes of the usual kinds; coordinates in millimetres of the drawing.
+inline Shape LineShape(double x0, double y0, double x1, double y1, Rgb pen = kBlack, double width = 0.25) {
+    Shape s;
+    s.points = {{x0, y0}, {x1, y1}};
+    s.pen = pen;
+    s.width = width;
+    return s;
+}
+inline Shape CircleShape(double x, double y, double radius, std::optional<Rgb> fill, Rgb pen = kBlack, double width = 0.15) {
+    Shape s;
+    s.kind = Shape::Circle;
+    s.points = {{x, y}};
+    s.radius = radius;
+    s.fill = fill;
+    s.pen = pen;
+    s.width = width;
+    return s;
+}
+inline Shape PolygonShape(std::vector<std::pair<double, double>> corners, std::optional<Rgb> fill, double width = 0.25) {
+    Shape s;
+    s.kind = Shape::Polygon;
+    s.points = std::move(corners);
+    s.fill = fill;
+    s.width = width;
+    return s;
+}
+inline Shape TextShape(std::string text, double x, double y, double size = 8, double rotation = 0) {
+    Shape s;
+    s.kind = Shape::Text;
+    s.points = {{x, y}};
+    s.text = std::move(text);
+    s.textSize = size;
+    s.rotation = rotation;
+    return s;
+}
+
 struct Drawing {
     double width = 40, height = 40;
     std::vector<Shape> shapes;
