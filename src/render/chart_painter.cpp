@@ -242,10 +242,10 @@ QImage AverageThirds(const QImage& big) {
 
 }  // namespace
 
-void DrawDrawing(QPainter& p, const QRectF& rect, const reports::Drawing& d, double dpi) {
+void DrawDrawing(QPainter& p, const QRectF& rect, const reports::Drawing& d, double dpi, bool printing) {
     if (d.width <= 0 || d.height <= 0) return;
     const double sx = rect.width() / d.width, sy = rect.height() / d.height;
-    if (!d.raster) {
+    if (!d.raster || (printing && d.vectorInPrint)) {
         p.save();
         p.translate(rect.topLeft());
         p.scale(sx, sy);

@@ -12,8 +12,10 @@ namespace vmx::render {
 void DrawChart(QPainter& painter, const QRectF& rect, const reports::Chart& chart);
 
 // Draws a drawing's shapes into `rect`, scaled from its own size. A raster drawing is drawn three
-// times larger into an image and reduced by averaging 3 x 3 pixel blocks, at `dpi` at most 300.
-void DrawDrawing(QPainter& painter, const QRectF& rect, const reports::Drawing& drawing, double dpi);
+// times larger into an image and reduced by averaging 3 x 3 pixel blocks, at `dpi` at most 300,
+// unless it is `printing` and the drawing asks for vectors in print.
+void DrawDrawing(QPainter& painter, const QRectF& rect, const reports::Drawing& drawing, double dpi,
+                 bool printing = false);
 
 // A font of `points` size for painters whose unit is a millimetre (see TextPainter).
 QFont ReportFont(double points, bool bold = false);

@@ -269,6 +269,7 @@ struct Painter {
     QPainter& p;
     double left, width;
     double dpi;
+    bool printing;
 
     void HeadingAt(const Heading& h, double y) {
         const QFont f = ReportFont(h.level == 1 ? 10 : h.level == 2 ? 9 : 8, true);
@@ -425,7 +426,7 @@ struct Painter {
     void DrawingAt(const Drawing& d, double y) {
         const double scale = d.width > width ? width / d.width : 1;
         const QRectF r(left, y, d.width * scale, d.height * scale);
-        DrawDrawing(p, r, d, dpi);
+        DrawDrawing(p, r, d, dpi, printing);
         LabelsAt(d, left, y + r.height(), r.width());
     }
 
@@ -447,7 +448,7 @@ struct Painter {
             double x = left;
             for (std::size_t i = line * perLine; i < std::min(row.cells.size(), (line + 1) * perLine); ++i) {
                 const Drawing& d = row.cells[i];
-                DrawDrawing(p, QRectF(x, y, d.width, d.height), d, dpi);
+                DrawDrawing(p, QRectF(x, y, d.width, d.height), d, dpi, printing);
                 LabelsAt(d, x, y + d.height, d.width);
                 x += d.width + kCellGap;
             }
@@ -485,7 +486,7 @@ struct Painter {
 
 }  // namespace
 
-void ReportLayout::PaintPage(QPainter& p, int index, double dpi) const {
+void ReportLayout::PaintPage(QPainter& p, int index, double dpi, bool printing) const {
     const Impl& m = *impl_;
     if (index < 0 || index >= PageCount()) return;
     p.save();
@@ -518,7 +519,7 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi) const {
         DrawText(p, QRectF(x, m.bodyTop, avail, 12), Qt::AlignLeft | Qt::AlignVCenter, shown, font);
         if (!m.logo.isNull()) p.drawImage(m.logoRect, m.logo);
     }
-    Painter pt{p, left, width, dpi};
+    Painter pt{p, left, width, dpi, printing};
     for (const Placement& pl : m.pages[static_cast<std::size_t>(index)]) {
         const Block& b = doc_.groups[pl.group].blocks[pl.block];
         if (const auto* h = std::get_if<Heading>(&b)) {

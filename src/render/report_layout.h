@@ -24,8 +24,8 @@ public:
     QSizeF PageSizeMm() const;
     int PageCount() const;
     // Paints page `index` (from 0) with its top left corner at the painter's origin, in millimetres;
-    // `dpi` is the device's resolution (for raster artwork).
-    void PaintPage(QPainter& painter, int index, double dpi) const;
+    // `dpi` is the device's resolution (for raster artwork); `printing` for printers and PDFs.
+    void PaintPage(QPainter& painter, int index, double dpi, bool printing = false) const;
     // The page as an image at `dpi`.
     QImage PageImage(int index, double dpi) const;
 

@@ -19,7 +19,7 @@ void Paint(const ReportLayout& layout, QPagedPaintDevice& device, double dpi, in
         if (i > from) device.newPage();
         p.save();
         p.scale(dpi / 25.4, dpi / 25.4);
-        layout.PaintPage(p, i, dpi);
+        layout.PaintPage(p, i, dpi, true);
         p.restore();
     }
 }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -186,6 +187,27 @@ TEST(ReportOutput, PdfHasThePagesAndTexts) {
     EXPECT_FALSE(WritePdf(layout, bad, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+// A raster drawing is an image in the PDF unless it asks for vectors in print; on screen both are images.
+TEST(ReportOutput, RasterDrawingsAndVectorsInPrint) {
+    QTemporaryDir dir;
+    Document doc;
+    Drawing d;
+    d.raster = true;
+    d.shapes.push_back(LineShape(0, 0, 40, 40));
+    doc.groups.push_back(Group{{d}});
+    auto images = [&](bool vectorInPrint) {
+        std::get<Drawing>(doc.groups[0].blocks[0]).vectorInPrint = vectorInPrint;
+        const ReportLayout layout(doc);
+        const QString pdf = dir.filePath(QStringLiteral("d.pdf"));
+        QString error;
+        EXPECT_TRUE(WritePdf(layout, pdf, &error));
+        const std::string list = Shell("pdfimages -list '" + pdf.toStdString() + "'");
+        return std::count(list.begin(), list.end(), '\n') - 2;  // two heading lines
+    };
+    EXPECT_EQ(images(false), 1);
+    EXPECT_EQ(images(true), 0);
 }
 
 }  // namespace

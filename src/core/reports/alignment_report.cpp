@@ -302,13 +302,16 @@ void FlatnessSection(std::vector<Group>& out, Group& g, const TNodeData& rec, co
     const records::FlatnessPlane plane(rec.AlignHeader);
     const int X = plane.Columns(), Y = plane.Rows();
     const bool circular = plane.Circular(), stored = plane.RowsInStoredOrder();
-    // Vector pictures only where a printer takes them and the settings ask for it.
-    const bool raster = !(in.settings.toPrinter && in.settings.printMethod == 0);
     const auto pieces = FlatnessPictureBlocks(X, Y, circular, stored);
     for (int type = 1; type <= 2; ++type) {
         Group pictures;
         pictures.keepTogether = true;
-        for (const FlatTableBlock& p : pieces) pictures.blocks.push_back(FlatnessDrawing(rec, p, type, raster));
+        for (const FlatTableBlock& p : pieces) {
+            Drawing d = FlatnessDrawing(rec, p, type, true);
+            // The settings may ask for the pictures as lines and texts where a printer takes them.
+            d.vectorInPrint = in.settings.printMethod == 0;
+            pictures.blocks.push_back(std::move(d));
+        }
         out.push_back(std::move(pictures));
     }
     const auto blocks = FlatnessTableBlocks(X, Y, circular, in.settings.paperOrientation == 1 ? 1 : 0, stored);

@@ -135,6 +135,7 @@ struct Drawing {
     double width = 40, height = 40;
     std::vector<Shape> shapes;
     bool raster = false;  // drawn at three times the size and reduced, as on screen
+    bool vectorInPrint = false;  // raster on screen, but lines and texts on a printer or in a PDF
     std::vector<std::string> labels;  // printed beside the drawing (under it)
 };
 // Drawings laid out in columns from left to right (the balancing steps).

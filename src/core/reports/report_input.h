@@ -18,7 +18,6 @@ struct ReportSettings {
     std::string logoFile;         // LogoFilename
     int paperOrientation = 0;     // PaperOrientation: 0 portrait, 1 landscape
     int printMethod = 0;          // PrintMethod: 0 vector pictures on the printer, else raster
-    bool toPrinter = false;       // the report goes to a printer rather than the screen
 };
 
 struct CatalogueOptions {

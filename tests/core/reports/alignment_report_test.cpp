@@ -156,8 +156,17 @@ TEST(AlignmentReport, FlatnessSectionFromARecord) {
         }
     EXPECT_EQ(empty, 1);
     EXPECT_GE(silver, 1);
-    // Two pictures (grid and classes), each in a group of its own.
-    EXPECT_EQ(BlocksOf<Drawing>(doc).size(), 2u);
+    // Two pictures (grid and classes), each in a group of its own; raster on screen, and in print
+    // as lines and texts unless the settings ask for bitmaps.
+    const auto pictures = BlocksOf<Drawing>(doc);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_TRUE(pictures[0]->raster);
+    EXPECT_TRUE(pictures[0]->vectorInPrint);
+    ReportInput bitmaps;
+    bitmaps.records = {rec.get()};
+    bitmaps.settings.printMethod = 1;
+    const Document printed = BuildAlignmentReport(bitmaps);
+    EXPECT_FALSE(BlocksOf<Drawing>(printed)[0]->vectorInPrint);
 }
 
 TEST(AlignmentReport, FlatnessPointAtTheToleranceIsRedWithPlus) {
