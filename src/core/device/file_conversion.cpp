@@ -302,9 +302,8 @@ std::vector<ConvertedMeasurement> Convert(const LoadedFile& f, std::string_view 
 }  // namespace
 
 double SanitisedFloat(float value) {
-    if (std::isnan(value)) return 0;
-    if (std::isinf(value)) return value > 0 ? std::numeric_limits<double>::infinity() : 0;
-    return value;
+    // "INF", "-INF" and "NAN" readings carry no value; nothing non-finite is ever stored.
+    return std::isfinite(value) ? value : 0.0;
 }
 
 std::string FileBaseName(const std::filesystem::path& file) { return file.stem().string(); }

@@ -17,6 +17,10 @@
 namespace vmx::records {
 namespace {
 
+// A calibration term of 0 (an instrument that was never calibrated) leaves no value to show;
+// storing or drawing an infinity or NaN would spoil every sum, chart and export built on it.
+double FiniteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
+
 constexpr float kWindowC[4] = {0.00586176f, 0.0095849f, 0.0115497f, 0.0f};
 constexpr float kWindowD[4] = {0.61235f, 1.0f, 1.2052917f, 0.0f};
 constexpr double kTwoPi = 6.283185307179586477;
@@ -86,7 +90,7 @@ void SetRms(TNodeData& rec, int quantity, double rms) {
 // L / J / (K / d) / c: the instrument's overall level in physical units.
 double OverallLevel(const TNodeData& rec) {
     const SignalHeader h(rec.Header);
-    return h.OverallLevel() / SensitivityJ(rec) / (GainK(rec) / WindowD(rec.Window)) / WindowC(rec.Window);
+    return FiniteOrZero(h.OverallLevel() / SensitivityJ(rec) / (GainK(rec) / WindowD(rec.Window)) / WindowC(rec.Window));
 }
 
 void PeakValuesFromLevel(TNodeData& rec) {
@@ -365,7 +369,7 @@ void DecodeRawFft(bool noiseReduction, TNodeData& rec) {
         if (noiseReduction && !NoiseKept(static_cast<int>(k) + 1, static_cast<int>(raw), threshold)) raw = 0;
         double v = raw / SensitivityJ(rec) / (GainK(rec) / WindowD(rec.Window));
         if (rec.IntegratorMode == IntegratorInt1 || rec.IntegratorMode == IntegratorInt2) v /= integrator;
-        measured[k] = v;
+        measured[k] = FiniteOrZero(v);
     }
     IntegrateFft(rec, rec.IntegratorMode, h16, h16, top);
     PeakValuesFromLevel(rec);
@@ -398,6 +402,7 @@ void DecodeRawSignal(TNodeData& rec) {
         const double r = static_cast<double>(U16At(rec.Values, 2 * i)) - 32768;
         double v = r / j / k;
         if (rec.IntegratorMode == IntegratorInt1 || rec.IntegratorMode == IntegratorInt2) v /= integrator;
+        v = FiniteOrZero(v);
         measured[i] = v;
         if (i == 0) e = {v, v};
         e.Add(v);
@@ -488,7 +493,7 @@ std::vector<std::uint8_t> ConvertForStorage(TNodeData& rec, std::string_view ins
     const SignalHeader h(rec.Header);
     const std::size_t h16 = h.FirstLine();
     std::vector<std::uint8_t> out;
-    auto putDouble = [&out](std::size_t i, double v) { PutF64At(out, 8 * i, v); };
+    auto putDouble = [&out](std::size_t i, double v) { PutF64At(out, 8 * i, FiniteOrZero(v)); };
 
     switch (rec.DataKind) {
         case DataKindOctave: {
@@ -515,6 +520,7 @@ std::vector<std::uint8_t> ConvertForStorage(TNodeData& rec, std::string_view ins
                 if (rec.IntegratorMode == IntegratorInt1) v = raw / j / kd / CalWords(rec, 18, 19) * o * m;
                 else if (rec.IntegratorMode == IntegratorInt2) v = raw / j / kd / CalWords(rec, 20, 21) * o * m;
                 else v = raw / j / kd * o * m;
+                v = FiniteOrZero(v);
                 sumSquares += v * v;
                 putDouble(i - 1, v);
             }
@@ -541,7 +547,7 @@ std::vector<std::uint8_t> ConvertForStorage(TNodeData& rec, std::string_view ins
             break;
         }
         case DataKindBalance: {
-            const std::size_t size = 2 * static_cast<std::size_t>(BalanceHeader(rec.Header).Word0());
+            const std::size_t size = BalanceHeader(rec.Header).DataBytes();
             out.assign(size, 0);
             std::copy_n(rec.Values.begin(), std::min(size, rec.Values.size()), out.begin());
             break;

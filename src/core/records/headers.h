@@ -153,6 +153,10 @@ public:
     std::int16_t TachoAngle() const { return I16At(h_, 8); }
     float RotationFrequency() const { return F32At(h_, 10); }
     bool WideItems() const { return (ByteAt(h_, 15) >> 1) & 1; }
+    // Size of the balancing values: the fixed extended block, or Word0 items of 8 or 2 bytes.
+    std::size_t DataBytes() const {
+        return Extended() ? 1830 : static_cast<std::size_t>(Word0()) * (WideItems() ? 8 : 2);
+    }
 
 private:
     Bytes h_;

@@ -183,9 +183,7 @@ void LoadMeasurement(const StoredMeasurement& row, TNodeData& rec) {
             const BalanceHeader b(rec.Header);
             rec.PointCount = b.Points() * b.Planes();
             rec.Quantity = static_cast<std::uint8_t>(b.Quantity());
-            const std::size_t bytes =
-                b.Extended() ? 1830 : static_cast<std::size_t>(b.Word0()) * (b.WideItems() ? 8 : 2);
-            ReadInto(rec.Values, bytes, row.Data);
+            ReadInto(rec.Values, b.DataBytes(), row.Data);
             break;
         }
         case DataKindAlignment: LoadAlignment(rec, row.Data); break;

@@ -404,7 +404,8 @@ bool PurgeDeletedNodes(PlantTree& tree, bool wholeDatabase, app::Prompter& promp
     if (!wholeDatabase) {
         const auto level = WorkingLevel(tree);
         if (!level) return false;
-        for (TreeNode* n : BuildWorkingSet(tree)[static_cast<std::size_t>(*level)]) starts.push_back(n->Key());
+        const WorkingSet set = BuildWorkingSet(tree);  // held: a range over a temporary's element dangles
+        for (TreeNode* n : set[static_cast<std::size_t>(*level)]) starts.push_back(n->Key());
         if (starts.empty()) return false;
     }
     if (prompter.Ask(app::MessageKind::Warning, app::Tr("strPurgeConfirm"), {app::Button::Yes, app::Button::No}) !=

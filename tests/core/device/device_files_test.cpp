@@ -419,7 +419,7 @@ TEST(Conversion, TwoChannelsAndTimeSignal) {
 
 TEST(Conversion, FloatSpecialValues) {
     const float inf = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(SanitisedFloat(inf), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(SanitisedFloat(inf), 0.0);  // an over-range reading is stored as no value, never as infinity
     EXPECT_EQ(SanitisedFloat(-inf), 0.0);
     EXPECT_EQ(SanitisedFloat(std::nanf("")), 0.0);
     EXPECT_EQ(SanitisedFloat(-2.5f), -2.5);
@@ -690,6 +690,37 @@ TEST(RouteFiles, BothVersionsReadBackWithTheirChecksum) {
         EXPECT_EQ(row.Data.size(), 65u);
         EXPECT_EQ(row.Name, version == 2 ? "Bearing" : "Template_10001 - FFT Lin (400)");
     }
+}
+
+TEST(RouteFiles, SpectrumTaskWordsAreBigEndianOnTheDrive) {
+    // Bytes laid out by hand: no round trip through the code under test.
+    std::vector<std::uint8_t> file(256 + 334 + 2, 0);
+    file[3] = 1;   // one entry
+    file[9] = 2;   // version 2
+    auto* e = file.data() + 256;
+    const std::string path = "A/B/C/D";
+    std::copy(path.begin(), path.end(), e);
+    e[192] = 0x00, e[193] = 0x01;   // task form: spectrum
+    e[196] = 0x07, e[197] = 0xD0;   // 2000 Hz
+    e[201] = 0x06, e[202] = 0x40;   // 1600 lines, at an odd offset
+    const auto routes = ReadRouteFile(file);
+    ASSERT_TRUE(routes);
+    ASSERT_EQ(routes->Entries.size(), 1u);
+    const auto t = TemplateFromRouteEntry(routes->Entries[0], 2);
+    EXPECT_EQ(t.PointPath, path);
+    EXPECT_EQ(U16At(t.Header, 64), 2000);
+    EXPECT_EQ(U16At(t.Header, 20), 1600);
+
+    // And the way out: an entry in memory order becomes the same drive bytes.
+    std::vector<std::uint8_t> entry(334, 0);
+    std::copy(path.begin(), path.end(), entry.begin());
+    base::PutU16(entry, 192, kTaskFormSpectrum);
+    base::PutU16(entry, 196, 2000);
+    base::PutU16(entry, 201, 1600);
+    const auto built = BuildRouteFile(2, {entry});
+    ASSERT_GE(built.size(), 256u + 334u);
+    const std::vector<std::uint8_t> drive(built.begin() + 256 + 192, built.begin() + 256 + 203);
+    EXPECT_EQ(drive, (std::vector<std::uint8_t>{0x00, 0x01, 0, 0, 0x07, 0xD0, 0, 0, 0, 0x06, 0x40}));
 }
 
 TEST(RouteFiles, ShortPartialAndDamagedFiles) {

@@ -225,6 +225,19 @@ TEST_F(LinkPty, ReadMemoryImageUnderFaults) {
 }
 
 TEST_F(LinkPty, ReadBlockGivesUpAfterFifteenAttempts) {
+    {
+        // Fourteen bad answers still leave the fifteenth attempt.
+        Start(32, {"--crc-error", "1:14"});
+        PosixSerialPort port(sim_->Path(), kBaud);
+        port.Open();
+        PortState state;
+        std::vector<std::uint8_t> block(4096);
+        ASSERT_TRUE(WakeDevice(port));
+        EXPECT_EQ(ReadBlock(port, state, 4096, 1, block), kLinkOk);
+        EXPECT_TRUE(std::equal(block.begin(), block.end(), memory_.begin() + 4096));
+        port.Close();
+        sim_.reset();
+    }
     Start(32, {"--crc-error", "1:15"});
     PosixSerialPort port(sim_->Path(), kBaud);
     port.Open();

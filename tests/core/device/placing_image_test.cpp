@@ -5,11 +5,16 @@
 
 #include "base/byte_order.h"
 #include "base/date_time.h"
+#include "base/plant_levels.h"
 #include "core/device/placing_fixture.h"
 #include "device/image_placing.h"
 #include "device/memory_image.h"
 #include "fixtures/instrument_fixtures.h"
 #include "records/blob_fields.h"
+#include "records/decoding.h"
+#include "records/node_data.h"
+#include "device/file_conversion.h"
+#include "device/file_loader.h"
 
 namespace {
 
@@ -110,6 +115,56 @@ TEST_F(ImagePlacing, SampleImageLandsOnItsPlantWithConvertedValues) {
     const auto* signal = RowNamed(rows, "2024/03/15 08:00:01 - Time function F(t)");
     ASSERT_NE(signal, nullptr);
     EXPECT_EQ(BlobOf(*signal, "DATA").size(), 256u + 8 * 1024);
+}
+
+// Every value a user can see of the bundled samples is a number: calibration terms of 0 in a
+// settings block must not turn into infinities on the way into the database.
+void ExpectFiniteWhenDecoded(const std::string& what, int type, const std::vector<std::uint8_t>& header,
+                             const std::vector<std::uint8_t>& data) {
+    vmx::records::StoredMeasurement row;
+    row.Type = type;
+    row.Header = header;
+    row.Data = data;
+    vmx::records::TNodeData rec;
+    rec.Level = vmx::kLevelMeasurement;
+    vmx::records::LoadMeasurement(row, rec);
+    vmx::records::DecodeRecord(rec, false);
+    for (double v : {rec.RmsA, rec.RmsV, rec.RmsS, rec.MinA, rec.MaxA, rec.MinV, rec.MaxV, rec.MinS, rec.MaxS,
+                     rec.Amplitude, rec.PeakToPeak, rec.MaxValue, rec.MinValue, rec.XFirst, rec.XLast})
+        EXPECT_TRUE(std::isfinite(v)) << what;
+    for (const auto* values : {&rec.X, &rec.A, &rec.V, &rec.S, &rec.OctaveValues})
+        for (double v : *values) ASSERT_TRUE(std::isfinite(v)) << what;
+    for (std::size_t off = vmx::device::kDataPrefixSize; type != 7 && type != 10 && off + 8 <= data.size(); off += 8)
+        ASSERT_TRUE(std::isfinite(vmx::records::F64At(data, off))) << what << " stored value at " << off;
+}
+
+TEST_F(ImagePlacing, SampleValuesAreAllFinite) {
+    const auto bytes = fx::MemoryImageFile(fx::SampleImage());
+    const MemoryImage image(bytes);
+    int decoded = 0;
+    for (const auto& route : image.Routes())
+        for (const auto& point : image.PointsOf(route.Route))
+            for (const auto& m : image.Measurements(point.Point, route.Route)) {
+                const auto row = ImageMeasurementRow(image, m, "080131999", false);
+                if (!row) continue;
+                ExpectFiniteWhenDecoded(row->name, row->kind, row->header, row->data);
+                ++decoded;
+            }
+    EXPECT_GT(decoded, 3);
+
+    const fs::path drive = dir_ / "drive";
+    fx::WriteDriveFolder(drive, 5, 1234);
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(drive)) {
+        if (!entry.is_regular_file()) continue;
+        const auto loaded = LoadMeasurementFile(entry.path());
+        if (!loaded) continue;
+        for (const auto& c : ConvertFile(*loaded, FileBaseName(entry.path()))) {
+            ExpectFiniteWhenDecoded(entry.path().filename().string() + " " + c.Name, c.Type, c.Header, c.Data);
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 5);
 }
 
 TEST_F(ImagePlacing, PlacingTwiceUnderTheSameWorkshopAddsNothing) {

@@ -153,6 +153,17 @@ TEST_F(MasksTest, CheckOfShortMasksAndOctaveSpectra) {
     EXPECT_EQ(o.masksUsed, 1);
 }
 
+TEST_F(MasksTest, TenPercentOverIsTheLastWarning) {
+    const std::int64_t point = Point();
+    SpectrumMaskRow(point, std::vector<float>(400, 100.0f), records::QuantityA);
+    const std::pair<double, int> cases[] = {{110.0, 2}, {111.0, 3}};
+    for (const auto& [value, alarm] : cases) {
+        auto rec = Spectrum(std::vector<double>(400, 50.0));
+        rec.A[5] = value;
+        EXPECT_EQ(CheckMasks(data_, rec, point).alarm, alarm) << value;
+    }
+}
+
 TEST_F(MasksTest, StoredAlarmKeepsTheModificationDate) {
     const std::int64_t point = Point();
     const std::int64_t m = data_.InsertRow("Measurements", {{"PID", point}, {"TYPE", std::int64_t{4}},

@@ -158,6 +158,48 @@ TEST(ConvertForStorage, VersionShiftsTheFirstLine) {
     }
 }
 
+TEST(ConvertForStorage, SignalWordsCountFromTheInstrumentsZero) {
+    // Stored signals take 32736 as the zero reading (not the 32768 of the display path).
+    RowBuilder b;
+    b.type = 6;
+    b.Byte(1, 0x05).Word(20, 1).Word(10, 50);
+    std::vector<std::uint16_t> raw(1024, 32736);
+    raw[1] = 32836;
+    raw[2] = 32768;
+    b.Words(raw);
+    TNodeData rec = b.Load();
+    const auto out = ConvertForStorage(rec, "080101000", false);
+    ASSERT_EQ(out.size(), 1024u * 8);
+    const double scale = SensitivityJ(rec) * GainK(rec) * (double(WindowC(rec.Window)) / WindowD(rec.Window)) * 22.164;
+    EXPECT_EQ(test::Get<double>(out, 0), 0.0);
+    EXPECT_DOUBLE_EQ(test::Get<double>(out, 8), 100 / scale);
+    EXPECT_DOUBLE_EQ(test::Get<double>(out, 16), 32 / scale);
+}
+
+TEST(ConvertForStorage, BalancingKeepsWhatTheLoaderReads) {
+    struct Case {
+        std::uint16_t word0;
+        std::uint8_t flags;
+        std::size_t bytes;
+    };
+    const Case cases[] = {{0xFFE9, 0, 1830}, {3, 0x02, 24}, {3, 0, 6}};
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> header = test::Header74({{15, c.flags}}), data;
+        test::Put<std::uint16_t>(header, 0, c.word0);
+        for (std::size_t i = 0; i < 4000; ++i) data.push_back(static_cast<std::uint8_t>(i * 7));
+        StoredMeasurement row;
+        row.Type = 7;
+        row.Header = header;
+        row.Data = data;
+        TNodeData rec;
+        rec.Level = 4;
+        LoadMeasurement(row, rec);
+        const auto out = ConvertForStorage(rec, "080101000", false);
+        ASSERT_EQ(out.size(), c.bytes) << c.word0;
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin())) << c.word0;
+    }
+}
+
 TEST(ConvertForStorage, DisplacementRewritesTheOverallLevel) {
     RowBuilder b;
     b.Byte(1, 0x08).Word(64, 1000).Word(4, 77).Words(std::vector<std::uint16_t>(400, 1000));

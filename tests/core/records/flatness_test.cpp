@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,46 @@ class FlatnessTest : public ::testing::Test {
 protected:
     void SetUp() override { app::TextTable::Instance().SetLanguage(app::Language::English); }
 };
+
+TEST(AlignContainer, ProgramAndUnitsFromTheirBits) {
+    struct Case {
+        int code;
+        std::size_t flagOffset;
+        std::uint8_t flags;
+        int program, units, readings;
+    };
+    const Case cases[] = {
+        {0, 84, 0x00, AlignHorizontal, 0, 0},     {0, 84, 0x02, AlignHorizontal, 2, 0},
+        {0, 84, 0x01, AlignSoftFoot, 0, 1},       {0, 84, 0x03, AlignSoftFoot, 2, 1},
+        {1, 84, 0x02, AlignCardan, 2, 0},         {1, 84, 0x01, AlignCardan, 0, 0},
+        {5, 84, 0x02, AlignVertical, 2, 0},       {5, 47, 0x01, AlignVertical, 0, 0},
+        {32, 47, 0x01, AlignBoreCenterline, 2, 0}, {32, 47, 0x02, AlignBoreCenterline, 0, 0},
+        {33, 47, 0x01, AlignSpindle, 2, 0},       {33, 84, 0x02, AlignSpindle, 0, 0},
+        {34, 47, 0x01, AlignStraightness, 2, 0},  {35, 47, 0x01, AlignFlatness, 0, 0},
+        {7, 84, 0x02, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> container(200, 0);
+        container[34] = static_cast<std::uint8_t>(c.code);
+        container[c.flagOffset] = c.flags;
+        const AlignDerived d = DeriveAlignment(container);
+        EXPECT_EQ(d.program, c.program) << c.code << " " << int(c.flags);
+        EXPECT_EQ(d.units, c.units) << c.code << " " << c.flagOffset << " " << int(c.flags);
+        EXPECT_EQ(d.readings, c.readings) << c.code;
+    }
+}
+
+TEST(AlignContainer, ShortContainerPaddedToItsDeclaredLength) {
+    // Two sections of 10 and 20 bytes: 36 + 30 bytes, whatever arrived.
+    std::vector<std::uint8_t> c(40, 0xAA);
+    test::Put<std::uint16_t>(c, 0, 2);
+    test::Put<std::uint16_t>(c, 2, 10);
+    test::Put<std::uint16_t>(c, 4, 20);
+    const auto n = NormaliseAlignContainer(c);
+    ASSERT_EQ(n.size(), 66u);
+    EXPECT_TRUE(std::equal(c.begin(), c.end(), n.begin()));
+    EXPECT_TRUE(std::all_of(n.begin() + 40, n.end(), [](std::uint8_t b) { return b == 0; }));
+}
 
 TEST(FlatnessHelpers, PointClass) {
     struct Case {

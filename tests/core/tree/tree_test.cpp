@@ -320,10 +320,34 @@ TEST_F(TreeTest, PurgeWithBackupFolderNaming) {
     EXPECT_EQ(Count(backup, "SELECT COUNT(*) FROM Measurements"), 2);
 }
 
+TEST_F(TreeTest, PurgeBelowTheSelectionKeepsOtherMarkedNodes) {
+    const auto ids = Sample(ctx_);
+    const auto other = Measure(ctx_, CreateNode(ctx_, 3, "P2", ids[2]), "m2");
+    PlantTree tree(kMainTree, ctx_);
+    tree.showDeleted = true;
+    Load(tree);
+    for (auto id : {ids[4], other}) {
+        tree.Select(tree.Find(4, id));
+        DeleteWorkingSet(tree);
+    }
+    EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM DeletedNodes"), 2);
+
+    tree.Select(tree.Find(3, ids[3]));
+    Script s;
+    s.buttons = {Button::Yes, Button::No};  // purge, no backup
+    vmx::app::NullProgress progress;
+    ASSERT_TRUE(PurgeDeletedNodes(tree, false, s, progress));
+    EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Measurements WHERE ID = " + std::to_string(ids[4])), 0);
+    EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Measurements WHERE ID = " + std::to_string(other)), 1);
+    EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM DeletedNodes"), 1);
+}
+
 TEST_F(TreeTest, CopyNamesMasksAndPictures) {
     const auto ids = Sample(ctx_);
     const auto w = ids[1];
     CreateNode(ctx_, 2, "R1", w);
+    const auto w2 = CreateNode(ctx_, 1, "W2", ids[0]);
+    CreateNode(ctx_, 2, "R", w2);
     SetPictureLink(ctx_, ids[2], 2, {9, 1, 2, 3, 4, true});
     PlantTree tree(kMainTree, ctx_);
     Load(tree);
@@ -337,6 +361,10 @@ TEST_F(TreeTest, CopyNamesMasksAndPictures) {
     EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Measurements"), 4);
     EXPECT_EQ(copy->children.at(0)->children.size(), 2u);
     EXPECT_TRUE(copy->children.at(0)->children.at(1)->bold);
+    // The counter starts at 1.
+    TreeNode* first = CopySubtree(tree, tree.Find(2, ids[2]), tree.Find(1, w2), CopyMode::Ask, s);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text, "R1");
 
     // Replace mode overwrites the namesake in place, unmarking it.
     MarkDeleted(ctx_, copy->id, 2);
