@@ -69,6 +69,7 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddFilesCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddImportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddReportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 
 // Placing what was read from an instrument into a database (import_commands.cpp); the device
 // commands use it for `device read --place`.

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     AddRecordCommands(app, ctx, run);
     AddFilesCommands(app, ctx, run);
     AddImportCommands(app, ctx, run);
+    AddReportCommands(app, ctx, run);
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,150 @@
+// report KIND DB --node PATH... --pdf OUT: a report of the nodes' records (or of their part of the
+// tree) rendered to PDF without a display; a JSON summary on stdout.
+#include <QGuiApplication>
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/texts.h"
+#include "app/ini_file.h"
+#include "app/home.h"
+#include "base/error.h"
+#include "cli/cli_context.h"
+#include "diagnostics/masks.h"
+#include "records/coefficients.h"
+#include "records/decoding.h"
+#include "render/report_layout.h"
+#include "render/report_output.h"
+#include "reports/mask_series.h"
+#include "reports/registry.h"
+#include "reports/report_texts.h"
+#include "reports/small_reports.h"
+#include "storage/dm_data.h"
+#include "storage/measurement_store.h"
+#include "tree/node_paths.h"
+#include "tree/tree_loader.h"
+#include "tree/tree_model.h"
+
+namespace vmx::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReportArgs {
+    std::string kind, folder, pdf, lang;
+    std::vector<std::string> nodes;
+    bool landscape = false;
+};
+
+// The measurements under a node (the node itself when it is one), in tree order.
+void CollectMeasurements(const tree::TreeNode& node, std::vector<std::int64_t>& ids, std::set<std::int64_t>& seen) {
+    if (node.placeholder) return;
+    if (node.level == kLevelMeasurement) {
+        if (seen.insert(node.id).second) ids.push_back(node.id);
+        return;
+    }
+    for (const auto& child : node.children) CollectMeasurements(*child, ids, seen);
+}
+
+void RunReport(const ReportArgs& args, CliContext& ctx) {
+    const reports::ReportKind* kind = reports::FindReport(args.kind);
+    if (kind == nullptr) throw Error(reports::TextF("rptCliUnknownReport", {args.kind}));
+    const fs::path folder = args.folder;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw Error(app::TrF("strFolderMissing", {folder.string()}));
+    if (!fs::is_regular_file(folder / storage::kDatabaseFileName, ec))
+        throw Error(app::TrF("strNoDatabaseInFolder", {folder.string()}));
+    {
+        app::IniFile ini(app::Home::IniFile());
+        records::ActiveCoefficients().Load(ini);
+    }
+
+    storage::TdmData context("Session_report", "VELMRX_REPORT");
+    context.SetFolder(folder);
+    tree::PlantTree plant(tree::kMainTree, context);
+    plant.showDeleted = ctx.settings.ShowDeleted;
+    plant.intNamesAllowed = ctx.settings.IntNamesAllowed;
+    if (!tree::LoadTree(plant, *ctx.prompter, *ctx.progress)) throw SilentCancel();
+    std::vector<const tree::TreeNode*> nodes;
+    for (const std::string& path : args.nodes) {
+        const auto key = tree::ResolveNodePath(context, path);
+        const tree::TreeNode* node = key ? plant.Find(key->level, key->id) : nullptr;
+        if (node == nullptr) throw Error(app::TrF("strTreeNodeNotFound", {path}));
+        nodes.push_back(node);
+    }
+
+    reports::ReportInput in;
+    in.settings.printParameters = ctx.settings.PrintParametersPage;
+    in.settings.logoFile = ctx.settings.LogoFilename;
+    in.settings.paperOrientation = args.landscape ? 1 : ctx.settings.PaperOrientation;
+    in.settings.printMethod = ctx.settings.PrintMethod;
+    diagnostics::DatabaseMaskNames masks(context);
+    in.masks = &masks;
+    in.maskSeries = reports::DatabaseMaskSeries(context);
+    std::vector<std::unique_ptr<records::TNodeData>> loaded;
+    if (kind->source == reports::ReportSource::Tree) {
+        for (const tree::TreeNode* node : nodes)
+            for (reports::TreeRow& row : reports::TreeRowsOf(*node, true)) in.tree.push_back(std::move(row));
+    } else {
+        std::vector<std::int64_t> ids;
+        std::set<std::int64_t> seen;
+        for (const tree::TreeNode* node : nodes) CollectMeasurements(*node, ids, seen);
+        for (std::int64_t id : ids) {
+            auto rec = std::make_unique<records::TNodeData>();
+            if (!storage::LoadNodeForDisplay(context, kLevelMeasurement, id, *rec)) continue;
+            records::DecodeRecord(*rec, ctx.settings.NoiseReduction);
+            rec->Loaded = rec.get();  // stands for an open node
+            in.records.push_back(rec.get());
+            loaded.push_back(std::move(rec));
+        }
+    }
+    reports::Document doc = kind->build(in);
+    if (args.landscape) doc.landscape = true;
+
+    static int argc = 1;
+    static char name[] = "velmorix-cli";
+    static char* argv[] = {name, nullptr};
+    const auto app = render::EnsurePaintingApplication(argc, argv);
+    const render::ReportLayout layout(doc);
+    QString error;
+    if (!render::WritePdf(layout, QString::fromStdString(args.pdf), &error))
+        throw Error(reports::TextF("rptCliPdfFailed", {args.pdf, error.toStdString()}));
+
+    nlohmann::json skipped = nlohmann::json::array();
+    for (const auto& [path, why] : doc.skipped) skipped.push_back({{"path", path}, {"reason", why}});
+    PrintJson({{"report", std::string(kind->id)},
+               {"name", doc.name},
+               {"pdf", args.pdf},
+               {"pages", layout.PageCount()},
+               {"printed", doc.printed},
+               {"skipped", std::move(skipped)}});
+}
+
+}  // namespace
+
+void AddReportCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
+    auto args = std::make_shared<ReportArgs>();
+    std::vector<std::string> ids;
+    std::string list;
+    for (const reports::ReportKind& r : reports::AllReports()) {
+        ids.emplace_back(r.id);
+        list += (list.empty() ? "" : ", ") + std::string(r.id);
+    }
+    auto* cmd = app.add_subcommand("report", "Render a report of a database's nodes to PDF (no display needed)");
+    cmd->add_option("KIND", args->kind, "Report: " + list)->required()->check(CLI::IsMember(ids));
+    cmd->add_option("DB", args->folder, "The database folder")->required();
+    cmd->add_option("--node", args->nodes, "Node path (plant/workshop/route/point or #LEVEL:ID); repeatable")
+        ->required();
+    cmd->add_option("--pdf", args->pdf, "The PDF file to write")->required();
+    cmd->add_option("--lang", args->lang, "Language of the report")->check(CLI::IsMember({"en", "ru"}));
+    cmd->add_flag("--landscape", args->landscape, "Landscape pages");
+    cmd->callback([&ctx, run, args] {
+        if (!args->lang.empty()) ctx.lang = args->lang;
+        run([&ctx, args] { RunReport(*args, ctx); });
+    });
+}
+
+}  // namespace vmx::cli

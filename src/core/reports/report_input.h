@@ -1,0 +1,48 @@
+#pragma once
+// What a report is built from: the decoded records of the selection, the settings every report
+// reads, and the extra input of the tree, picture and catalogue reports.
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "records/node_data.h"
+#include "records/parameter_list.h"
+#include "reports/document.h"
+
+namespace vmx::reports {
+
+struct ReportSettings {
+    bool printParameters = true;  // PrintParametersPage
+    std::string logoFile;         // LogoFilename
+    int paperOrientation = 0;     // PaperOrientation: 0 portrait, 1 landscape
+    int printMethod = 0;          // PrintMethod: 0 vector pictures on the printer, else raster
+};
+
+struct CatalogueOptions {
+    std::set<int> kinds{3, 4, 6, 8};  // the checked kinds
+    bool masks = true;
+    bool decibels = false;
+    bool properties = true;
+    bool linearMasks = true;
+    bool coloured = true;
+    bool nameOnly = false;  // name and path only (with properties)
+    bool operator==(const CatalogueOptions&) const = default;
+};
+
+// Series of the point's masks drawn over a record's chart (spectrum masks, linear masks); the
+// storage side provides them, the catalogue asks only when its options want masks.
+using MaskSeriesSource = std::function<std::vector<ChartSeries>(const records::TNodeData&, bool dB, bool linear)>;
+
+struct ReportInput {
+    std::vector<const records::TNodeData*> records;  // open records (Loaded set)
+    records::MaskNames* masks = nullptr;             // for the parameter lists; may be null
+    MaskSeriesSource maskSeries;                     // may be empty
+    ReportSettings settings;
+    std::vector<TreeRow> tree;  // the tree report's rows in display order
+    CatalogueOptions catalogue;
+    std::optional<Chart> chart;  // the chart report's chart when it is not drawn from a record
+};
+
+}  // namespace vmx::reports

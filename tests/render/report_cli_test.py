@@ -1,0 +1,108 @@
+"""velmorix-cli report end to end: a database filled from a drive folder of vmx-fixtures, every
+report rendered to PDF without a display and read back with poppler's pdfinfo and pdftotext."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "cli"))
+from cli_harness import check, failures, runner  # noqa: E402
+
+CLI, FIXTURES = sys.argv[1:3]
+WORK = tempfile.mkdtemp(prefix="vmx_report_cli_")
+HOME = os.path.join(WORK, "home")
+run = runner(CLI, HOME)
+env = dict(os.environ)
+env.pop("DISPLAY", None)
+env.pop("WAYLAND_DISPLAY", None)
+env.pop("QT_QPA_PLATFORM", None)  # the program chooses the offscreen platform itself
+
+
+def report(*args, ok=True):
+    p = subprocess.run([CLI, "--home", HOME, "report", *args], capture_output=True, text=True, env=env)
+    if ok and p.returncode != 0:
+        raise SystemExit(f"report {args} failed ({p.returncode}): {p.stderr}")
+    return p
+
+
+def pdf_text(pdf):
+    return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
+
+
+def pdf_pages(pdf):
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    return int([line for line in info.splitlines() if line.startswith("Pages:")][0].split()[1])
+
+
+try:
+    drive = os.path.join(WORK, "drive")
+    subprocess.run([FIXTURES, "drive", drive, "--kind", "5"], check=True)
+    DB = os.path.join(WORK, "db")
+    run("db", "create", DB)
+    run("import", "folder", drive, DB)
+    plant = "Northern plant"
+
+    # Balancing: one record printed, the rest of the plant skipped with reasons.
+    pdf = os.path.join(WORK, "balancing.pdf")
+    j = json.loads(report("balancing", DB, "--node", plant, "--pdf", pdf).stdout)
+    check(j["printed"] == 1 and j["pages"] == pdf_pages(pdf) and j["pages"] >= 1, f"balancing: {j}")
+    check(len(j["skipped"]) == 7 and all(s["reason"] for s in j["skipped"]), f"skipped: {j['skipped']}")
+    text = pdf_text(pdf)
+    for s in ["Balancing", "Initial Wght Info", "Theoretical residue imbalance", "Step 0. Initial reading (Run_0)",
+              "Step 4. Taking trim readings (Run_Final)", "Parameters - ", "Page 1 of", "2.5"]:
+        check(s in text, f"balancing PDF lacks {s!r}")
+
+    # Russian texts, landscape pages.
+    ru = os.path.join(WORK, "balancing_ru.pdf")
+    report("balancing", DB, "--node", plant, "--pdf", ru, "--lang", "ru", "--landscape")
+    text = pdf_text(ru)
+    check("Балансировка" in text and "Шаг 0." in text, "Russian balancing report")
+    page = subprocess.run(["pdfinfo", ru], capture_output=True, text=True).stdout
+    check("842 x 595" in page or "841.89 x 595.276" in page, f"landscape A4: {page}")
+
+    # Alignment.
+    pdf = os.path.join(WORK, "alignment.pdf")
+    j = json.loads(report("alignment", DB, "--node", plant, "--pdf", pdf).stdout)
+    check(j["printed"] == 1, f"alignment: {j}")
+    text = pdf_text(pdf)
+    for s in ["Alignment report", "S Unit:", "No. 0000000002", "Position adjustment", "Foot 1"]:
+        check(s in text, f"alignment PDF lacks {s!r}")
+
+    # Tree: every node of the plant, expanded.
+    pdf = os.path.join(WORK, "tree.pdf")
+    j = json.loads(report("tree", DB, "--node", plant, "--pdf", pdf).stdout)
+    text = pdf_text(pdf)
+    for s in ["Data tree", plant, "Pump station", "PUMP1", "FAN"]:
+        check(s in text, f"tree PDF lacks {s!r}")
+    check(j["printed"] >= 10, f"tree rows: {j}")
+
+    # Catalogue: one chart per spectrum record, one page each.
+    pdf = os.path.join(WORK, "catalogue.pdf")
+    j = json.loads(report("catalogue", DB, "--node", plant, "--pdf", pdf).stdout)
+    check(j["printed"] == 3 and pdf_pages(pdf) == 3, f"catalogue: {j}")
+    check("RMS = " in pdf_text(pdf), "catalogue properties")
+
+    # Chart of one record.
+    pdf = os.path.join(WORK, "chart.pdf")
+    j = json.loads(report("chart", DB, "--node", plant + "/Pump station/ROUTE1/MOTOR", "--pdf", pdf).stdout)
+    check(j["printed"] == 1 and "MOTOR" in j["name"], f"chart: {j}")
+
+    # Failures say why and leave no file behind.
+    for args, why in [
+        (["balancing", os.path.join(WORK, "none"), "--node", plant, "--pdf", os.path.join(WORK, "x.pdf")], "none"),
+        (["balancing", DB, "--node", "No such plant", "--pdf", os.path.join(WORK, "x.pdf")], "No such plant"),
+        (["balancing", DB, "--node", plant, "--pdf", os.path.join(WORK, "missing", "x.pdf")], "x.pdf"),
+    ]:
+        p = report(*args, ok=False)
+        check(p.returncode != 0 and why in p.stderr and p.stdout == "", f"{args}: {p.returncode} {p.stderr!r}")
+    check(not os.path.exists(os.path.join(WORK, "x.pdf")), "no PDF after a failure")
+    p = report("nothing", DB, "--node", plant, "--pdf", os.path.join(WORK, "y.pdf"), ok=False)
+    check(p.returncode != 0 and "nothing" in p.stderr, f"unknown report: {p.stderr!r}")
+finally:
+    shutil.rmtree(WORK, ignore_errors=True)
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "render/report_layout.h"
+#include "render/report_output.h"
+
+namespace vmx::render {
+namespace {
+
+using namespace reports;
+
+class PaintingApp : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_render";
+        static char* argv[] = {name, nullptr};
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        app_ = EnsurePaintingApplication(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+};
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new PaintingApp);
+
+Table Numbers(std::size_t rows) {
+    Table t;
+    t.columns = {{"No"}, {"Values|A"}, {"Values|B"}};
+    for (std::size_t r = 0; r < rows; ++r) t.rows.push_back({std::to_string(r), "1.5", "2.5"});
+    return t;
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+// A field of pdfinfo's output.
+std::string InfoField(const std::string& info, const std::string& name) {
+    const auto at = info.find(name + ":");
+    if (at == std::string::npos) return {};
+    const auto from = info.find_first_not_of(' ', at + name.size() + 1);
+    return info.substr(from, info.find('\n', from) - from);
+}
+
+TEST(ReportLayout, TablesBreakAcrossPagesUnderTheirCaptions) {
+    Document doc;
+    doc.name = doc.title = "Numbers";
+    Group g;
+    g.blocks.push_back(Heading{"Heading", 1});
+    g.blocks.push_back(Numbers(300));
+    doc.groups.push_back(std::move(g));
+    const ReportLayout layout(doc);
+    ASSERT_GE(layout.PageCount(), 5);
+    std::size_t next = 0;
+    for (int p = 0; p < layout.PageCount(); ++p) {
+        for (const auto& pl : layout.PagePlacements(p)) {
+            EXPECT_LE(pl.y + pl.height, layout.PageSizeMm().height() - 12 - 7 + 1e-6);
+            if (pl.block != 1) continue;
+            EXPECT_EQ(pl.from, next);  // no row lost or printed twice
+            EXPECT_EQ(pl.repeatHeader, p > 0);
+            EXPECT_GT(pl.to, pl.from);
+            next = pl.to;
+        }
+    }
+    EXPECT_EQ(next, 300u);
+}
+
+TEST(ReportLayout, GroupsKeptTogetherAndNewPages) {
+    Document doc;
+    Chart tall;
+    tall.height = 200;
+    Group first;
+    first.blocks.push_back(tall);
+    doc.groups.push_back(first);
+    Group kept;
+    kept.keepTogether = true;
+    kept.blocks.push_back(Heading{"Kept", 2});
+    kept.blocks.push_back(Numbers(10));
+    doc.groups.push_back(kept);
+    ReportLayout layout(doc);
+    ASSERT_EQ(layout.PageCount(), 2);
+    EXPECT_EQ(layout.PagePlacements(1).front().group, 1u);
+    EXPECT_EQ(layout.PagePlacements(1).front().block, 0u);
+
+    // Not kept together: the table starts on the first page.
+    doc.groups[1].keepTogether = false;
+    const ReportLayout loose(doc);
+    EXPECT_EQ(loose.PagePlacements(0).back().group, 1u);
+    // A group asking for a page of its own.
+    doc.groups[1].newPage = true;
+    doc.groups[0].blocks[0] = Heading{"Small", 1};
+    EXPECT_EQ(ReportLayout(doc).PageCount(), 2);
+    // A keep-together group taller than a page still flows.
+    doc.groups[1].newPage = false;
+    doc.groups[1].keepTogether = true;
+    doc.groups[1].blocks[1] = Numbers(200);
+    EXPECT_EQ(ReportLayout(doc).PagePlacements(0).back().group, 1u);
+}
+
+// Finds the red pixels of a page image: the logo's box.
+QRect RedBox(const QImage& img) {
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+TEST(ReportLayout, LogoKeepsItsEdgeAndAspect) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("logo.png");
+    QImage logo(800, 200, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(file));
+    Document doc;
+    doc.title = "Balancing";
+    doc.logo = Logo{file.toStdString(), 0, kLogoHeight, true};
+    constexpr double dpi = 50, mm = dpi / 25.4;
+    const QRect right = RedBox(ReportLayout(doc).PageImage(0, dpi));
+    ASSERT_FALSE(right.isNull());
+    // Scaled to the half-width box of the title band (93 mm), 4:1 kept; the right edge at the margin.
+    EXPECT_NEAR(right.right(), (210 - 12) * mm, 2);
+    EXPECT_NEAR(static_cast<double>(right.width()) / right.height(), 4.0, 0.3);
+    doc.logo->keepRightEdge = false;
+    doc.logo->maxWidth = 40;
+    const QRect left = RedBox(ReportLayout(doc).PageImage(0, dpi));
+    EXPECT_NEAR(left.left(), 12 * mm, 2);
+    EXPECT_NEAR(left.width(), 40 * mm, 2);
+    // Only page 1 carries the title band; a missing file gives no picture.
+    doc.groups.push_back(Group{{Numbers(200)}});
+    const ReportLayout two(doc);
+    ASSERT_GE(two.PageCount(), 2);
+    EXPECT_TRUE(RedBox(two.PageImage(1, dpi)).isNull());
+    doc.logo->file = dir.filePath("none.png").toStdString();
+    EXPECT_TRUE(RedBox(ReportLayout(doc).PageImage(0, dpi)).isNull());
+}
+
+TEST(ReportOutput, PdfHasThePagesAndTexts) {
+    QTemporaryDir dir;
+    Document doc;
+    doc.name = doc.title = "Balancing";
+    Group g;
+    g.blocks.push_back(Heading{"Plant/Shop/Fan (b1)", 1});
+    g.blocks.push_back(KeyValueList{"Parameters - Plant/Shop/Fan (b1)", "Parameter", "Value", {{"Name", "b1"}}});
+    Table t = Numbers(150);
+    t.rows[42][1] = "12.345";
+    g.blocks.push_back(t);
+    Chart c;
+    c.title = "Spectrum";
+    c.series.push_back({"A", SeriesKind::Sticks, 0x0000FF, {{10, 1}, {20, 3}, {30, 2}}});
+    g.blocks.push_back(c);
+    doc.groups.push_back(std::move(g));
+    const ReportLayout layout(doc);
+    const QString pdf = dir.filePath("out.pdf");
+    QString error;
+    ASSERT_TRUE(WritePdf(layout, pdf, &error)) << error.toStdString();
+    const std::string info = Shell("pdfinfo '" + pdf.toStdString() + "'");
+    EXPECT_EQ(InfoField(info, "Pages"), std::to_string(layout.PageCount()));
+    EXPECT_EQ(InfoField(info, "Title"), "Balancing");
+    const std::string text = Shell("pdftotext -layout '" + pdf.toStdString() + "' -");
+    for (const char* s : {"Balancing", "Parameters - Plant/Shop/Fan (b1)", "12.345", "Values", "Spectrum",
+                          "Page 1 of ", "Page 2 of "})
+        EXPECT_NE(text.find(s), std::string::npos) << s;
+    EXPECT_FALSE(QFile::exists(pdf + ".part"));
+
+    // A folder that does not exist: false, a reason, no file.
+    const QString bad = dir.filePath("missing/out.pdf");
+    EXPECT_FALSE(WritePdf(layout, bad, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(bad));
+}
+
+// A raster drawing is an image in the PDF unless it asks for vectors in print; on screen both are images.
+TEST(ReportOutput, RasterDrawingsAndVectorsInPrint) {
+    QTemporaryDir dir;
+    Document doc;
+    Drawing d;
+    d.raster = true;
+    d.shapes.push_back(LineShape(0, 0, 40, 40));
+    doc.groups.push_back(Group{{d}});
+    auto images = [&](bool vectorInPrint) {
+        std::get<Drawing>(doc.groups[0].blocks[0]).vectorInPrint = vectorInPrint;
+        const ReportLayout layout(doc);
+        const QString pdf = dir.filePath(QStringLiteral("d.pdf"));
+        QString error;
+        EXPECT_TRUE(WritePdf(layout, pdf, &error));
+        const std::string list = Shell("pdfimages -list '" + pdf.toStdString() + "'");
+        return std::count(list.begin(), list.end(), '\n') - 2;  // two heading lines
+    };
+    EXPECT_EQ(images(false), 1);
+    EXPECT_EQ(images(true), 0);
+}
+
+}  // namespace
+}  // namespace vmx::render
