@@ -1,0 +1,70 @@
+#include "features/reports/reports_feature.h"
+
+#include <QAction>
+
+#include "base/plant_levels.h"
+#include "diagnostics/masks.h"
+#include "records/decoding.h"
+#include "report_commands.h"
+#include "reports/mask_series.h"
+#include "storage/measurement_store.h"
+#include "tree/checking.h"
+
+namespace vmx::gui {
+
+ReportsFeature::ReportsFeature(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {}
+
+ReportsFeature::~ReportsFeature() = default;
+
+void ReportsFeature::Contribute(ShellBuilder& shell) {
+    ReportSources sources;
+    sources.tree = [this]() -> const tree::PlantTree* { return &workbench_.CurrentTree(); };
+    sources.selectedRecords = [this] {
+        std::vector<std::unique_ptr<records::TNodeData>> out;
+        tree::PlantTree& t = workbench_.CurrentTree();
+        const auto set = tree::BuildWorkingSet(t);
+        for (const tree::TreeNode* n : set[static_cast<std::size_t>(kLevelMeasurement)]) {
+            auto rec = std::make_unique<records::TNodeData>();
+            rec->Level = kLevelMeasurement;
+            if (!storage::LoadNodeForDisplay(t.Context(), kLevelMeasurement, n->id, *rec)) continue;
+            records::DecodeRecord(*rec, workbench_.Settings().NoiseReduction);
+            rec->Loaded = rec.get();
+            out.push_back(std::move(rec));
+        }
+        return out;
+    };
+    masks_ = std::make_unique<diagnostics::DatabaseMaskNames>(workbench_.CurrentTree().Context());
+    sources.masks = masks_.get();
+    sources.maskSeries = reports::DatabaseMaskSeries(workbench_.Tree(Workbench::kMainSlot).Context());
+    sources.expandSelected = [this] {
+        tree::TreeNode* node = workbench_.CurrentTree().Selected();
+        if (node == nullptr) return;
+        tree::Expand(node);
+        workbench_.NoteExpansion(workbench_.Current(), node);
+    };
+    commands_ = new ReportCommands(workbench_.DialogParent(), std::move(sources));
+    commands_->printTree()->setObjectName(QStringLiteral("actPrint"));
+    commands_->printData()->setObjectName(QStringLiteral("actPrintData"));
+    commands_->catalogue()->setObjectName(QStringLiteral("actSpectrumCatalogue"));
+    commands_->complexReport()->setObjectName(QStringLiteral("actComplexReport"));
+
+    shell.AddSeparator(MenuId::File, 35);
+    shell.Add(MenuId::File, 36, commands_->printTree());
+    shell.Add(MenuId::File, 37, commands_->printData());
+    shell.Add(MenuId::File, 38, commands_->catalogue());
+    shell.Add(MenuId::File, 39, commands_->complexReport());
+    shell.AddSeparator(MenuId::TreeContext, 1000);
+    shell.Add(MenuId::TreeContext, 1010, commands_->printTree());
+    shell.Add(MenuId::TreeContext, 1020, commands_->catalogue());
+    shell.Add(MenuId::TreeContext, 1030, commands_->complexReport());
+}
+
+void ReportsFeature::UpdateEnabling(const EnablingState& state) {
+    if (commands_ == nullptr) return;
+    const bool print = ComputeCommandStates(state).print && !state.busy;
+    for (QAction* a : {commands_->printTree(), commands_->printData(), commands_->catalogue(), commands_->complexReport()})
+        a->setEnabled(print);
+    commands_->printData()->setEnabled(print && state.hasSelection);
+}
+
+}  // namespace vmx::gui
