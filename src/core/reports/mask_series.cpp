@@ -3,6 +3,7 @@
 #include "diagnostics/masks.h"
 #include "records/coefficients.h"
 #include "storage/diagnostics_rows.h"
+#include "storage/mask_rows.h"
 
 namespace vmx::reports {
 
@@ -16,7 +17,7 @@ MaskSeriesSource DatabaseMaskSeries(storage::TdmData& data) {
         if (id == 0) return out;
         const auto entries = diagnostics::LoadSpectrumMask(data, id);
         if (!entries) return out;
-        ChartSeries s{diagnostics::MaskName(data, id).value_or(std::string()), SeriesKind::Line, 0xE00000, {}};
+        ChartSeries s{storage::MaskName(data, id).value_or(std::string()), SeriesKind::Line, 0xE00000, {}};
         for (const auto& e : *entries)
             if (e.amplitude > 0) s.points.emplace_back(e.frequency, records::ToDb(rec.Quantity, dB, e.amplitude));
         if (!s.points.empty()) out.push_back(std::move(s));
