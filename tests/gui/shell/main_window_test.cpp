@@ -300,6 +300,16 @@ private slots:
         QVERIFY(Act("actCollapse")->isEnabled());
     }
 
+    void reportCommandsSitInTheFileMenuAndTheTreeMenu() {
+        Open();
+        for (const char* text : {"Print", "Print data", "Spectrum catalogue", "Complex report"})
+            QVERIFY2(MenuAction(window_->menuBar(), QStringLiteral("&File"), QString::fromLatin1(text)) != nullptr, text);
+        QVERIFY(Act("actPrint")->isEnabled());
+        window_->SelectNode(Root());
+        QVERIFY(Act("actPrintData")->isEnabled());
+        QVERIFY(Act("actSpectrumCatalogue")->isEnabled());
+    }
+
     void checkingCountsNodesAndEnablesUnselectAll() {
         Open();
         QVERIFY(!Act("actUnselectAll")->isEnabled());
