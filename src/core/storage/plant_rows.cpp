@@ -238,6 +238,11 @@ bool PurgeDeleted(TdmData& ctx, std::int64_t id, int level) {
 }
 
 int PurgeAllDeleted(TdmData& ctx) {
+    {
+        // Nothing marked: no need to walk every plant's subtree.
+        Statement any(ctx.Db(), "SELECT EXISTS (SELECT 1 FROM DeletedNodes)");
+        if (any.Step() && any.GetInt(0) == 0) return 0;
+    }
     Transaction tx(ctx.Db());
     int purged = 0;
     std::vector<std::int64_t> plants;
