@@ -12,6 +12,17 @@
 
 namespace vmx::gui {
 
+class CurrentTreeMasks final : public records::MaskNames {
+public:
+    explicit CurrentTreeMasks(Workbench& workbench) : workbench_(workbench) {}
+    records::PointMasks MasksOf(const records::TNodeData& rec) override {
+        return diagnostics::DatabaseMaskNames(workbench_.CurrentTree().Context()).MasksOf(rec);
+    }
+
+private:
+    Workbench& workbench_;
+};
+
 ReportsFeature::ReportsFeature(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {}
 
 ReportsFeature::~ReportsFeature() = default;
@@ -33,9 +44,12 @@ void ReportsFeature::Contribute(ShellBuilder& shell) {
         }
         return out;
     };
-    masks_ = std::make_unique<diagnostics::DatabaseMaskNames>(workbench_.CurrentTree().Context());
+    // Masks are read from the database of the tree the report is made from.
+    masks_ = std::make_unique<CurrentTreeMasks>(workbench_);
     sources.masks = masks_.get();
-    sources.maskSeries = reports::DatabaseMaskSeries(workbench_.Tree(Workbench::kMainSlot).Context());
+    sources.maskSeries = [this](const records::TNodeData& rec, bool dB, bool linear) {
+        return reports::DatabaseMaskSeries(workbench_.CurrentTree().Context())(rec, dB, linear);
+    };
     sources.expandSelected = [this] {
         tree::TreeNode* node = workbench_.CurrentTree().Selected();
         if (node == nullptr) return;

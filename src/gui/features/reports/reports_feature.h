@@ -5,12 +5,9 @@
 
 #include "shell/feature.h"
 
-namespace vmx::diagnostics {
-class DatabaseMaskNames;
-}
-
 namespace vmx::gui {
 
+class CurrentTreeMasks;
 class ReportCommands;
 
 class ReportsFeature : public Feature {
@@ -25,7 +22,7 @@ public:
 
 private:
     ReportCommands* commands_ = nullptr;
-    std::unique_ptr<diagnostics::DatabaseMaskNames> masks_;
+    std::unique_ptr<CurrentTreeMasks> masks_;
 };
 
 }  // namespace vmx::gui
