@@ -20,7 +20,7 @@
 #include "render/report_output.h"
 #include "reports/mask_series.h"
 #include "reports/registry.h"
-#include "reports/report_texts.h"
+#include "app/texts.h"
 #include "reports/small_reports.h"
 #include "storage/dm_data.h"
 #include "storage/measurement_store.h"
@@ -51,7 +51,7 @@ void CollectMeasurements(const tree::TreeNode& node, std::vector<std::int64_t>& 
 
 void RunReport(const ReportArgs& args, CliContext& ctx) {
     const reports::ReportKind* kind = reports::FindReport(args.kind);
-    if (kind == nullptr) throw Error(reports::TextF("rptCliUnknownReport", {args.kind}));
+    if (kind == nullptr) throw Error(app::TrF("rptCliUnknownReport", {args.kind}));
     const fs::path folder = args.folder;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw Error(app::TrF("strFolderMissing", {folder.string()}));
@@ -111,7 +111,7 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
     const render::ReportLayout layout(doc);
     QString error;
     if (!render::WritePdf(layout, QString::fromStdString(args.pdf), &error))
-        throw Error(reports::TextF("rptCliPdfFailed", {args.pdf, error.toStdString()}));
+        throw Error(app::TrF("rptCliPdfFailed", {args.pdf, error.toStdString()}));
 
     nlohmann::json skipped = nlohmann::json::array();
     for (const auto& [path, why] : doc.skipped) skipped.push_back({{"path", path}, {"reason", why}});

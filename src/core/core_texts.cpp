@@ -3,6 +3,7 @@
 #include "device/device_texts.h"
 #include "diagnostics/diagnostics_texts.h"
 #include "records/records_texts.h"
+#include "reports/report_texts.h"
 #include "storage/storage_texts.h"
 #include "tree/tree_texts.h"
 
@@ -16,6 +17,7 @@ void RegisterCoreTexts() {
     tree::RegisterTexts();
     diagnostics::RegisterTexts();
     device::RegisterTexts();
+    reports::RegisterTexts();
 }
 
 }  // namespace vmx

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "render/chart_painter.h"
-#include "reports/report_texts.h"
+#include "app/texts.h"
 
 namespace vmx::render {
 namespace {
@@ -500,7 +500,7 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi, bool printing) 
     p.drawLine(QPointF(left, kMargin + kHeader - 1.5), QPointF(left + width, kMargin + kHeader - 1.5));
     p.drawLine(QPointF(left, m.bodyBottom + 1.5), QPointF(left + width, m.bodyBottom + 1.5));
     DrawText(p, QRectF(left, m.bodyBottom + 2, width, kFooter - 2), Qt::AlignCenter,
-             Q(reports::TextF("rptPage", {index + 1, PageCount()})), small);
+             Q(app::TrF("rptPage", {index + 1, PageCount()})), small);
     if (index == 0 && m.titleHeight > 0) {
         // A long title (a record's path) gets a smaller font, then an ellipsis, beside the logo.
         double x = left, avail = width;

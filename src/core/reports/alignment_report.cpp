@@ -15,7 +15,6 @@
 #include "records/kinds.h"
 #include "records/record_tables.h"
 #include "reports/common.h"
-#include "reports/report_texts.h"
 
 namespace vmx::reports {
 namespace {
@@ -104,9 +103,9 @@ void HorizontalSection(Group& g, const TNodeData& rec, const RecordTable& values
     std::vector<std::pair<std::string, std::string>> dims;
     const char* dimKeys[] = {"rptAlSM", "rptAlSCoupling", "rptAlSFront", "rptAlSRear"};
     for (std::size_t r = 0; r < std::min<std::size_t>(4, values.RowCount()); ++r)
-        dims.emplace_back(Text(dimKeys[r]), Fixed("%10f", Num(values.Get(r, "AlValue"))));
-    g.blocks.push_back(MachineSketch(Text("rptAlHorizontal3h"), dims));
-    g.blocks.push_back(MachineSketch(Text("rptAlVertical12h"), dims));
+        dims.emplace_back(app::Tr(dimKeys[r]), Fixed("%10f", Num(values.Get(r, "AlValue"))));
+    g.blocks.push_back(MachineSketch(app::Tr("rptAlHorizontal3h"), dims));
+    g.blocks.push_back(MachineSketch(app::Tr("rptAlVertical12h"), dims));
     std::vector<std::vector<std::string>> rows;
     for (std::size_t r = 4; r < std::min<std::size_t>(8, values.RowCount()); ++r) {
         const double v = Num(values.Get(r, "AlValue"));
@@ -114,12 +113,12 @@ void HorizontalSection(Group& g, const TNodeData& rec, const RecordTable& values
         rows.push_back({CellText(values.Get(r, "AlText")),
                         Fixed("%10.3f", v) + " " + CellText(values.Get(r, "AlUnit")), ValueSymbol(v, offset)});
     }
-    g.blocks.push_back(TableOf({"", Text("rptValue"), ""}, std::move(rows)));
+    g.blocks.push_back(TableOf({"", app::Tr("rptValue"), ""}, std::move(rows)));
     // Position adjustment of the feet in both planes.
     std::vector<std::vector<std::string>> feet;
     const std::pair<const char*, std::size_t> planes[] = {{"rptAlHorizontal3h", 127}, {"rptAlVertical12h", 143}};
     for (auto [key, off] : planes) {
-        std::vector<std::string> row{Text(key)};
+        std::vector<std::string> row{app::Tr(key)};
         for (std::size_t k = 0; k < 2; ++k) {
             const double v = records::AlignDisplayValue(rec.AlignUnits, records::AlignUnitOffset,
                                                         records::F32At(rec.AlignHeader, off + 4 * k));
@@ -127,8 +126,8 @@ void HorizontalSection(Group& g, const TNodeData& rec, const RecordTable& values
         }
         feet.push_back(std::move(row));
     }
-    Table t = TableOf({"", Text("rptAlFoot1"), Text("rptAlFoot2")}, std::move(feet));
-    t.caption = Text("rptAlPositionAdjustment");
+    Table t = TableOf({"", app::Tr("rptAlFoot1"), app::Tr("rptAlFoot2")}, std::move(feet));
+    t.caption = app::Tr("rptAlPositionAdjustment");
     g.blocks.push_back(std::move(t));
 }
 
@@ -145,7 +144,7 @@ void ListSection(Group& g, const TNodeData& rec, const RecordTable& values, cons
         shown.push_back(value + " " + unit);
     }
     auto label = [&](const char* key, std::size_t row) {
-        return std::pair{Text(key), row <= shown.size() ? shown[row - 1] : std::string()};
+        return std::pair{app::Tr(key), row <= shown.size() ? shown[row - 1] : std::string()};
     };
     std::vector<std::pair<std::string, std::string>> dims;
     switch (rec.AlignProgram) {
@@ -166,11 +165,11 @@ void ListSection(Group& g, const TNodeData& rec, const RecordTable& values, cons
         const int bolts = count == 4.0f ? 4 : count == 6.0f ? 6 : count == 8.0f ? 8 : 0;
         if (bolts != 0) {
             Drawing d = BoltCircle(bolts);
-            d.labels = {TextF("rptAlBolts", {bolts})};
+            d.labels = {app::TrF("rptAlBolts", {bolts})};
             g.blocks.push_back(std::move(d));
         }
     }
-    g.blocks.push_back(TableOf({"", Text("rptValue"), "", ""}, std::move(rows)));
+    g.blocks.push_back(TableOf({"", app::Tr("rptValue"), "", ""}, std::move(rows)));
     if (rec.AlignProgram == records::AlignCardan) {
         std::vector<std::string> captions{""};
         for (const char* c : {"AlValue", "AlUnit", "AlCorF1", "AlCorF2"})
@@ -217,7 +216,7 @@ void LineSection(Group& g, const TNodeData& rec, const RecordTable& values, cons
             ys.push_back(y);
         }
     }
-    Table t = TableOf({Text("rptAlNum"), Text("rptAlFixedRef"), Text("rptAlDist"), Text("rptAlYData"), Text("rptAlXData")},
+    Table t = TableOf({app::Tr("rptAlNum"), app::Tr("rptAlFixedRef"), app::Tr("rptAlDist"), app::Tr("rptAlYData"), app::Tr("rptAlXData")},
                       std::move(rows));
     t.columns[0].weight = 1;
     g.blocks.push_back(std::move(t));
@@ -232,18 +231,18 @@ void LineSection(Group& g, const TNodeData& rec, const RecordTable& values, cons
     const double t2 = std::round(t0 * 100) / 100;
     auto chart = [&](const char* titleKey, const std::vector<double>& v) {
         Chart c;
-        c.title = Text(titleKey);
-        c.x.title = Text("rptAlDist");
+        c.title = app::Tr(titleKey);
+        c.x.title = app::Tr("rptAlDist");
         c.y.min = lim.min;
         c.y.max = lim.max;
         c.height = 60;
-        ChartSeries readings{Text("rptAlReadings"), SeriesKind::Points, 0x0000C0, {}};
+        ChartSeries readings{app::Tr("rptAlReadings"), SeriesKind::Points, 0x0000C0, {}};
         for (std::size_t i = 0; i < v.size(); ++i) readings.points.emplace_back(dist[i], v[i]);
         c.series.push_back(std::move(readings));
         if (t0 != 0) {
-            ChartSeries up{Text("rptAlTolerance"), SeriesKind::Line, 0xC00000, {}};
-            ChartSeries down{Text("rptAlTolerance"), SeriesKind::Line, 0xC00000, {}};
-            ChartSeries zero{Text("rptAlZero"), SeriesKind::Line, 0x008000, {}};
+            ChartSeries up{app::Tr("rptAlTolerance"), SeriesKind::Line, 0xC00000, {}};
+            ChartSeries down{app::Tr("rptAlTolerance"), SeriesKind::Line, 0xC00000, {}};
+            ChartSeries zero{app::Tr("rptAlZero"), SeriesKind::Line, 0x008000, {}};
             for (double d : dist) {
                 up.points.emplace_back(d, t2);
                 down.points.emplace_back(d, -t2);
@@ -263,10 +262,10 @@ Table FlatnessTable(const TNodeData& rec, const FlatTableBlock& b) {
     const records::FlatnessPlane plane(rec.AlignHeader);
     const bool circular = plane.Circular();
     Table t;
-    t.caption = Text("rptAlFlatPosition");
-    t.columns.push_back({Text(circular ? "rptAlFlatCircle" : "rptAlFlatY"), 0.8, Align::Center});
-    t.columns.push_back({Text(circular ? "rptAlFlatDiameter" : "rptAlFlatDistance"), 1.2, Align::Right});
-    const std::string columnName = Text(circular ? "rptAlFlatPoints" : "rptAlFlatX");
+    t.caption = app::Tr("rptAlFlatPosition");
+    t.columns.push_back({app::Tr(circular ? "rptAlFlatCircle" : "rptAlFlatY"), 0.8, Align::Center});
+    t.columns.push_back({app::Tr(circular ? "rptAlFlatDiameter" : "rptAlFlatDistance"), 1.2, Align::Right});
+    const std::string columnName = app::Tr(circular ? "rptAlFlatPoints" : "rptAlFlatX");
     std::vector<std::string> positions{"", ""};
     for (int c = b.left; c <= b.right; ++c) {
         t.columns.push_back({columnName + "|" + std::to_string(c), 1, Align::Right});
@@ -498,7 +497,7 @@ Drawing FlatnessDrawing(const TNodeData& rec, const FlatTableBlock& piece, int d
 }
 
 Document BuildAlignmentReport(const ReportInput& in) {
-    Document doc = NewDocument(Text("rptAlignment"), in.settings, in.settings.paperOrientation == 1);
+    Document doc = NewDocument(app::Tr("rptAlignment"), in.settings, in.settings.paperOrientation == 1);
     for (const TNodeData* rec : in.records) {
         if (auto why = SkipReason(*rec, {records::DataKindAlignment})) {
             doc.skipped.emplace_back(rec->Path, *why);
@@ -509,15 +508,15 @@ Document BuildAlignmentReport(const ReportInput& in) {
         g.newPage = doc.printed > 1;
         g.blocks.push_back(Heading{rec->Path, 1});
         const auto& c = rec->AlignHeader;
-        const std::string no = Text("rptAlNo") + " ";
+        const std::string no = app::Tr("rptAlNo") + " ";
         KeyValueList head;
         head.rows = {
-            {Text("rptAlDevice"), no + SerialText(records::U32At(c, 35))},
-            {Text("rptAlSUnit"), no + SerialText(records::U32At(c, 39))},
-            {Text("rptAlMUnit"), no + SerialText(records::U32At(c, 43))},
-            {Text("rptAlDate"), base::FormatDayCount("dd.mm.yyyy hh:nn:ss", rec->CreationDate)},
-            {Text("rptAlProgram"), records::AlignProgramName(rec->AlignProgram, rec->AlignReadings)},
-            {Text("rptAlUnit"), records::AlignUnitName(rec->AlignUnits, records::AlignUnitDistance)},
+            {app::Tr("rptAlDevice"), no + SerialText(records::U32At(c, 35))},
+            {app::Tr("rptAlSUnit"), no + SerialText(records::U32At(c, 39))},
+            {app::Tr("rptAlMUnit"), no + SerialText(records::U32At(c, 43))},
+            {app::Tr("rptAlDate"), base::FormatDayCount("dd.mm.yyyy hh:nn:ss", rec->CreationDate)},
+            {app::Tr("rptAlProgram"), records::AlignProgramName(rec->AlignProgram, rec->AlignReadings)},
+            {app::Tr("rptAlUnit"), records::AlignUnitName(rec->AlignUnits, records::AlignUnitDistance)},
         };
         g.blocks.push_back(std::move(head));
         KeyValueList attrs = AttributesList(*rec);

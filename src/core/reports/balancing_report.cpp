@@ -8,7 +8,7 @@
 #include "records/kinds.h"
 #include "records/record_tables.h"
 #include "reports/common.h"
-#include "reports/report_texts.h"
+#include "app/texts.h"
 
 namespace vmx::reports {
 namespace {
@@ -39,13 +39,13 @@ constexpr PairColumn kPairs[] = {
 
 Table ValueTable(const RecordTable& t) {
     Table out;
-    out.columns.push_back({Text("rptBalPlane"), 1.2, Align::Center});
-    out.columns.push_back({Text("rptBalPoint"), 1, Align::Center});
+    out.columns.push_back({app::Tr("rptBalPlane"), 1.2, Align::Center});
+    out.columns.push_back({app::Tr("rptBalPoint"), 1, Align::Center});
     for (const PairColumn& p : kPairs) {
-        const std::string group = Text(p.caption) + "|";
+        const std::string group = app::Tr(p.caption) + "|";
         const bool weight = std::string_view(p.base) == "TrWeight";
-        out.columns.push_back({group + Text(weight ? "rptBalWeight" : "rptBalAmp"), 1, Align::Right});
-        out.columns.push_back({group + Text("rptBalDeg"), 1, Align::Right});
+        out.columns.push_back({group + app::Tr(weight ? "rptBalWeight" : "rptBalAmp"), 1, Align::Right});
+        out.columns.push_back({group + app::Tr("rptBalDeg"), 1, Align::Right});
     }
     std::optional<std::int64_t> plane;
     for (std::size_t r = 0; r < t.RowCount(); ++r) {
@@ -80,13 +80,13 @@ std::vector<BalancingStep> BalancingSteps(const records::TNodeData& rec) {
     auto add = [&](const char* stage, bool numbered, auto&& take, const char* label, const std::string& base,
                    bool withFreq) {
         BalancingStep s;
-        s.name = numbered ? base::FormatText("%s %d. %s", {Text("StrStep"), stepNo++, Text(stage)}) : Text(stage);
+        s.name = numbered ? base::FormatText("%s %d. %s", {app::Tr("StrStep"), stepNo++, app::Tr(stage)}) : app::Tr(stage);
         for (std::size_t r = 0; r < t.RowCount(); ++r) {
             const auto plane = IntCell(t, r, "PlaneNo");
             const auto point = IntCell(t, r, "PointNo");
             if (!plane || !point || !take(*plane, *point)) continue;
             StepDiagram d;
-            d.no = base::FormatText("%s %d", {Text(label), *point});
+            d.no = base::FormatText("%s %d", {app::Tr(label), *point});
             d.amplitude = NumCell(t, r, base + "Value");
             d.angle = NumCell(t, r, base + "Angle");
             if (withFreq) d.frequency = freq;
@@ -125,7 +125,7 @@ Drawing DirectionDiagram(double angle, double size) {
     const auto base = turn(r - head, 0);
     d.shapes.push_back(LineShape(cx, cy, base.first, base.second, kBlack, pen));
     d.shapes.push_back(PolygonShape({turn(r, 0), turn(r - head, -half), turn(r - head, half)}, kBlack));
-    auto mark = [&](const char* key, double x, double y) { d.shapes.push_back(TextShape(Text(key), x, y, 6)); };
+    auto mark = [&](const char* key, double x, double y) { d.shapes.push_back(TextShape(app::Tr(key), x, y, 6)); };
     mark("rptDeg0", size - margin / 2 - 0.5, cy);
     mark("rptDeg90", cx, margin / 2);
     mark("rptDeg180", margin / 2 + 0.5, cy);
@@ -134,7 +134,7 @@ Drawing DirectionDiagram(double angle, double size) {
 }
 
 Document BuildBalancingReport(const ReportInput& in) {
-    Document doc = NewDocument(Text("rptBalancing"), in.settings);
+    Document doc = NewDocument(app::Tr("rptBalancing"), in.settings);
     for (const records::TNodeData* rec : in.records) {
         if (auto why = SkipReason(*rec, {records::DataKindBalance})) {
             doc.skipped.emplace_back(rec->Path, *why);
@@ -163,8 +163,8 @@ Document BuildBalancingReport(const ReportInput& in) {
             row.caption = step.name;
             for (const StepDiagram& s : step.diagrams) {
                 Drawing cell = DirectionDiagram(s.angle, 30);
-                cell.labels = {s.no, Text("rptBalAmp") + " " + Fmt(s.amplitude), Text("rptBalDeg") + " " + Fmt(s.angle)};
-                if (s.frequency) cell.labels.push_back(Text("rptBalFreq") + " " + Fmt(*s.frequency));
+                cell.labels = {s.no, app::Tr("rptBalAmp") + " " + Fmt(s.amplitude), app::Tr("rptBalDeg") + " " + Fmt(s.angle)};
+                if (s.frequency) cell.labels.push_back(app::Tr("rptBalFreq") + " " + Fmt(*s.frequency));
                 row.cells.push_back(std::move(cell));
             }
             g.blocks.push_back(std::move(row));

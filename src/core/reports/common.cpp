@@ -4,7 +4,7 @@
 #include "base/plant_levels.h"
 #include "records/attributes.h"
 #include "records/parameter_list.h"
-#include "reports/report_texts.h"
+#include "app/texts.h"
 
 namespace vmx::reports {
 
@@ -19,9 +19,9 @@ Document NewDocument(const std::string& title, const ReportSettings& settings, b
 
 KeyValueList ParametersList(const records::TNodeData& rec, records::MaskNames* masks) {
     KeyValueList list;
-    list.caption = Text("rptParameters") + rec.Path;
-    list.keyCaption = Text("rptParameter");
-    list.valueCaption = Text("rptValue");
+    list.caption = app::Tr("rptParameters") + rec.Path;
+    list.keyCaption = app::Tr("rptParameter");
+    list.valueCaption = app::Tr("rptValue");
     // A record handed to a report stands for an open node.
     if (rec.Loaded == nullptr) {
         records::TNodeData open = rec;
@@ -49,11 +49,11 @@ std::string CellText(const records::Cell& cell, std::string_view picture) {
 }
 
 std::optional<std::string> SkipReason(const records::TNodeData& rec, std::initializer_list<int> kinds) {
-    if (rec.Level != kLevelMeasurement) return Text("rptSkipLevel");
-    if (rec.IsTemplate) return Text("rptSkipTemplate");
+    if (rec.Level != kLevelMeasurement) return app::Tr("rptSkipLevel");
+    if (rec.IsTemplate) return app::Tr("rptSkipTemplate");
     for (int k : kinds)
         if (rec.DataKind == k) return std::nullopt;
-    return Text("rptSkipKind");
+    return app::Tr("rptSkipKind");
 }
 
 }  // namespace vmx::reports

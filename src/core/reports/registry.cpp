@@ -5,12 +5,12 @@
 #include "records/kinds.h"
 #include "reports/alignment_report.h"
 #include "reports/balancing_report.h"
-#include "reports/report_texts.h"
+#include "app/texts.h"
 #include "reports/small_reports.h"
 
 namespace vmx::reports {
 
-std::string ReportKind::Name() const { return Text(nameKey); }
+std::string ReportKind::Name() const { return app::Tr(nameKey); }
 
 bool ReportKind::Accepts(int kind) const { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); }
 

@@ -1,8 +1,5 @@
 #include "reports/report_texts.h"
 
-#include <array>
-#include <unordered_map>
-
 namespace vmx::reports {
 namespace {
 
@@ -112,27 +109,6 @@ constexpr app::TextEntry kTable[] = {
 
 const std::span<const app::TextEntry> kReportTexts{kTable};
 
-const std::string& Text(std::string_view key) {
-    // A translation file may override report texts like any other core text.
-    if (app::TextTable::Instance().Has(key)) return app::Tr(key);
-    static const auto tables = [] {
-        std::array<std::unordered_map<std::string_view, std::string>, 2> t;
-        for (const app::TextEntry& e : kReportTexts) {
-            t[0].emplace(e.key, std::string(e.ru));
-            t[1].emplace(e.key, std::string(e.en));
-        }
-        return t;
-    }();
-    const auto& table = tables[app::TextTable::Instance().ActiveLanguage() == app::Language::Russian ? 0 : 1];
-    const auto it = table.find(key);
-    if (it != table.end()) return it->second;
-    static thread_local std::string unknown;
-    unknown = std::string(key);
-    return unknown;
-}
-
-std::string TextF(std::string_view key, std::initializer_list<base::FormatArg> args) {
-    return base::FormatText(Text(key), args);
-}
+void RegisterTexts() { app::AddTexts(kReportTexts); }
 
 }  // namespace vmx::reports

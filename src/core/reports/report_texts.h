@@ -1,10 +1,7 @@
 #pragma once
-// The texts of the printed reports in both languages, looked up in the active language of the
-// shared text table.
-#include <initializer_list>
+// The texts of the printed reports in both languages: the reports module's table of the shared
+// text table (looked up with app::Tr like every core text).
 #include <span>
-#include <string>
-#include <string_view>
 
 #include "app/texts.h"
 
@@ -12,8 +9,7 @@ namespace vmx::reports {
 
 extern const std::span<const app::TextEntry> kReportTexts;
 
-// The text of the active language; an unknown key gives the key itself.
-const std::string& Text(std::string_view key);
-std::string TextF(std::string_view key, std::initializer_list<base::FormatArg> args);
+// Adds the report texts to the shared table (once at start, with the other modules' texts).
+void RegisterTexts();
 
 }  // namespace vmx::reports

@@ -8,7 +8,6 @@
 #include "records/coefficients.h"
 #include "records/kinds.h"
 #include "reports/common.h"
-#include "reports/report_texts.h"
 #include "tree/tree_model.h"
 
 namespace vmx::reports {
@@ -57,7 +56,7 @@ Chart RecordChart(const TNodeData& rec, bool dB, bool coloured) {
     const Rgb main = coloured ? Rgb{0x0000C0} : kBlack;
     const int q = rec.Quantity;
     c.y.title = (dB ? std::string("dB") : records::QuantityName(q));
-    c.x.title = Text(rec.DataKind == records::DataKindSignal ? "rptAxisTime" : "rptAxisFrequency");
+    c.x.title = app::Tr(rec.DataKind == records::DataKindSignal ? "rptAxisTime" : "rptAxisFrequency");
     auto finite = [](double x, double y) { return std::isfinite(x) && std::isfinite(y); };
     ChartSeries s{records::KindName(rec.DataKind), SeriesKind::Line, main, {}};
     switch (rec.DataKind) {
@@ -140,7 +139,7 @@ std::vector<std::string> CatalogueProperties(const TNodeData& rec, bool nameOnly
 }
 
 Document BuildTreeReport(const ReportInput& in) {
-    Document doc = NewDocument(Text("rptTree"), in.settings);
+    Document doc = NewDocument(app::Tr("rptTree"), in.settings);
     Group g;
     g.blocks.push_back(TreeRows{in.tree});
     doc.groups.push_back(std::move(g));
@@ -150,14 +149,14 @@ Document BuildTreeReport(const ReportInput& in) {
 
 Document BuildChartReport(const ReportInput& in) {
     const TNodeData* rec = nullptr;
-    Document doc = NewDocument(Text("rptChart"), in.settings);
+    Document doc = NewDocument(app::Tr("rptChart"), in.settings);
     for (const TNodeData* r : in.records) {
         if (rec == nullptr && !SkipReason(*r, {records::DataKindOctave, records::DataKindFft, records::DataKindSignal,
                                                records::DataKindApfc})) {
             rec = r;
             continue;
         }
-        doc.skipped.emplace_back(r->Path, rec ? Text("rptSkipKind") : *SkipReason(*r, {}));
+        doc.skipped.emplace_back(r->Path, rec ? app::Tr("rptSkipKind") : *SkipReason(*r, {}));
     }
     Group g;
     if (rec != nullptr) {
@@ -176,7 +175,7 @@ Document BuildChartReport(const ReportInput& in) {
 }
 
 Document BuildCatalogueReport(const ReportInput& in) {
-    Document doc = NewDocument(Text("rptCatalogue"), in.settings, in.settings.paperOrientation == 1);
+    Document doc = NewDocument(app::Tr("rptCatalogue"), in.settings, in.settings.paperOrientation == 1);
     const CatalogueOptions& o = in.catalogue;
     for (const TNodeData* rec : in.records) {
         if (auto why = SkipReason(*rec, {records::DataKindOctave, records::DataKindFft, records::DataKindSignal,
@@ -185,7 +184,7 @@ Document BuildCatalogueReport(const ReportInput& in) {
             continue;
         }
         if (!o.kinds.contains(rec->DataKind)) {
-            doc.skipped.emplace_back(rec->Path, Text("rptSkipKind"));
+            doc.skipped.emplace_back(rec->Path, app::Tr("rptSkipKind"));
             continue;
         }
         Chart c = RecordChart(*rec, o.decibels, o.coloured);
@@ -196,7 +195,7 @@ Document BuildCatalogueReport(const ReportInput& in) {
                 for (ChartSeries& s : in.maskSeries(*rec, o.decibels, true)) c.series.push_back(std::move(s));
         }
         if (c.series.empty() || c.series.front().points.empty()) {
-            doc.skipped.emplace_back(rec->Path, Text("rptSkipNoChart"));
+            doc.skipped.emplace_back(rec->Path, app::Tr("rptSkipNoChart"));
             continue;
         }
         ++doc.printed;
@@ -215,15 +214,15 @@ Document BuildCatalogueReport(const ReportInput& in) {
 }
 
 Document BuildPictureReport(const PictureReportInput& in, const ReportSettings& settings) {
-    Document doc = NewDocument(Text("rptPicture"), settings);
+    Document doc = NewDocument(app::Tr("rptPicture"), settings);
     doc.name = in.path;
     Group g;
-    g.blocks.push_back(KeyValueList{"", "", "", {{Text("rptRoute"), in.path}}});
+    g.blocks.push_back(KeyValueList{"", "", "", {{app::Tr("rptRoute"), in.path}}});
     std::string memo;
     for (const std::string& r : in.remarks) memo += (memo.empty() ? "" : " ") + r;
     if (!memo.empty()) g.blocks.push_back(Memo{memo});
     Picture p = in.picture;
-    p.caption = TextF("rptPictureSize", {in.width, in.height});
+    p.caption = app::TrF("rptPictureSize", {in.width, in.height});
     g.blocks.push_back(std::move(p));
     doc.groups.push_back(std::move(g));
     doc.printed = 1;

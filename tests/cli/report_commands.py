@@ -7,8 +7,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "cli"))
-from cli_harness import check, failures, runner  # noqa: E402
+from cli_harness import check, failures, runner
 
 CLI, FIXTURES = sys.argv[1:3]
 WORK = tempfile.mkdtemp(prefix="vmx_report_cli_")
