@@ -16,6 +16,7 @@
 
 #include "app/log.h"
 #include "base/error.h"
+#include "fuzz_inputs.h"
 #include "storage/dm_data.h"
 #include "storage/mask_rows.h"
 #include "storage/plant_rows.h"
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (area.image.empty()) std::abort();
     // Every 4 bytes: a 24-bit position in the file and the byte to put there.
     std::vector<char> bytes = area.image;
-    for (std::size_t i = 0; i + 4 <= size; i += 4) {
+    for (std::size_t i = 0; i + vmx::fuzz::kPatchSize <= size; i += vmx::fuzz::kPatchSize) {
         const std::size_t pos =
             ((std::size_t{data[i]} << 16) | (std::size_t{data[i + 1]} << 8) | data[i + 2]) % bytes.size();
         bytes[pos] = static_cast<char>(data[i + 3]);

@@ -2,6 +2,7 @@
 // bytes as a file of a chosen kind; loaded, converted and turned into measurement rows.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "device/file_loader.h"
 #include "device/folder_description.h"
 #include "fixtures/instrument_fixtures.h"
+#include "fuzz_inputs.h"
 
 namespace {
 
@@ -72,13 +74,12 @@ void Run(int kind, std::span<const std::uint8_t> contents) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const auto& seeds = Seeds();
-    static constexpr int kKinds[] = {1, 2, 4, 7, 10, 11, 20};
-    if (data[0] >= 0xF0) {
-        Run(kKinds[data[0] % 7], std::span(data + 2, size - 2));
+    namespace fz = vmx::fuzz;
+    if (data[0] >= fz::kWholeFile) {
+        Run(fz::kWholeFileKinds[data[0] % std::size(fz::kWholeFileKinds)], std::span(data + 2, size - 2));
         return 0;
     }
-    // Byte 0 picks a generated file, byte 1 how much of it is kept (0: all), then triples of
-    // (offset high, offset low, value) patch it.
+    // Triples of (offset high, offset low, value) patch the generated file.
     const Seed& seed = seeds[data[0] % seeds.size()];
     std::vector<std::uint8_t> bytes = seed.bytes;
     for (std::size_t i = 2; i + 2 < size; i += 3) {

@@ -12,6 +12,7 @@
 #include "device/image_placing.h"
 #include "device/memory_image.h"
 #include "fixtures/instrument_fixtures.h"
+#include "fuzz_inputs.h"
 #include "records/measurement_name.h"
 #include "storage/dm_data.h"
 #include "storage/schema.h"
@@ -69,7 +70,7 @@ void Place(std::span<const std::uint8_t> bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    if (data[0] >= 0xF0) {
+    if (data[0] >= vmx::fuzz::kWholeFile) {
         Run(std::span(data + 2, size - 2));
         Place(std::span(data + 2, size - 2));
         return 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "fuzz_inputs.h"
 #include "records/attributes.h"
 #include "records/decoding.h"
 #include "records/measurement_name.h"
@@ -11,16 +12,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vmx::records;
-    if (size < 3) return 0;
-    // Byte 0: kind; byte 1: flags (bit 0 template, bit 1 dB, bit 2 noise reduction); byte 2: header
-    // length in units of 4 (alignment containers grow past 74 bytes); the rest: header then DATA.
+    namespace fz = vmx::fuzz;
+    if (size < fz::kRowPrefix) return 0;
+    // The header length takes two bytes: alignment containers grow far past 74 bytes.
     const int kind = data[0] % 13;
     const std::uint8_t flags = data[1];
-    const std::span<const std::uint8_t> rest(data + 3, size - 3);
-    const std::size_t headerLen = std::min<std::size_t>(rest.size(), std::size_t{data[2]} * 4);
+    const std::span<const std::uint8_t> rest(data + fz::kRowPrefix, size - fz::kRowPrefix);
+    const std::size_t headerLen = std::min<std::size_t>(rest.size(), std::size_t{data[2]} | std::size_t{data[3]} << 8);
     MeasurementRow row;
     row.kind = kind;
-    row.isTemplate = flags & 1;
+    row.isTemplate = flags & fz::kRowTemplate;
     const auto headerBytes = rest.first(headerLen);
     const auto dataBytes = rest.subspan(headerLen);
     row.header.assign(headerBytes.begin(), headerBytes.end());
@@ -30,17 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TNodeData rec;
     rec.Level = 4;
     LoadMeasurement(row, rec);
-    DecodeRecord(rec, flags & 4);
+    DecodeRecord(rec, flags & fz::kRowNoiseReduction);
     rec.Loaded = &rec;
     RecordTable values = MakeValueTable();
-    FillValueTable(values, rec, flags & 2);
+    FillValueTable(values, rec, flags & fz::kRowDecibel);
     RecordTable summary = MakeSummaryTable();
-    FillSummaryTable(summary, rec, flags & 2);
+    FillSummaryTable(summary, rec, flags & fz::kRowDecibel);
     BuildParameterRows(&rec, nullptr);
     MeasurementName(kind, row.header, *row.creationDate);
     MeasurementName(kind, row.header, "prefix");
     TNodeData copy = rec;
-    ConvertForStorage(copy, "080101000", flags & 4);
+    ConvertForStorage(copy, "080101000", flags & fz::kRowNoiseReduction);
     WriteAttributes(ReadAttributes(row.data));
     return 0;
 }

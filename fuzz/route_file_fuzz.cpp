@@ -8,6 +8,7 @@
 #include "device/file_conversion.h"
 #include "device/route_files.h"
 #include "fixtures/instrument_fixtures.h"
+#include "fuzz_inputs.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void Run(std::span<const std::uint8_t> contents) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    if (data[0] >= 0xF0) {
+    if (data[0] >= vmx::fuzz::kWholeFile) {
         Run(std::span(data + 2, size - 2));
         return 0;
     }

@@ -195,7 +195,6 @@ void IntegrateFft(TNodeData& rec, int mode, std::size_t statsFrom, std::size_t f
     double* v = rec.V.data();
     double* s = rec.S.data();
     const Lanes zero = {0, 0};
-    const LaneMask low = {0, 2}, high = {1, 3};
     for (; k + kLanes <= to; k += kLanes) {
         const Lanes xs = LoadLanes(x + k);
         const LaneMask atZero = xs == zero;
@@ -220,8 +219,9 @@ void IntegrateFft(TNodeData& rec, int mode, std::size_t statsFrom, std::size_t f
             StoreLanes(v + k, vs);
             StoreLanes(s + k, ss);
         }
-        stats.Add(__builtin_shuffle(as, vs, low), __builtin_shuffle(ss, xs, low));
-        stats.Add(__builtin_shuffle(as, vs, high), __builtin_shuffle(ss, xs, high));
+        // Line k as (A, V) and (S, X), then line k + 1.
+        stats.Add(__builtin_shufflevector(as, vs, 0, 2), __builtin_shufflevector(ss, xs, 0, 2));
+        stats.Add(__builtin_shufflevector(as, vs, 1, 3), __builtin_shufflevector(ss, xs, 1, 3));
     }
     for (; k < to; ++k) {
         const double w = kTwoPi * x[k];
