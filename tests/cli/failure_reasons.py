@@ -28,6 +28,28 @@ def fails_with(args, reason, code=None):
     return p
 
 
+def flip_rowid_bit(db_file, table, rowid, bit):
+    """Flips one bit of a row's key in the table's (single, leaf) root page, as a failing disk would."""
+    con = sqlite3.connect(db_file)
+    root = con.execute("SELECT rootpage FROM sqlite_master WHERE name = ?", (table,)).fetchone()[0]
+    page_size = con.execute("PRAGMA page_size").fetchone()[0]
+    con.close()
+    with open(db_file, "r+b") as f:
+        data = bytearray(f.read())
+        page = (root - 1) * page_size
+        header = page + (100 if root == 1 else 0)
+        assert data[header] == 0x0D, "a leaf page of rows"
+        for i in range(int.from_bytes(data[header + 3:header + 5], "big")):
+            cell = page + int.from_bytes(data[header + 8 + 2 * i:header + 10 + 2 * i], "big")
+            while data[cell] & 0x80:  # the payload size before the key
+                cell += 1
+            if data[cell + 1] == rowid:  # one-byte keys only
+                f.seek(cell + 1)
+                f.write(bytes([rowid ^ (1 << bit)]))
+                return
+    raise AssertionError(f"no row {rowid} in {table}")
+
+
 def foreign(folder, sql):
     os.makedirs(folder)
     con = sqlite3.connect(os.path.join(folder, "Velmorix.db"))
@@ -57,6 +79,21 @@ try:
         for args in (["tree", "show", folder], ["node", "add", folder, "/", "P"]):
             fails_with(args, "is not a Velmorix database")
     check(os.path.getsize(os.path.join(empty, "Velmorix.db")) == 0, "the empty file was left alone")
+
+    # A flipped bit gives a row the key of another: the damage is named, the repair keeps both
+    # rows (the one whose key is lost under a new key) and the command goes on.
+    flipped = os.path.join(WORK, "flipped")
+    run("db", "create", flipped)
+    for name in ("A", "B", "C"):
+        run("node", "add", flipped, "/", name)
+    flip_rowid_bit(os.path.join(flipped, "Velmorix.db"), "Factory", 3, 0)
+    p = run("tree", "show", flipped, "--json", ok=None)
+    check(p.returncode == 0 and "Error while opening table 'Factory'" in p.stderr
+          and "UNIQUE constraint" not in p.stderr, f"repaired: exit {p.returncode}, stderr {p.stderr!r}")
+    kept = rows(flipped, "SELECT ID, NAME FROM Factory ORDER BY NAME")
+    check([n for _, n in kept] == ["A", "B", "C"] and len({i for i, _ in kept}) == 3, f"every row kept: {kept}")
+    check(rows(flipped, "PRAGMA integrity_check") == [("ok",)], "the repaired file is sound")
+    check(os.path.exists(os.path.join(flipped, "Velmorix.db.damaged")), "the damaged file is kept beside")
 
     # Bytes that are not UTF-8 are refused before anything is committed.
     bad = "\udcff\udcfe bad"  # the raw bytes ff fe on the command line

@@ -21,6 +21,8 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include "app/work_files.h"
+
 namespace fs = std::filesystem;
 
 namespace vmx::app {
@@ -275,20 +277,43 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
+// The file a save replaces: a link is written through, and kept.
+std::optional<fs::path> WriteTarget(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_symlink(file, ec)) return file;
+    fs::path target = fs::canonical(file, ec);
+    if (ec) return std::nullopt;
+    return target;
+}
+
+// A save writes "<name>.<process ID>-<tag>.tmp" beside the file (see WorkName), so that a later
+// run can tell the leftover of a killed save from a save in progress.
+std::string TempPrefix(const fs::path& target) { return target.filename().string() + "."; }
+constexpr const char* kTempSuffix = ".tmp";
+
+void RemoveStaleSaves(const fs::path& file) {
+    if (const auto target = WriteTarget(file)) {
+        const fs::path dir = target->parent_path();
+        RemoveStaleWork(dir.empty() ? fs::path(".") : dir, TempPrefix(*target), kTempSuffix);
+    }
+}
+
 // Replaces `file` with `data` so that a crash leaves either the old or the new file, never half.
 bool ReplaceFile(const fs::path& file, const std::string& data) {
-    std::error_code ec;
-    fs::path target = file;
-    if (fs::is_symlink(file, ec)) {
-        target = fs::canonical(file, ec);  // write through the link, keeping it
-        if (ec) return false;
-    }
+    const auto written = WriteTarget(file);
+    if (!written) return false;
+    const fs::path& target = *written;
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
-    std::string tmpl = target.string() + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
+    std::string tmpl;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        tmpl = (target.parent_path() / WorkName(TempPrefix(target), kTempSuffix)).string();
+        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return false;
     bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -322,7 +347,10 @@ struct IniFile::Impl {
     }
 };
 
-IniFile::IniFile(fs::path file) : file_(std::move(file)), impl_(std::make_unique<Impl>()) { Reload(); }
+IniFile::IniFile(fs::path file) : file_(std::move(file)), impl_(std::make_unique<Impl>()) {
+    RemoveStaleSaves(file_);
+    Reload();
+}
 IniFile::~IniFile() = default;
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;

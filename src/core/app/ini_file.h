@@ -11,7 +11,8 @@ namespace vmx::app {
 
 class IniFile {
 public:
-    // Reads `file` when it exists; a missing or unreadable file reads as empty.
+    // Reads `file` when it exists; a missing or unreadable file reads as empty. Temporary files
+    // that a killed save of this file left beside it are removed.
     explicit IniFile(std::filesystem::path file);
     ~IniFile();
     IniFile(IniFile&&) noexcept;

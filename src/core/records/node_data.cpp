@@ -71,7 +71,7 @@ void LoadAlignment(TNodeData& rec, std::span<const std::uint8_t> data) {
     // The tolerance of bore and straightness records defaults to 0.6 and is overlaid by up to four
     // stored bytes.
     float tolerance = (d.program == AlignBoreCenterline || d.program == AlignStraightness) ? 0.6f : 0.0f;
-    std::memcpy(&tolerance, data.data(), std::min<std::size_t>(4, data.size()));
+    if (!data.empty()) std::memcpy(&tolerance, data.data(), std::min<std::size_t>(4, data.size()));
     rec.AlignData = tolerance;
 }
 

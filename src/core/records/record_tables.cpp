@@ -37,7 +37,15 @@ std::string Caption(const char* prefix, const std::string& name) {
 // Balancing values: amplitude and angle pairs, stored in one of two layouts.
 class Balance {
 public:
-    explicit Balance(const TNodeData& rec) : rec_(rec), h_(rec.Header), p_(h_.Points()), q_(h_.Planes()) {}
+    // The most points and planes an instrument balances with: the counts of a damaged header (up
+    // to 255 each) would make tens of thousands of rows of nothing.
+    static constexpr int kMaxPoints = 14;
+    static constexpr int kMaxPlanes = 8;
+    explicit Balance(const TNodeData& rec)
+        : rec_(rec),
+          h_(rec.Header),
+          p_(std::min(h_.Points(), kMaxPoints)),
+          q_(std::min(h_.Planes(), kMaxPlanes)) {}
     int P() const { return p_; }
     int Q() const { return q_; }
     bool Extended() const { return h_.Extended(); }

@@ -1,5 +1,7 @@
 #include "storage/salvage.h"
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -50,6 +52,7 @@ std::vector<CatalogEntry> ReadCatalog(SqliteDb& db) {
 struct TableShape {
     std::vector<std::string> columns;
     bool rowidAlias = false;  // an INTEGER PRIMARY KEY column carries the rowid
+    std::size_t keyColumn = 0;  // of the alias among `columns`
 };
 
 TableShape ShapeOf(SqliteDb& db, const std::string& table) {
@@ -63,6 +66,7 @@ TableShape ShapeOf(SqliteDb& db, const std::string& table) {
         if (st.GetInt(2) > 0) {
             ++pkColumns;
             integerPk = base::EqualsIgnoreCase(st.GetText(1), "INTEGER");
+            shape.keyColumn = shape.columns.size() - 1;
         }
     }
     shape.rowidAlias = pkColumns == 1 && integerPk;
@@ -144,13 +148,37 @@ void CollectRowidsByIndexes(SqliteDb& db, const std::string& qname, const std::v
     }
 }
 
-// Copies the values of the rows `read` yields into `insert`; returns the rows copied.
-std::int64_t CopyRows(Statement& read, Statement& insert) {
+bool IsKeyClash(const DbError& e) {
+    return e.ExtendedCode() == SQLITE_CONSTRAINT_PRIMARYKEY || e.ExtendedCode() == SQLITE_CONSTRAINT_ROWID;
+}
+
+void InsertValues(Statement& insert, const std::vector<Value>& values) {
+    insert.Reset();
+    for (std::size_t i = 0; i < values.size(); ++i) insert.Bind(static_cast<int>(i + 1), values[i]);
+    insert.Run();
+}
+
+// Copies the values of the rows `read` yields into `insert`; returns the rows copied. A row whose
+// key repeats one already copied (a damaged key) is kept all the same: it comes last, under a
+// new key above every key copied, since its own key is lost.
+std::int64_t CopyRows(Statement& read, Statement& insert, std::size_t keyValue) {
     std::int64_t copied = 0;
+    std::vector<std::vector<Value>> repeated;
     while (read.Step()) {
-        insert.Reset();
-        for (int c = 0; c < read.ColumnCount(); ++c) insert.Bind(c + 1, read.Get(c));
-        insert.Run();
+        std::vector<Value> values;
+        for (int c = 0; c < read.ColumnCount(); ++c) values.push_back(read.Get(c));
+        try {
+            InsertValues(insert, values);
+        } catch (const DbError& e) {
+            if (!IsKeyClash(e)) throw;
+            repeated.push_back(std::move(values));
+            continue;
+        }
+        ++copied;
+    }
+    for (auto& values : repeated) {
+        values[keyValue] = std::monostate{};
+        InsertValues(insert, values);
         ++copied;
     }
     return copied;
@@ -174,7 +202,7 @@ std::int64_t CopyTable(SqliteDb& source, SqliteDb& target, const CatalogEntry& t
         Transaction whole(target);
         Statement insert(target, insertSql);
         Statement read(source, "SELECT " + keyCols + " FROM main." + qname + " ORDER BY rowid");
-        const std::int64_t copied = CopyRows(read, insert);
+        const std::int64_t copied = CopyRows(read, insert, shape.rowidAlias ? shape.keyColumn : 0);
         whole.Commit();
         return copied;
     } catch (const DbError& e) {
@@ -198,9 +226,7 @@ std::int64_t CopyTable(SqliteDb& source, SqliteDb& target, const CatalogEntry& t
         } catch (const DbError&) {
             continue;  // this row is lost
         }
-        insert.Reset();
-        for (std::size_t i = 0; i < values.size(); ++i) insert.Bind(static_cast<int>(i + 1), values[i]);
-        insert.Run();
+        InsertValues(insert, values);
         ++copied;
     }
     return copied;

@@ -1,6 +1,7 @@
 #pragma once
 // Recovery of a damaged database file: a fresh file with the same tables and indexes that holds
-// every row that can still be read, keeping row IDs and the auto-increment counters.
+// every row that can still be read, keeping row IDs and the auto-increment counters (a row whose
+// ID repeats another's, the mark of a damaged key, is kept under a new ID).
 #include <cstdint>
 #include <filesystem>
 

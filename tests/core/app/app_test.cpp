@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/home.h"
 #include "app/ini_file.h"
@@ -21,6 +23,7 @@
 #include "diagnostics/diagnostics_texts.h"
 #include "records/records_texts.h"
 #include "storage/storage_texts.h"
+#include "support/killed_child.h"
 #include "support/scripted_prompter.h"
 #include "tree/tree_texts.h"
 
@@ -196,6 +199,39 @@ TEST_F(AppTest, IniSaveFailureReportsFalseAndLeavesNoTemporaryFile) {
     blocked.WriteInt("S", "A", 1);
     EXPECT_FALSE(blocked.Save());
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "dir"), fs::directory_iterator()), 1);
+}
+
+TEST_F(AppTest, IniSaveKilledMidWriteLeavesWorkThatTheNextRunRemoves) {
+    const fs::path file = home_ / "Velmorix.ini";
+    WriteAll(file, "[Settings]\nActiveLanguage=1\n");
+    const auto others = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(home_))
+            if (e.path() != file) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto writing = [&] {
+        std::error_code ec;
+        for (fs::directory_iterator it(home_, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code sizeEc;
+            if (it->path() != file && fs::file_size(it->path(), sizeEc) >= (1u << 20) && !sizeEc) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(vmx::test::KilledWhen(writing, [&] {
+        IniFile ini(file);
+        ini.WriteString("Big", "Value", std::string(std::size_t{16} << 20, 'x'));
+        ini.Save();
+    })) << "the save finished before it could be killed";
+    ASSERT_EQ(others().size(), 1u);
+
+    // What is not a leftover of ours stays: a save in progress of a live run, another file.
+    const std::string live = "Velmorix.ini." + std::to_string(::getpid()) + "-0123456789AB.tmp";
+    WriteAll(home_ / live, "");
+    WriteAll(home_ / "Velmorix.ini.bak", "theirs");
+    EXPECT_EQ(IniFile(file).ReadInt("Settings", "ActiveLanguage", 0), 1);
+    EXPECT_EQ(others(), (std::vector<std::string>{live, "Velmorix.ini.bak"}));
 }
 
 // ---- settings

@@ -97,6 +97,23 @@ TEST_F(TablesTest, BalancingItemFormat) {
     EXPECT_EQ(std::get<std::string>(s.Get(0, "Mode")), "M/S^2");
 }
 
+TEST_F(TablesTest, BalancingCountsOfADamagedHeaderAreBounded) {
+    // 255 points and planes in a header of a few bytes: the rows stop at what an instrument records.
+    for (const bool extended : {false, true}) {
+        std::vector<std::uint8_t> h(74, 0);
+        test::Put<std::uint16_t>(h, 0, extended ? 0xFFE9 : 4);
+        h[2] = 255;
+        h[3] = 255;
+        RowBuilder b;
+        b.type = 7;
+        b.header = h;
+        b.data.assign(32, 0);
+        RecordTable t = MakeValueTable();
+        FillValueTable(t, b.Load(), false);
+        EXPECT_EQ(t.RowCount(), 8u * 14u) << extended;
+    }
+}
+
 TEST_F(TablesTest, FftRowsAndPhaseTable) {
     RowBuilder b;
     b.Byte(15, 3).Word(20, 100).Word(64, 100).Word(16, 5).Byte(3, 0x10);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -794,6 +795,47 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
     EXPECT_EQ(raw.One("PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(fs::exists(copy / "Velmorix.db.damaged"));
     EXPECT_EQ(Counts()["Location"], 400);
+}
+
+TEST_F(DatabaseTest, RepairKeepsARowWhoseKeyRepeatsAnother) {
+    // One flipped bit turns the key of the third plant (3) into the second's (2): the table reads
+    // out of order, and a copy by key would clash.
+    for (const char* name : {"A", "B", "C"}) Node(0, 0, name);
+    const std::int64_t page = RawDb(File()).Int("SELECT rootpage FROM sqlite_master WHERE name = 'Factory'");
+    ctx_.CloseAll();
+    {
+        std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
+        std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        const std::size_t pageSize = (bytes[16] << 8) | bytes[17];
+        const std::size_t base = static_cast<std::size_t>(page - 1) * pageSize;
+        ASSERT_EQ(bytes[base], 0x0D) << "a leaf page of rows";
+        const std::size_t cells = (bytes[base + 3] << 8) | bytes[base + 4];
+        bool flipped = false;
+        for (std::size_t i = 0; i < cells && !flipped; ++i) {
+            std::size_t cell = base + ((bytes[base + 8 + 2 * i] << 8) | bytes[base + 9 + 2 * i]);
+            while (bytes[cell] & 0x80) ++cell;  // the payload size
+            if (bytes[cell + 1] != 3) continue;
+            f.seekp(static_cast<std::streamoff>(cell + 1));
+            f.put('\x02');
+            flipped = true;
+        }
+        ASSERT_TRUE(flipped);
+    }
+    ScriptedPrompter yes(vmx::app::Button::No);
+    yes.answers["strDbAskRepair"] = vmx::app::Button::Yes;
+    ctx_.OpenAllTables(yes);
+    EXPECT_EQ(yes.keys, std::vector<std::string>{"strDbAskRepair"});
+    ASSERT_TRUE(ctx_.AllTablesOpen());
+    std::set<std::int64_t> ids;
+    std::vector<std::string> names;
+    for (const auto& row : SelectWhere(ctx_, "Factory", {})) {
+        ids.insert(std::get<std::int64_t>(*FindValue(row, "ID")));
+        names.push_back(std::get<std::string>(*FindValue(row, "NAME")));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(RawDb(File()).One("PRAGMA integrity_check"), "ok");
 }
 
 TEST(SqliteDb, ErrorsCarryTheEngineCodes) {

@@ -32,6 +32,7 @@
 #include "storage/session.h"
 #include "storage/sqlite_db.h"
 #include "storage/upgrade.h"
+#include "support/killed_child.h"
 #include "support/scripted_prompter.h"
 
 namespace {
@@ -784,6 +785,35 @@ TEST_F(VersionsTest, CopyDatabaseToAnotherFolder) {
     prompter.folder = [&](const std::string&, const fs::path&) { return std::optional<fs::path>(source); };
     EXPECT_THROW(CopyDatabaseTo(main, root_ / "start", prompter), vmx::Error);
     EXPECT_EQ(CountWhere(main, "Factory", {}), 1);
+}
+
+TEST_F(VersionsTest, KilledBackupLeavesNothingThatLooksLikeABackup) {
+    // Big enough that the copy takes many writes.
+    const fs::path source = MakeDatabase("src", VersionFiles("3.6"), "3.6");
+    Exec(source, "INSERT INTO Factory (NAME) VALUES ('Plant')");
+    Exec(source, "CREATE TABLE Filler (B BLOB)");
+    Exec(source, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2048) "
+                 "INSERT INTO Filler SELECT randomblob(16384) FROM n");
+    const fs::path backup = root_ / "backup";
+    const auto writing = [&] {
+        std::error_code ec;
+        for (fs::directory_iterator it(backup, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code sizeEc;
+            if (fs::file_size(it->path(), sizeEc) >= (4u << 20) && !sizeEc) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(vmx::test::KilledWhen(writing, [&] { CopyVersionFiles(source, backup, "caption", "3.6"); }))
+        << "the copy finished before it could be killed";
+    const std::vector<std::string> left = Names(backup);
+    ASSERT_FALSE(left.empty());
+    for (const auto& name : left) EXPECT_EQ(name.rfind(std::string(kDatabaseFileName) + ".part", 0), 0u) << name;
+
+    // The next backup replaces the work file and completes.
+    CopyVersionFiles(source, backup, "caption", "3.6");
+    EXPECT_EQ(Names(backup), std::vector<std::string>{kDatabaseFileName});
+    EXPECT_EQ(Query(backup, "SELECT NAME FROM Factory"), "Plant");
+    EXPECT_EQ(Query(backup, "SELECT count(*) FROM Filler"), "2048");
 }
 
 // ---------------------------------------------------------------------------------------------
