@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/texts.h"
 #include "core/device/placing_fixture.h"
 #include "device/device_contents.h"
 #include "device/file_loader.h"
@@ -201,6 +202,28 @@ TEST_F(FilePlacing, CollisionsFollowTheChoiceAndItsAllForm) {
     EXPECT_TRUE(vmx::storage::FindNodeByName(db.ctx, 4, "0314_101700 - Tachometer", false) == tachoId);
 }
 
+TEST_F(FilePlacing, PlacedAgainAfterALanguageSwitchTheMeasurementsAreKnown) {
+    const fs::path drive = dir_ / "drive";
+    fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
+    const FileList list = Load(drive);
+    PlacingDb db(dir_ / "db");
+    {
+        ScriptedPrompter prompter;
+        PlaceFiles(db.ctx, list, {}, drive, prompter);
+    }
+    const std::string once = db.Dump();
+    auto& texts = vmx::app::TextTable::Instance();
+    texts.SetLanguage(vmx::app::Language::Russian);
+    ScriptedPrompter skip;
+    skip.choices = {CollisionChoice::SkipAll};
+    const PlacingResult again = PlaceFiles(db.ctx, list, {}, drive, skip);
+    texts.SetLanguage(vmx::app::Language::English);
+    EXPECT_EQ(skip.collisions.size(), 1u);
+    EXPECT_EQ(again.measurementsAdded, 0);
+    EXPECT_EQ(again.measurementsSkipped, 8);
+    EXPECT_EQ(db.Dump(), once);
+}
+
 TEST_F(FilePlacing, CancelLeavesTheDatabaseAsItWas) {
     const fs::path drive = dir_ / "drive";
     fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
@@ -235,23 +258,39 @@ TEST_F(FilePlacing, CancelLeavesTheDatabaseAsItWas) {
 }
 
 TEST_F(FilePlacing, RouteFilesBecomeTemplates) {
-    const fs::path drive = dir_ / "drive";
-    fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
-    PlacingDb db(dir_ / "db");
-    ScriptedPrompter prompter;
-    const PlacingResult r = PlaceFiles(db.ctx, Load(drive, true), Selected({"Plant", "Shop", "Route"}), drive, prompter);
-    EXPECT_EQ(r.measurementsAdded, 1);
-    // A route read sees no folder description: the route file's folder names the point, the
-    // selected route's ancestors the plant and workshop, and the route gets a name of its own.
-    const std::string plant = db.Plant();
-    EXPECT_EQ(plant.substr(0, plant.find("        ")), "Plant\n  Shop\n    Untitled route1\n      PLANT1\n");
-    const auto rows = db.Measurements();
-    ASSERT_EQ(rows.size(), 1u);
-    const std::string& name = rows[0].name;
-    EXPECT_EQ(name.rfind("Template_10000", 0), 0u) << name;
-    EXPECT_TRUE(rows[0].isTemplate);
-    EXPECT_FALSE(rows[0].creationDate.has_value());
-    EXPECT_EQ(rows[0].data.size(), 65u);
+    // An entry naming its whole point (in the instrument's code page) is placed there, whatever
+    // folder the route file was found in; a shorter one leaves the levels to the folders and the
+    // selection: the route file's folder names the point, the selected route's ancestors the plant
+    // and workshop, and the route gets a name of its own.
+    struct Case {
+        const char* pointPath;
+        const char* plant;
+    };
+    const Case cases[] = {
+        {"Завод/Цех 2/Route 1/Pump 1", "Завод\n  Цех 2\n    Route 1\n      Pump 1\n"},
+        {"Pump 1", "Plant\n  Shop\n    Untitled route1\n      bin\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointPath);
+        const fs::path drive = dir_ / "drive";
+        fs::remove_all(drive);
+        fx::WriteFile(drive / "bin" / kRouteFileName,
+                      BuildRouteFile(1, {fx::SpectrumRouteEntry(1, c.pointPath, "T1", fx::SpectrumTask{})}));
+        PlacingDb db(dir_ / ("db" + std::to_string(&c - cases)));
+        ScriptedPrompter prompter;
+        const PlacingResult r =
+            PlaceFiles(db.ctx, Load(drive, true), Selected({"Plant", "Shop", "Route"}), drive, prompter);
+        EXPECT_EQ(r.measurementsAdded, 1);
+        const std::string plant = db.Plant();
+        EXPECT_EQ(plant.substr(0, plant.find("        ")), c.plant);
+        const auto rows = db.Measurements();
+        ASSERT_EQ(rows.size(), 1u);
+        const std::string& name = rows[0].name;
+        EXPECT_EQ(name.rfind("Template_10000", 0), 0u) << name;
+        EXPECT_TRUE(rows[0].isTemplate);
+        EXPECT_FALSE(rows[0].creationDate.has_value());
+        EXPECT_EQ(rows[0].data.size(), 65u);
+    }
 }
 
 TEST_F(FilePlacing, UnreadableAndEmptyFilesAreSkipped) {

@@ -265,10 +265,10 @@ private slots:
 
         QVERIFY(pages.SetAttributeValue(1, "Centrifugal pump"));
         QCOMPARE(storage::ReadAttributes(ctx_, workshop_, 1)[1].Value, std::string("Centrifugal pump"));
-        // A value longer than the list can hold is cut where it still fits, whole characters only.
+        // A value longer than the list can hold is limited as it is typed, to whole characters.
         QVERIFY(pages.SetAttributeValue(1, QString(300, QChar(0x44F))));
         const std::string cut = storage::ReadAttributes(ctx_, workshop_, 1)[1].Value;
-        QCOMPARE(QString::fromStdString(cut), QString(125, QChar(0x44F)));
+        QCOMPARE(QString::fromStdString(cut), QString(250, QChar(0x44F)));
         QCOMPARE(pages.Attributes()[1].Value, cut);
 
         QVERIFY(pages.DeleteAttribute(0));
