@@ -248,7 +248,8 @@ PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const Plac
             // Names carry the kind in the language of their day: the same measurement placed
             // again after a language switch is found by what it is.
             auto existing = rows.FindChild(4, point.id, m.Name);
-            if (!existing && !m.IsTemplate) existing = rows.FindSameMeasurement(point.id, m.Type, m.CreationDate, m.Data);
+            if (!existing && !m.IsTemplate)
+                existing = rows.FindSameMeasurement(point.id, m.Type, m.CreationDate, m.Header, m.Data);
             app::CollisionChoice choice = app::CollisionChoice::Create;
             if (existing) {
                 choice = collisions.Decide(app::TrF("strPlaceMeasurementExists", {point.path, m.Name}));

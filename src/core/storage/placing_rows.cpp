@@ -80,11 +80,14 @@ std::string PlacingRows::AutoName(int level) {
 }
 
 std::optional<std::int64_t> PlacingRows::FindSameMeasurement(std::int64_t pointId, int kind, double creationDate,
+                                                             std::span<const std::uint8_t> header,
                                                              std::span<const std::uint8_t> data) {
-    Statement st(ctx_.Db(),
-                 "SELECT ID FROM Measurements WHERE PID = ? AND TYPE = ? AND CREATION_DATE = ? AND DATA = ? "
-                 "ORDER BY ID LIMIT 1");
-    st.BindInt(1, pointId).BindInt(2, kind).BindDouble(3, creationDate).BindBlob(4, data);
+    // Empty data are stored as null: a reading keeps its value in the header.
+    Statement st(ctx_.Db(), data.empty() ? "SELECT ID FROM Measurements WHERE PID = ? AND TYPE = ? AND "
+                                           "CREATION_DATE = ? AND DATA IS NULL AND HEADER = ? ORDER BY ID LIMIT 1"
+                                         : "SELECT ID FROM Measurements WHERE PID = ? AND TYPE = ? AND "
+                                           "CREATION_DATE = ? AND DATA = ? ORDER BY ID LIMIT 1");
+    st.BindInt(1, pointId).BindInt(2, kind).BindDouble(3, creationDate).BindBlob(4, data.empty() ? header : data);
     if (!st.Step()) return std::nullopt;
     return st.GetInt(0);
 }

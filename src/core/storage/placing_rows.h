@@ -34,8 +34,10 @@ public:
     std::string AutoName(int level);
 
     // The first measurement of the point (ID order) of that kind, taken at that time, with those
-    // data: the same measurement whatever language its name was given in.
+    // data (without data: that header): the same measurement whatever language its name was
+    // given in.
     std::optional<std::int64_t> FindSameMeasurement(std::int64_t pointId, int kind, double creationDate,
+                                                    std::span<const std::uint8_t> header,
                                                     std::span<const std::uint8_t> data);
 
     std::int64_t AddMeasurement(const MeasurementRow& m);

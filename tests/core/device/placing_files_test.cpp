@@ -10,6 +10,7 @@
 #include "device/file_placing.h"
 #include "device/folder_description.h"
 #include "device/folder_scan.h"
+#include "device/route_files.h"
 #include "fixtures/instrument_fixtures.h"
 #include "storage/measurement_store.h"
 

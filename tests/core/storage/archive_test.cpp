@@ -569,7 +569,9 @@ TEST_F(ArchiveTest, AFileFailingPartWayLeavesNoTraceInTheArchive) {
         archive(root_ / "good.z", {root_ / "in" / "a.dat", root_ / "in" / "c.dat"});
         const std::string bytes = ReadFile(root_ / "x.z");
         EXPECT_TRUE(bytes == ReadFile(root_ / "good.z"));
-        if (level == 0) EXPECT_TRUE(bytes == (RawArchive{{Stored("a.dat", a), Stored("c.dat", c)}}.Build()));
+        if (level == 0) {
+            EXPECT_TRUE(bytes == (RawArchive{{Stored("a.dat", a), Stored("c.dat", c)}}.Build()));
+        }
         Archive r;
         r.OpenArchive(root_ / "x.z");
         r.ExtractAll(root_ / ("out" + std::to_string(level)));
