@@ -177,15 +177,23 @@ TEST_F(FilePlacing, CollisionsFollowTheChoiceAndItsAllForm) {
     }
     const std::string once = db.Dump();
 
-    // "Skip all" is asked once and leaves everything as it was.
-    ScriptedPrompter skip;
-    skip.choices = {CollisionChoice::SkipAll};
-    const PlacingResult skipped = PlaceFiles(db.ctx, list, {}, drive, skip);
-    ASSERT_EQ(skip.collisions.size(), 1u);
-    EXPECT_EQ(skip.collisions[0].rfind("In point Northern plant\\Pump station\\", 0), 0u) << skip.collisions[0];
-    EXPECT_NE(skip.collisions[0].find(" is already exists.\r\nWhat you want to do?"), std::string::npos);
-    EXPECT_EQ(skipped.measurementsSkipped, 8);
-    EXPECT_EQ(db.Dump(), once);
+    // "Skip all" is asked once and leaves everything as it was, also when the names come out in
+    // the other language this time (the measurements are known by what they are).
+    for (auto language : {vmx::app::Language::English, vmx::app::Language::Russian}) {
+        vmx::app::TextTable::Instance().SetLanguage(language);
+        ScriptedPrompter skip;
+        skip.choices = {CollisionChoice::SkipAll};
+        const PlacingResult skipped = PlaceFiles(db.ctx, list, {}, drive, skip);
+        vmx::app::TextTable::Instance().SetLanguage(vmx::app::Language::English);
+        ASSERT_EQ(skip.collisions.size(), 1u);
+        if (language == vmx::app::Language::English) {
+            EXPECT_EQ(skip.collisions[0].rfind("In point Northern plant\\Pump station\\", 0), 0u) << skip.collisions[0];
+            EXPECT_NE(skip.collisions[0].find(" is already exists.\r\nWhat you want to do?"), std::string::npos);
+        }
+        EXPECT_EQ(skipped.measurementsSkipped, 8);
+        EXPECT_EQ(skipped.measurementsAdded, 0);
+        EXPECT_EQ(db.Dump(), once);
+    }
 
     // Create doubles one measurement; Skip leaves the next; "Replace all" rewrites the rest in
     // place, dropping what hung on the old rows.
@@ -201,28 +209,6 @@ TEST_F(FilePlacing, CollisionsFollowTheChoiceAndItsAllForm) {
     EXPECT_EQ(db.Count("SELECT COUNT(*) FROM Measurements"), 9);
     EXPECT_EQ(db.Count("SELECT COUNT(*) FROM Alarms"), 0);
     EXPECT_TRUE(vmx::storage::FindNodeByName(db.ctx, 4, "0314_101700 - Tachometer", false) == tachoId);
-}
-
-TEST_F(FilePlacing, PlacedAgainAfterALanguageSwitchTheMeasurementsAreKnown) {
-    const fs::path drive = dir_ / "drive";
-    fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
-    const FileList list = Load(drive);
-    PlacingDb db(dir_ / "db");
-    {
-        ScriptedPrompter prompter;
-        PlaceFiles(db.ctx, list, {}, drive, prompter);
-    }
-    const std::string once = db.Dump();
-    auto& texts = vmx::app::TextTable::Instance();
-    texts.SetLanguage(vmx::app::Language::Russian);
-    ScriptedPrompter skip;
-    skip.choices = {CollisionChoice::SkipAll};
-    const PlacingResult again = PlaceFiles(db.ctx, list, {}, drive, skip);
-    texts.SetLanguage(vmx::app::Language::English);
-    EXPECT_EQ(skip.collisions.size(), 1u);
-    EXPECT_EQ(again.measurementsAdded, 0);
-    EXPECT_EQ(again.measurementsSkipped, 8);
-    EXPECT_EQ(db.Dump(), once);
 }
 
 TEST_F(FilePlacing, CancelLeavesTheDatabaseAsItWas) {
