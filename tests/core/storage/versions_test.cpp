@@ -482,6 +482,7 @@ protected:
 TEST_F(UpgradeTest, From351KeepsRowsAndFillsEmptyNames) {
     const fs::path folder = MakeOld("Data", "3.51");
     Touch(folder / "filters", "tree filter");
+    Exec(folder, "UPDATE Routes SET NAME = CAST(X'CCE0F0F8F0F3F2' AS TEXT) WHERE ID = 4");  // single-byte text
     ASSERT_TRUE(NeedsUpgrade(folder, kMainContext));
 
     ScriptedPrompter prompter = NoBackup();
@@ -505,6 +506,7 @@ TEST_F(UpgradeTest, From351KeepsRowsAndFillsEmptyNames) {
 
     EXPECT_EQ(Query(folder, "SELECT ID || NAME || REMARK FROM Factory"), "7Plantremark");
     EXPECT_EQ(Query(folder, "SELECT PID || NAME FROM Workshop WHERE ID = 3"), "7Shop");
+    EXPECT_EQ(Query(folder, "SELECT NAME FROM Routes WHERE ID = 4"), "Маршрут");  // always UTF-8 now
     EXPECT_EQ(Query(folder, "SELECT TACHO FROM Location WHERE ID = 5"), "1480.5");
     EXPECT_EQ(Query(folder, "SELECT Name FROM Measurements WHERE ID = 10"), "Given name");
     EXPECT_EQ(Query(folder, "SELECT Name FROM Measurements WHERE ID = 11"), Name(kDate2, 11));
