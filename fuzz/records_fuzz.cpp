@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/error.h"
 #include "fuzz_inputs.h"
 #include "records/attributes.h"
 #include "records/decoding.h"
@@ -42,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MeasurementName(kind, row.header, "prefix");
     TNodeData copy = rec;
     ConvertForStorage(copy, "080101000", flags & fz::kRowNoiseReduction);
-    WriteAttributes(ReadAttributes(row.data));
+    try {
+        WriteAttributes(ReadAttributes(row.data));
+    } catch (const vmx::Error&) {
+        // Text the Windows code page cannot hold is refused, never anything else.
+    }
     return 0;
 }
