@@ -232,13 +232,9 @@ def main():
     with open(os.path.join(damaged, "Velmorix.db"), "r+b") as f:
         f.seek((root - 1) * page_size)
         f.write(b"\xff" * page_size)
-    # Closed cleanly, info checks as an open does, without reading every page; the full check
-    # finds the damage, and so does info once the last session did not close the database.
-    check(run_json("db", "info", damaged).get("state") == "healthy", "info reads only what an open reads")
+    check(run_json("db", "info", damaged).get("state") == "corrupted", "damaged index is corrupted")
     p = run("db", "check", damaged, ok=False)
     check("Workshop" in p.stderr, "check names the damaged table: %s" % p.stderr)
-    sql(damaged, "PRAGMA user_version = 1;")
-    check(run_json("db", "info", damaged).get("state") == "corrupted", "damaged index after an unclean close")
 
     # Created in Russian: the catalogue texts differ.
     ru = os.path.join(WORK, "ru")

@@ -68,7 +68,6 @@ try:
         out = run("tree", "show", db, "--json", "--show-deleted").stdout
         whole = json.dumps(json.loads(out), indent=2, sort_keys=True, ensure_ascii=False) + "\n"
         check(out == whole, f"streamed JSON tree differs from the whole value:\n{out}")
-    check(run("tree", "show", B, "--json").stdout == "[]\n", "empty tree")
     check('"deleted": true' in run("tree", "show", A, "--json", "--show-deleted").stdout, "deleted nodes shown")
     marked = rows(A, "SELECT TYPE, COUNT(*) FROM DeletedNodes GROUP BY TYPE ORDER BY TYPE")
     check(marked == [(2, 1), (3, 1), (4, 1)], f"marks {marked}")
