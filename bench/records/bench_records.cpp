@@ -96,6 +96,21 @@ BENCHMARK(BM_OpenConvertedFft6400Fresh)->Unit(benchmark::kMicrosecond);
 void BM_OpenTimeSignal16384Fresh(benchmark::State& state) { OpenFresh(state, DataKindSignal, 16384); }
 BENCHMARK(BM_OpenTimeSignal16384Fresh)->Unit(benchmark::kMicrosecond);
 
+// The floor of an open: the stored values copied into the four arrays of a record, nothing
+// derived. Measured beside the opens, it shows how busy the machine is at that moment.
+void BM_FloorCopyIntoFourArrays(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<double> stored(n, 0.5);
+    std::vector<double> x(n), a(n), v(n), s(n);
+    for (auto _ : state) {
+        for (auto* to : {&x, &a, &v, &s}) std::memcpy(to->data(), stored.data(), n * sizeof(double));
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(s.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloorCopyIntoFourArrays)->Arg(6400)->Arg(16384)->Unit(benchmark::kMicrosecond);
+
 void BM_AverageFft1000x3200(benchmark::State& state) {
     const StoredRow row(DataKindFft, 3200);
     std::vector<TNodeData> records(1000, row.Open());
