@@ -435,6 +435,11 @@ void TdmData::RebuildFile() {
     std::filesystem::copy_file(file, damagedCopy, std::filesystem::copy_options::overwrite_existing, ec);
     std::filesystem::rename(fresh, file);
     Connect();
+    if (inUseMarked_) {
+        // The fresh file carries no mark yet.
+        inUseMarked_ = false;
+        SetInUseMark(true);
+    }
 }
 
 void TdmData::OpenAllTables(app::Prompter& prompter) {
