@@ -105,7 +105,8 @@ public:
 
     // ---- Databases
     // Starts the session; `settingsRead` runs once the settings are read (the language is set
-    // there). Loads the trees, or announces mainDatabaseUnusable.
+    // there). Offers the upgrade of older databases, then loads the trees, or announces
+    // mainDatabaseUnusable.
     void Start(const std::function<void()>& settingsRead);
     void ApplyDatabaseSettings();
     void LoadTreesAfterApply(const vmx::storage::DatabaseSettingsResult& result);
@@ -162,6 +163,9 @@ private:
     void SetShownPath(const QString& path);
     void FollowSelection();
     void ReportDamage(Slot slot, const std::filesystem::path& file, const std::vector<vmx::storage::TableDamage>& damage);
+    // Databases that applying the settings found older than the current version are offered for
+    // the upgrade (with its backup question); `result` becomes what the settings give afterwards.
+    void OfferUpgrades(vmx::storage::DatabaseSettingsResult& result);
 
     vmx::storage::DatabaseSession& session_;
     std::unique_ptr<vmx::app::Prompter> prompter_;
