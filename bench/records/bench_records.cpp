@@ -1,12 +1,11 @@
 // Opening a record is load + decode with every derived value; averaging runs over whole
 // selections of spectra. Targets on the reference machine: a 6400-line converted FFT under
 // 20 us, a 16384-sample time signal under 40 us, 1000 spectra of 3200 lines under 50 ms.
+// The heap is left as the program has it.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "records/decoding.h"
@@ -49,32 +48,68 @@ struct StoredRow {
         r.data.assign(data.begin(), data.end());
         return r;
     }
+    // As the pages open a measurement: into the record they keep, after the row is read.
+    static void OpenInto(const MeasurementRow& row, TNodeData& rec) {
+        Release(rec);
+        rec.Level = 4;
+        LoadMeasurement(row, rec);
+        DecodeRecord(rec, false);
+    }
     TNodeData Open() const {
         TNodeData rec;
-        rec.Level = 4;
-        LoadMeasurement(Row(), rec);
-        DecodeRecord(rec, false);
+        OpenInto(Row(), rec);
         return rec;
     }
 };
 
-void BM_OpenConvertedFft6400(benchmark::State& state) {
-    const StoredRow row(DataKindFft, 6400);
+// Record after record into the same record, as the window shows them.
+void OpenRepeatedly(benchmark::State& state, int kind, int n) {
+    const MeasurementRow row = StoredRow(kind, n).Row();
+    TNodeData rec;
     for (auto _ : state) {
-        TNodeData rec = row.Open();
+        StoredRow::OpenInto(row, rec);
         benchmark::DoNotOptimize(rec.RmsA);
-    }
-}
-BENCHMARK(BM_OpenConvertedFft6400)->Unit(benchmark::kMicrosecond);
-
-void BM_OpenTimeSignal16384(benchmark::State& state) {
-    const StoredRow row(DataKindSignal, 16384);
-    for (auto _ : state) {
-        TNodeData rec = row.Open();
         benchmark::DoNotOptimize(rec.PeakToPeak);
     }
 }
+
+// A record of its own each time: the first record a window opens.
+void OpenFresh(benchmark::State& state, int kind, int n) {
+    const MeasurementRow row = StoredRow(kind, n).Row();
+    for (auto _ : state) {
+        TNodeData rec;
+        StoredRow::OpenInto(row, rec);
+        benchmark::DoNotOptimize(rec.RmsA);
+        benchmark::DoNotOptimize(rec.PeakToPeak);
+    }
+}
+
+void BM_OpenConvertedFft6400(benchmark::State& state) { OpenRepeatedly(state, DataKindFft, 6400); }
+BENCHMARK(BM_OpenConvertedFft6400)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenTimeSignal16384(benchmark::State& state) { OpenRepeatedly(state, DataKindSignal, 16384); }
 BENCHMARK(BM_OpenTimeSignal16384)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenConvertedFft6400Fresh(benchmark::State& state) { OpenFresh(state, DataKindFft, 6400); }
+BENCHMARK(BM_OpenConvertedFft6400Fresh)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenTimeSignal16384Fresh(benchmark::State& state) { OpenFresh(state, DataKindSignal, 16384); }
+BENCHMARK(BM_OpenTimeSignal16384Fresh)->Unit(benchmark::kMicrosecond);
+
+// The floor of an open: the stored values copied into the four arrays of a record, nothing
+// derived. Measured beside the opens, it shows how busy the machine is at that moment.
+void BM_FloorCopyIntoFourArrays(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<double> stored(n, 0.5);
+    std::vector<double> x(n), a(n), v(n), s(n);
+    for (auto _ : state) {
+        for (auto* to : {&x, &a, &v, &s}) std::memcpy(to->data(), stored.data(), n * sizeof(double));
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(s.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloorCopyIntoFourArrays)->Arg(6400)->Arg(16384)->Unit(benchmark::kMicrosecond);
 
 void BM_AverageFft1000x3200(benchmark::State& state) {
     const StoredRow row(DataKindFft, 3200);
@@ -91,24 +126,4 @@ BENCHMARK(BM_AverageFft1000x3200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-// A running program's heap keeps the pages it has used; without this, glibc hands the freed
-// arrays back to the system after every iteration and the benchmark measures page faults
-// (very costly in sandboxed hosts) instead of decoding. --fresh-heap keeps glibc's defaults.
-int main(int argc, char** argv) {
-    bool freshHeap = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--fresh-heap") freshHeap = true;
-        else argv[kept++] = argv[i];
-    }
-    argc = kept;
-    if (!freshHeap) {
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-        mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 // bench_tree [POINTS] [MEASUREMENTS] [DATA_BYTES] [PURGE_MEASUREMENTS] [KEEP_FOLDER]
-// Builds a database in a temporary folder, then times LoadTree over it and marking and purging a
-// plant, printing wall times and the peak resident memory of the load. With KEEP_FOLDER the
+// Builds a database in a temporary folder, then times, from a cold page cache, reading the
+// measurement rows bare (the floor), opening and loading the tree after a clean and after an
+// unclean close, and the full check; then marking and purging a plant. Prints wall times and the
+// peak resident memory of the load. With KEEP_FOLDER the
 // database is built there once and reused by later runs (the purged plant is not kept).
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +20,8 @@
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "storage/versions.h"
+#include "storage/integrity.h"
+#include "support/cold_cache.h"
 #include "support/large_plant.h"
 #include "tree/tree_loader.h"
 
@@ -76,18 +80,53 @@ int main(int argc, char** argv) {
                     Seconds(start));
     }
 
-    start = Clock::now();
-    ctx.OpenAllTables(prompter);
-    std::printf("opening every table with checks: %.2f s\n", Seconds(start));
+    ctx.CloseAll();
+    const fs::path file = folder / storage::kDatabaseFileName;
 
+    // The floor: the rows the tree needs most of, read straight from a cold file.
     {
+        vmx::bench::EvictFromCache(file);
+        start = Clock::now();
+        storage::SqliteDb db(file, storage::OpenMode::ReadOnly);
+        storage::Statement st(db, "SELECT ID, PID, NAME FROM Measurements");
+        long rows = 0;
+        while (st.Step()) ++rows;
+        std::printf("floor, cold: select id,pid,name of %ld measurements: %.2f s\n", rows, Seconds(start));
+    }
+
+    // Closed cleanly, then after a session that did not close the database (every table checked).
+    for (const bool unclean : {false, true}) {
+        if (unclean) {
+            storage::SqliteDb db(file, storage::OpenMode::ReadWrite);
+            db.Exec("PRAGMA user_version = 1");
+        }
+        vmx::bench::EvictFromCache(file);
+        start = Clock::now();
+        ctx.OpenAllTables(prompter);
+        const double open = Seconds(start);
         const long before = PeakRssMb();
         tree::PlantTree t(tree::kMainTree, ctx);
         start = Clock::now();
         tree::LoadTree(t, prompter, progress);
-        std::printf("LoadTree: %zu nodes in %.2f s, peak resident %ld MB (before %ld MB)\n", t.NodeCount(),
-                    Seconds(start), PeakRssMb(), before);
+        const double load = Seconds(start);
+        std::printf("cold, %s: open %.2f s (%s), LoadTree %zu nodes %.2f s, together %.2f s, peak resident %ld MB "
+                    "(before %ld MB)\n",
+                    unclean ? "after an unclean close" : "closed cleanly", open,
+                    ctx.LastOpenCheckedFully() ? "full check" : "cheap check", t.NodeCount(), load, open + load,
+                    PeakRssMb(), before);
+        ctx.CloseAll();
     }
+
+    // The full check as the window runs it in the background.
+    {
+        vmx::bench::EvictFromCache(file);
+        start = Clock::now();
+        storage::SqliteDb db(file, storage::OpenMode::ReadOnly);
+        const auto names = storage::CurrentTableNames();
+        const auto damage = storage::CheckTables(db, names);
+        std::printf("full check, cold: %.2f s, %zu damaged tables\n", Seconds(start), damage ? damage->size() : 0);
+    }
+    ctx.OpenAllTables(prompter);
 
     const auto plant = vmx::bench::FillLargePlant(ctx, "Purged", std::max(1L, purgeMeasurements / 1000), purgeMeasurements, bytes);
     start = Clock::now();

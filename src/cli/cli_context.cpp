@@ -73,8 +73,64 @@ app::CollisionChoice CommandPrompter::ChooseAction(const std::string& message) {
     return *collision;
 }
 
+namespace {
+constexpr int kJsonIndent = 2;
+std::string Dump(const nlohmann::json& j) {
+    return j.dump(kJsonIndent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+}  // namespace
+
 void PrintJson(const nlohmann::json& j) {
-    std::cout << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::cout << Dump(j) << '\n';
+}
+
+void JsonWriter::Indent(std::size_t depth) {
+    for (std::size_t i = 0; i < depth * kJsonIndent; ++i) out_.put(' ');
+}
+
+void JsonWriter::StartValue() {
+    if (keyed_) {
+        keyed_ = false;
+        return;
+    }
+    if (counts_.empty()) return;
+    out_ << (counts_.back()++ == 0 ? "\n" : ",\n");
+    Indent(counts_.size());
+}
+
+void JsonWriter::Key(std::string_view key) {
+    StartValue();
+    out_ << Dump(nlohmann::json(std::string(key))) << ": ";
+    keyed_ = true;
+}
+
+void JsonWriter::Value(const nlohmann::json& value) {
+    const std::size_t depth = counts_.size();
+    StartValue();
+    const std::string text = Dump(value);
+    // Nested lines move in by the depth of the value; a newline inside a string is escaped.
+    for (char c : text) {
+        out_.put(c);
+        if (c == '\n') Indent(depth);
+    }
+    if (counts_.empty()) out_ << '\n';
+}
+
+void JsonWriter::Open(char bracket) {
+    StartValue();
+    out_.put(bracket);
+    counts_.push_back(0);
+}
+
+void JsonWriter::Close(char bracket) {
+    const bool empty = counts_.back() == 0;
+    counts_.pop_back();
+    if (!empty) {
+        out_.put('\n');
+        Indent(counts_.size());
+    }
+    out_.put(bracket);
+    if (counts_.empty()) out_ << '\n';
 }
 
 void RequireDatabase(const std::filesystem::path& folder) {

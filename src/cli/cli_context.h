@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -54,6 +56,32 @@ private:
 // Prints JSON on stdout. Stored text that is not UTF-8 is written with replacement characters:
 // output never fails on what is already in a database.
 void PrintJson(const nlohmann::json& j);
+// JSON written while it is produced, byte for byte as PrintJson prints the whole value, so that
+// output growing with the data never has to be held at once. Object keys must come in the
+// order PrintJson prints them (sorted). The closing newline follows the outermost value.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::ostream& out) : out_(out) {}
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    // The next member of the object being written.
+    void Key(std::string_view key);
+    // A whole value: an element of the array, or the member after Key.
+    void Value(const nlohmann::json& value);
+
+private:
+    void Open(char bracket);
+    void Close(char bracket);
+    void StartValue();
+    void Indent(std::size_t depth);
+
+    std::ostream& out_;
+    std::vector<int> counts_;  // elements written so far, per open container
+    bool keyed_ = false;        // a key was written and its value is next
+};
+
 // Throws vmx::Error saying why FOLDER is not a database these commands can open.
 void RequireDatabase(const std::filesystem::path& folder);
 // Text as it may be stored: refuses bytes that are not UTF-8 with the reason.

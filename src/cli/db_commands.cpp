@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "cli/cli_context.h"
 #include "storage/dm_data.h"
+#include "storage/integrity.h"
 #include "storage/sqlite_db.h"
 #include "storage/upgrade.h"
 #include "storage/versions.h"
@@ -92,8 +93,19 @@ std::optional<nlohmann::json> CheckTables(const fs::path& folder, const std::str
     return result;
 }
 
+// Whether the last session that opened the database closed it; a file that cannot be read was not.
+bool FolderClosedCleanly(const fs::path& folder) {
+    try {
+        SqliteDb db(folder / kDatabaseFileName, OpenMode::ReadOnly);
+        return storage::ClosedCleanly(db);
+    } catch (const vmx::Error&) {
+        return false;
+    }
+}
+
 // The folder described: version, state (none: no folder; empty: no database in it; corrupted:
-// a database that is incomplete, unreadable or fails the engine's check; healthy), whether it is
+// a database that is incomplete, unreadable, or, when its last session did not close it, fails
+// the engine's check; healthy), whether it is
 // complete and needs an upgrade, and the rows of each table.
 nlohmann::json Describe(const fs::path& folder) {
     nlohmann::json j;
@@ -124,6 +136,9 @@ nlohmann::json Describe(const fs::path& folder) {
         state = "empty";
     } else if (!complete) {
         state = "corrupted";
+    } else if (FolderClosedCleanly(folder)) {
+        // As the program opens it: the full check is `db check`'s.
+        state = "healthy";
     } else {
         bool sound = false;
         CheckTables(folder, version, sound);

@@ -2,6 +2,7 @@
 // memory images, as JSON.
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -297,10 +298,15 @@ void AddFilesCommands(CLI::App& app, CliContext& /*ctx*/, const Runner& run) {
             } else {
                 throw Error(app::TrF("devFilesUnreadable", {fa->path}));
             }
-            LoadFiles(list);
-            nlohmann::json out = nlohmann::json::array();
-            for (std::size_t i = 0; i < list.size(); ++i) out.push_back(EntryJson(list[i], i, fa->maxValues));
-            PrintJson(out);
+            // One file at a time: the output of a large folder is never held whole.
+            JsonWriter out(std::cout);
+            out.BeginArray();
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                FileList one{std::move(list[i])};
+                LoadFiles(one);
+                out.Value(EntryJson(one.front(), i, fa->maxValues));
+            }
+            out.EndArray();
         });
     });
 

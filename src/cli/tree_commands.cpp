@@ -46,7 +46,8 @@ struct OpenTree {
     }
 };
 
-nlohmann::json NodeJson(const TreeNode& n, bool withChildren) {
+// The node's own fields.
+nlohmann::json NodeJson(const TreeNode& n) {
     nlohmann::json j;
     j["name"] = n.text;
     j["level"] = n.level;
@@ -56,11 +57,29 @@ nlohmann::json NodeJson(const TreeNode& n, bool withChildren) {
     j["state"] = n.state < 0 ? nlohmann::json() : nlohmann::json(n.state);
     j["bold"] = n.bold;
     if (n.deleted) j["deleted"] = true;
-    if (withChildren) {
-        j["children"] = nlohmann::json::array();
-        for (const auto& c : n.children) j["children"].push_back(NodeJson(*c, true));
-    }
     return j;
+}
+
+// The node with its subtree, written node by node: a large tree is never held as JSON.
+void WriteNodeJson(JsonWriter& out, const TreeNode& n) {
+    out.BeginObject();
+    bool childrenWritten = false;
+    auto writeChildren = [&] {
+        out.Key("children");
+        out.BeginArray();
+        for (const auto& c : n.children) WriteNodeJson(out, *c);
+        out.EndArray();
+        childrenWritten = true;
+    };
+    // The members in the order a whole object prints them.
+    const nlohmann::json fields = NodeJson(n);
+    for (const auto& [key, value] : fields.items()) {
+        if (!childrenWritten && key > "children") writeChildren();
+        out.Key(key);
+        out.Value(value);
+    }
+    if (!childrenWritten) writeChildren();
+    out.EndObject();
 }
 
 void PrintText(const TreeNode& n, int depth) {
@@ -79,7 +98,7 @@ std::string GivenName(const std::string& name) {
 
 void PrintResult(const TreeNode* node) {
     if (node == nullptr) throw vmx::SilentCancel();
-    PrintJson(NodeJson(*node, false));
+    PrintJson(NodeJson(*node));
 }
 
 nlohmann::json RemarksJson(const std::vector<storage::Remark>& remarks) {
@@ -115,9 +134,10 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
         run([&ctx, args] {
             OpenTree t(args->db, kMainTree, ctx, args->showDeleted, *ctx.prompter);
             if (args->json) {
-                nlohmann::json roots = nlohmann::json::array();
-                for (const auto& r : t.tree.Roots()) roots.push_back(NodeJson(*r, true));
-                PrintJson(roots);
+                JsonWriter out(std::cout);
+                out.BeginArray();
+                for (const auto& r : t.tree.Roots()) WriteNodeJson(out, *r);
+                out.EndArray();
             } else {
                 for (const auto& r : t.tree.Roots()) PrintText(*r, 0);
             }

@@ -26,7 +26,10 @@ def out(*args):
 try:
     files = os.path.join(WORK, "files")
     subprocess.run([FIXTURES, "files", files], check=True, capture_output=True)
-    inspected = out("files", "inspect", files, "--json", "--max-values", "4")
+    text = run("files", "inspect", files, "--json", "--max-values", "4").stdout
+    inspected = json.loads(text)
+    # Written file by file; the bytes are those of the whole value printed at once.
+    check(text == json.dumps(inspected, indent=2, sort_keys=True, ensure_ascii=False) + "\n", "streamed JSON")
     by_name = {os.path.basename(e["Path"]): e for e in inspected}
 
     two = by_name["spectrum2.fft"]

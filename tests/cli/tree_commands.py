@@ -63,6 +63,12 @@ try:
     # what is still marked, with its dependent rows.
     copy = f"{plant}/Цех №1/Route a\\/b1"
     run("node", "delete", A, copy)
+    # The JSON tree is written node by node; its bytes are those of the whole value printed at once.
+    for db in (A, B):
+        out = run("tree", "show", db, "--json", "--show-deleted").stdout
+        whole = json.dumps(json.loads(out), indent=2, sort_keys=True, ensure_ascii=False) + "\n"
+        check(out == whole, f"streamed JSON tree differs from the whole value:\n{out}")
+    check('"deleted": true' in run("tree", "show", A, "--json", "--show-deleted").stdout, "deleted nodes shown")
     marked = rows(A, "SELECT TYPE, COUNT(*) FROM DeletedNodes GROUP BY TYPE ORDER BY TYPE")
     check(marked == [(2, 1), (3, 1), (4, 1)], f"marks {marked}")
     run("node", "restore", A, "#2:2")

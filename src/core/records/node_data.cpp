@@ -77,7 +77,23 @@ void LoadAlignment(TNodeData& rec, std::span<const std::uint8_t> data) {
 
 }  // namespace
 
-void Release(TNodeData& rec) { rec = TNodeData{}; }
+void Release(TNodeData& rec) {
+    // The arrays keep their memory, emptied: the next record opened into `rec` fills them without
+    // asking the heap, and through it the system, for the same pages again.
+    TNodeData cleared;
+    auto keep = []<typename T>(std::vector<T>& from, std::vector<T>& to) {
+        from.clear();
+        to.swap(from);
+    };
+    keep(rec.Values, cleared.Values);
+    keep(rec.AlignHeader, cleared.AlignHeader);
+    keep(rec.X, cleared.X);
+    keep(rec.OctaveValues, cleared.OctaveValues);
+    keep(rec.A, cleared.A);
+    keep(rec.V, cleared.V);
+    keep(rec.S, cleared.S);
+    rec = std::move(cleared);
+}
 
 int DisplayedLines(int n) { return static_cast<int>(base::RoundHalfEven(n / 100.0) * 100); }
 

@@ -76,7 +76,8 @@ struct TNodeData {
     SignalHeader Signal() const { return SignalHeader(Header); }
 };
 
-// Frees every buffer and clears every field.
+// Clears every field; the value arrays stay allocated, empty, for the next record opened into
+// `rec`.
 void Release(TNodeData& rec);
 
 // An empty measurement of a kind with n points and a quantity: X and OctaveValues for 1/3-octave

@@ -226,8 +226,38 @@ void TdmData::SetFolder(const std::filesystem::path& folder) {
 }
 
 void TdmData::CloseAll() {
+    SetInUseMark(false);
     openTables_.clear();
     db_.Close();
+}
+
+// A Config row that cannot be read counts as not closed cleanly too: the full check says why.
+bool TdmData::ClosedCleanly() {
+    try {
+        if (!storage::ClosedCleanly(Db())) return false;
+        Statement config(db_, "SELECT db_ver FROM Config WHERE device_id = '0'");
+        return config.Step() && !config.GetText(0).empty();
+    } catch (const vmx::Error&) {
+        return false;
+    }
+}
+
+void TdmData::SetInUseMark(bool inUse) noexcept {
+    if (inUse == inUseMarked_) return;
+    try {
+        if (!db_.IsOpen() || db_.InTransaction()) return;
+        MarkInUse(db_, inUse);
+        inUseMarked_ = inUse;
+    } catch (const std::exception& e) {
+        // Without the mark the next open checks cheaply; the background check still runs.
+        app::Log(std::string("Database in-use mark not written: ") + e.what());
+        if (!inUse) inUseMarked_ = false;
+    }
+}
+
+std::vector<TableDamage> TdmData::CheckAllTables() {
+    const auto names = CurrentTableNames();
+    return CheckTables(Db(), names).value_or(std::vector<TableDamage>{});
 }
 
 void TdmData::ReopenAll() {
@@ -405,6 +435,11 @@ void TdmData::RebuildFile() {
     std::filesystem::copy_file(file, damagedCopy, std::filesystem::copy_options::overwrite_existing, ec);
     std::filesystem::rename(fresh, file);
     Connect();
+    if (inUseMarked_) {
+        // The fresh file carries no mark yet.
+        inUseMarked_ = false;
+        SetInUseMark(true);
+    }
 }
 
 void TdmData::OpenAllTables(app::Prompter& prompter) {
@@ -414,24 +449,40 @@ void TdmData::OpenAllTables(app::Prompter& prompter) {
         // Reported per table below, where a repair can be offered.
     }
     readOnly_ = false;
+    // The journal makes a crash of this program harmless to the file, so a full check, which
+    // reads the whole file, is left to the background unless the last session did not close
+    // the database. Connecting and the table lookups below read the header and the schema.
+    const bool full = !db_.IsOpen() || !ClosedCleanly();
+    lastOpenFull_ = full;
     for (auto name : CurrentTableNames()) {
-        int result = OpenTableChecked(name, true, false, false);
-        int attempts = 0;
-        while (result != 0) {
-            const std::string text = app::TrF("strDbOpenTableError", {std::string(name), lastOpenError_}) +
-                                     "\r\n" + app::Tr("strDbAskRepair");
-            if (prompter.Ask(
-                    {app::MessageKind::Error, "strDbAskRepair", text, {app::Button::Yes, app::Button::No}}) !=
-                app::Button::Yes) {
-                throw vmx::SilentCancel();
-            }
-            if (++attempts > kMaxRepairAttempts)
-                throw vmx::Error(app::TrF("strDbOpenTableError", {std::string(name), lastOpenError_}));
-            result = OpenTableChecked(name, false, true, true);
-        }
+        if (OpenTableChecked(name, full, false, false) != 0) RepairAsked(name, prompter);
         if (db_.IsOpen()) {
             readOnly_ = readOnly_ || !FileWritable(DatabaseFile(), folder_) || db_.IsReadOnly();
         }
+    }
+    if (!readOnly_ && AllTablesOpen()) SetInUseMark(true);
+}
+
+// Asks whether to repair the table (lastOpenError_ says why) and repairs it, until it opens or
+// the answer is No (vmx::SilentCancel).
+void TdmData::RepairAsked(std::string_view name, app::Prompter& prompter) {
+    for (int attempts = 0;; ++attempts) {
+        const std::string text = app::TrF("strDbOpenTableError", {std::string(name), lastOpenError_}) + "\r\n" +
+                                 app::Tr("strDbAskRepair");
+        if (prompter.Ask({app::MessageKind::Error, "strDbAskRepair", text, {app::Button::Yes, app::Button::No}}) !=
+            app::Button::Yes) {
+            throw vmx::SilentCancel();
+        }
+        if (attempts >= kMaxRepairAttempts)
+            throw vmx::Error(app::TrF("strDbOpenTableError", {std::string(name), lastOpenError_}));
+        if (OpenTableChecked(name, false, true, true) == 0) return;
+    }
+}
+
+void TdmData::OfferRepair(const std::vector<TableDamage>& damage, app::Prompter& prompter) {
+    for (const TableDamage& d : damage) {
+        lastOpenError_ = d.report;
+        RepairAsked(d.table, prompter);
     }
 }
 

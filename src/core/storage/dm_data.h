@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/integrity.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
 
@@ -71,7 +72,8 @@ public:
     // reconnects to the file in the new folder when it exists. Tables stay closed until opened.
     void SetFolder(const std::filesystem::path& folder);
 
-    // Closes every table and the connection.
+    // Closes every table and the connection; a database this context marked as in use is
+    // marked closed cleanly.
     void CloseAll();
     // Connects and opens every table that exists with its fields (no checks).
     void ReopenAll();
@@ -89,8 +91,19 @@ public:
     // The engine's message of the last failed open.
     const std::string& LastOpenError() const { return lastOpenError_; }
     // Opens every table of the context, asking through `prompter` whether to repair a table that
-    // will not open; No throws vmx::SilentCancel.
+    // will not open; No throws vmx::SilentCancel. The tables are checked in full only when the
+    // last session that opened the database did not close it (see ClosedCleanly); otherwise the
+    // open checks the header, the schema and the Config row, and CheckAllTables finds damage
+    // that came from outside.
     void OpenAllTables(app::Prompter& prompter);
+    // Whether the last OpenAllTables checked every table in full.
+    bool LastOpenCheckedFully() const { return lastOpenFull_; }
+    // The engine's full check of every table of the context: the damaged tables with the
+    // engine's report, none when sound. Throws DbError when the check cannot run.
+    std::vector<TableDamage> CheckAllTables();
+    // The repair question of the open for each damaged table (the engine's report shown), and
+    // the repair when the answer is Yes; No throws vmx::SilentCancel and leaves the rest as is.
+    void OfferRepair(const std::vector<TableDamage>& damage, app::Prompter& prompter);
     // True when the database file (or its folder) cannot be written.
     bool ReadOnly() const { return readOnly_; }
 
@@ -160,6 +173,9 @@ private:
     bool RepairTable(const TableDef& table, bool forceIndexRebuild);
     bool TableLooksOpen(const TableDef& table);
     void RebuildFile();
+    bool ClosedCleanly();
+    void RepairAsked(std::string_view table, app::Prompter& prompter);
+    void SetInUseMark(bool inUse) noexcept;
 
     std::string sessionName_;
     std::string alias_;
@@ -167,6 +183,8 @@ private:
     SqliteDb db_;
     std::set<std::string, std::less<>> openTables_;
     bool readOnly_ = false;
+    bool inUseMarked_ = false;
+    bool lastOpenFull_ = false;
     std::string lastOpenError_;
     InfoLevelDefaults infoDefaults_;
     std::array<std::vector<std::int64_t>, kLevelCount> levelFilters_;  // sorted, unique

@@ -7,12 +7,22 @@
 
 #include "app/log.h"
 #include "app/texts.h"
+#include "storage/integrity.h"
 
 namespace vmx::storage {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 1500;  // 15 retries of 100 ms
+constexpr int kBusyTimeoutMs = 1500;
+constexpr int kBusyRetryMs = 10;
+
+// The busy timeout, after telling the background checks of this program to let go of the file.
+extern "C" int WaitWhileBusy(void*, int retries) {
+    if (retries == 0) LetBackgroundChecksGo();
+    if (retries * kBusyRetryMs >= kBusyTimeoutMs) return 0;
+    sqlite3_sleep(kBusyRetryMs);
+    return 1;
+}
 
 std::string EngineMessage(sqlite3* db, int rc) {
     if (db != nullptr && sqlite3_extended_errcode(db) == rc) return sqlite3_errmsg(db);
@@ -103,7 +113,7 @@ void SqliteDb::Open(const std::filesystem::path& file, OpenMode mode) {
     db_ = handle;
     file_ = file;
     try {
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_handler(db_, WaitWhileBusy, nullptr);
         Exec("PRAGMA foreign_keys = OFF");
         if (mode != OpenMode::ReadOnly && !IsReadOnly()) {
             Exec("PRAGMA journal_mode = DELETE");

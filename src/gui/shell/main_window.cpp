@@ -341,6 +341,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     firstShow_ = false;
     ArrangePanels();
     View(kMainSlot)->setFocus();
+    workbench_->StartBackgroundChecks();
     // After the window is on screen, so that the tip sits on top of it.
     QTimer::singleShot(0, this, [this] {
         if (session_.Settings().ShowTipAtStartup) ShowTipOfTheDay(this, session_.Settings(), true);

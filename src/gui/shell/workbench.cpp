@@ -1,6 +1,8 @@
 #include "shell/workbench.h"
 
+#include <QMetaObject>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/log.h"
@@ -47,7 +49,10 @@ Workbench::Workbench(storage::DatabaseSession& session, std::unique_ptr<app::Pro
     }
 }
 
-Workbench::~Workbench() = default;
+Workbench::~Workbench() {
+    // Before the members their reports would reach go.
+    for (auto& check : checks_) check.reset();
+}
 
 tree::PlantTree& Workbench::Tree(Slot slot) const { return *slots_[slot]->tree; }
 PlantTreeModel* Workbench::Model(Slot slot) const { return slots_[slot]->model; }
@@ -310,7 +315,42 @@ void Workbench::OpenFolder(Slot slot, const QString& folder) {
     emit databasesChanged();
 }
 
+void Workbench::StartBackgroundChecks() {
+    for (Slot slot : {kMainSlot, kAdditionalSlot}) {
+        auto& check = checks_[slot];
+        check.reset();
+        storage::TdmData& ctx = Tree(slot).Context();
+        // A database just checked in full by its open needs no second check.
+        if (!ctx.AllTablesOpen() || ctx.LastOpenCheckedFully()) continue;
+        const std::filesystem::path file = ctx.DatabaseFile();
+        check = std::make_unique<storage::BackgroundCheck>(file, [this, slot, file](std::vector<storage::TableDamage> damage) {
+            if (damage.empty()) return;
+            // Reported on the window's thread; dropped when the workbench is gone.
+            QMetaObject::invokeMethod(
+                this, [this, slot, file, damage] { ReportDamage(slot, file, damage); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+bool Workbench::BackgroundChecksRunning() const {
+    return std::any_of(checks_.begin(), checks_.end(), [](const auto& c) { return c && !c->Finished(); });
+}
+
+void Workbench::ReportDamage(Slot slot, const std::filesystem::path& file,
+                             const std::vector<storage::TableDamage>& damage) {
+    storage::TdmData& ctx = Tree(slot).Context();
+    if (ctx.DatabaseFile() != file || !ctx.AllTablesOpen()) return;  // another database by now
+    if (busy_) {
+        // Asked once the command has ended.
+        QTimer::singleShot(500, this, [this, slot, file, damage] { ReportDamage(slot, file, damage); });
+        return;
+    }
+    const Outcome outcome = Run({true, {slot}, false}, [&] { ctx.OfferRepair(damage, *prompter_); });
+    if (outcome == Outcome::Done) LoadTree(slot);
+}
+
 void Workbench::Close() {
+    for (auto& check : checks_) check.reset();
     if (display_ != nullptr) {
         display_->SavePendingEdits();
         display_->Clear();

@@ -21,6 +21,7 @@
 #include "device/device_contents.h"
 #include "shell/command_enabling.h"
 #include "shell/gui_settings.h"
+#include "storage/integrity.h"
 #include "storage/session.h"
 #include "tree/tree_model.h"
 
@@ -115,6 +116,12 @@ public:
     void OpenFolder(Slot slot, const QString& folder);
     // Closing: writes pending edits, shuts the session down, empties the trees.
     void Close();
+    // The full check of the main and the additional database, in the background (the open
+    // checked only the header, the schema and Config). Damage found is reported with the
+    // repair question once no command runs; the answer Yes repairs and reloads the tree.
+    void StartBackgroundChecks();
+    // Whether a background check still runs (for tests and the close).
+    bool BackgroundChecksRunning() const;
 
     // ---- The runner
     Outcome Run(const Command& how, const std::function<void()>& body);
@@ -155,6 +162,7 @@ private:
     void SetBusy(bool busy);
     void SetShownPath(const QString& path);
     void FollowSelection();
+    void ReportDamage(Slot slot, const std::filesystem::path& file, const std::vector<vmx::storage::TableDamage>& damage);
     // Databases that applying the settings found older than the current version are offered for
     // the upgrade (with its backup question); `result` becomes what the settings give afterwards.
     void OfferUpgrades(vmx::storage::DatabaseSettingsResult& result);
@@ -172,6 +180,7 @@ private:
     bool busy_ = false;
     bool inTreeCommand_ = false;
     bool showingHeld_ = false;
+    std::array<std::unique_ptr<vmx::storage::BackgroundCheck>, 2> checks_;  // main, additional
 };
 
 }  // namespace vmx::gui

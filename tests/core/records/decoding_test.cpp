@@ -256,6 +256,34 @@ TEST(AverageRecords, GroupsAndMethods) {
     EXPECT_DOUBLE_EQ(means[0].A[1], 4.0);
 }
 
+// The window opens record after record into the one it keeps: each must come out as if opened
+// into a fresh record, whatever the one before left in the arrays.
+TEST(DecodeRecord, ReopenedIntoAUsedRecordEqualsAFreshOne) {
+    RowBuilder fft;
+    fft.Byte(15, 3).Word(20, 801).Word(64, 1000).Word(16, 2).Float(70, 0.5f);
+    fft.Doubles(std::vector<double>(801, 1.0));
+    RowBuilder signal;
+    signal.type = 6;
+    signal.Byte(15, 2).Word(20, 3).Word(10, 100).Doubles({1, 2, -3});
+    for (const RowBuilder* second : {&signal, &fft}) {
+        TNodeData used = fft.Load();
+        DecodeRecord(used, false);
+        Release(used);
+        second->LoadInto(used);
+        DecodeRecord(used, false);
+        TNodeData fresh = second->Load();
+        DecodeRecord(fresh, false);
+        EXPECT_EQ(used.Values, fresh.Values);
+        EXPECT_EQ(used.X, fresh.X);
+        EXPECT_EQ(used.A, fresh.A);
+        EXPECT_EQ(used.V, fresh.V);
+        EXPECT_EQ(used.S, fresh.S);
+        EXPECT_EQ(used.RmsA, fresh.RmsA);
+        EXPECT_EQ(used.PeakToPeak, fresh.PeakToPeak);
+        EXPECT_EQ(used.PointCount, fresh.PointCount);
+    }
+}
+
 TEST(DecodeSignal, ConvertedWithDefaultCalibration) {
     RowBuilder b;
     b.type = 6;

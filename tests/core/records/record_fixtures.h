@@ -76,6 +76,10 @@ struct RowBuilder {
     }
     TNodeData Load() const {
         TNodeData rec;
+        LoadInto(rec);
+        return rec;
+    }
+    void LoadInto(TNodeData& rec) const {
         rec.Level = 4;
         MeasurementRow row;
         row.id = 7;
@@ -85,7 +89,6 @@ struct RowBuilder {
         row.header.assign(header.begin(), header.end());
         row.data.assign(data.begin(), data.end());
         LoadMeasurement(row, rec);
-        return rec;
     }
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,11 +9,13 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/interaction.h"
@@ -24,6 +27,7 @@
 #include "storage/dm_data.h"
 #include "storage/mask_rows.h"
 #include "storage/diagnostics_rows.h"
+#include "storage/integrity.h"
 #include "storage/plant_rows.h"
 #include "storage/row_access.h"
 #include "storage/schema.h"
@@ -803,6 +807,7 @@ TEST_F(DatabaseTest, RepairKeepsARowWhoseKeyRepeatsAnother) {
     for (const char* name : {"A", "B", "C"}) Node(0, 0, name);
     const std::int64_t page = RawDb(File()).Int("SELECT rootpage FROM sqlite_master WHERE name = 'Factory'");
     ctx_.CloseAll();
+    RawDb(File()).Exec("PRAGMA user_version = 1");  // as after a session that never closed: the open checks in full
     {
         std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
         std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
@@ -836,6 +841,70 @@ TEST_F(DatabaseTest, RepairKeepsARowWhoseKeyRepeatsAnother) {
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(ids.size(), 3u);
     EXPECT_EQ(RawDb(File()).One("PRAGMA integrity_check"), "ok");
+}
+
+// Opening reads the whole file only after a session that did not close the database: damage
+// from outside a cleanly closed one is left to the full check, asked for or in the background.
+TEST_F(DatabaseTest, FullCheckOnOpenAfterAnUncleanClose) {
+    const auto r = Node(2, Node(1, Node(0, 0, "F"), "W"), "R");
+    {
+        Transaction tx(ctx_.Db());
+        ctx_.Db().Exec("INSERT INTO Config (device_id, db_ver, db_crc, db_type, db_state) VALUES ('0', '3.6', 0, 1, 4)");
+        for (int i = 0; i < 400; ++i)
+            InsertRow(ctx_, "Location", {{"PID", r}, {"NAME", "P" + std::to_string(i)}, {"REMARK", std::string(200, 'r')}});
+        tx.Commit();
+    }
+    ctx_.CloseAll();
+    EXPECT_EQ(RawDb(File()).Int("PRAGMA user_version"), 0);
+    ScriptedPrompter never(vmx::app::Button::No);
+    ctx_.OpenAllTables(never);
+    EXPECT_FALSE(ctx_.LastOpenCheckedFully());
+    EXPECT_EQ(RawDb(File()).Int("PRAGMA user_version"), 1) << "marked in use while open";
+    ctx_.CloseAll();
+
+    DamageTable(File(), "Location");
+    ctx_.OpenAllTables(never);
+    EXPECT_TRUE(never.keys.empty());
+    EXPECT_TRUE(ctx_.AllTablesOpen());
+    EXPECT_FALSE(ctx_.LastOpenCheckedFully());
+    const auto damage = ctx_.CheckAllTables();
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_EQ(damage[0].table, "Location");
+    EXPECT_FALSE(damage[0].report.empty());
+
+    // In the background, while this program writes.
+    std::promise<std::vector<TableDamage>> found;
+    {
+        BackgroundCheck check(File(), [&](std::vector<TableDamage> d) { found.set_value(std::move(d)); });
+        for (int i = 0; i < 20; ++i) Node(0, 0, "Written while the check runs");
+        auto reported = found.get_future();
+        ASSERT_EQ(reported.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        const auto d = reported.get();
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0].table, "Location");
+    }
+    ctx_.CloseAll();
+
+    // A session that ends without closing the database: the next open checks everything and
+    // asks about the damage at once.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TdmData crashing("Session_3", "VELMRX_ANOTHER");
+        crashing.SetFolder(folder_);
+        ScriptedPrompter yes(vmx::app::Button::Yes);
+        crashing.OpenAllTables(yes);
+        ::_exit(crashing.AllTablesOpen() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(RawDb(File()).Int("PRAGMA user_version"), 1);
+    EXPECT_THROW(ctx_.OpenAllTables(never), vmx::SilentCancel);
+    EXPECT_TRUE(ctx_.LastOpenCheckedFully());
+    EXPECT_EQ(never.keys, std::vector<std::string>{"strDbAskRepair"});
+    ASSERT_FALSE(never.asked.empty());
+    EXPECT_EQ(never.asked[0].rfind("Error while opening table 'Location'!\r\n", 0), 0u) << never.asked[0];
 }
 
 TEST(SqliteDb, ErrorsCarryTheEngineCodes) {

@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "base/error.h"
 #include "shell/workbench.h"
+#include "storage/upgrade.h"
 #include "support/scripted_prompter.h"
 
 using namespace vmx;
@@ -106,6 +107,45 @@ private slots:
         // Free again afterwards.
         QCOMPARE(bench_->Run({}, [&] { inner = true; }), Workbench::Outcome::Done);
         QVERIFY(inner);
+    }
+
+    // The open checks only what is cheap; damage elsewhere in the file is found by the check
+    // that runs in the background and offered for repair.
+    void damageFoundInTheBackgroundIsOfferedForRepair() {
+        const std::filesystem::path folder = std::filesystem::path(home_.path().toStdString()) / "Checked";
+        test::ScriptedPrompter quiet;
+        QVERIFY(storage::CreateEmptyDatabase(folder, 2, true, quiet));
+        const std::filesystem::path file = folder / storage::kDatabaseFileName;
+        {
+            // A table the tree does not read, its root page overwritten.
+            storage::SqliteDb db(file, storage::OpenMode::ReadWrite);
+            storage::Statement st(db, "SELECT rootpage FROM sqlite_master WHERE name = 'Pictures'");
+            QVERIFY(st.Step());
+            const std::int64_t root = st.GetInt(0);
+            storage::Statement size(db, "PRAGMA page_size");
+            QVERIFY(size.Step());
+            const std::int64_t pageSize = size.GetInt(0);
+            db.Close();
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp((root - 1) * pageSize);
+            const std::string noise(static_cast<std::size_t>(pageSize), '\xff');
+            f.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+        }
+        std::ofstream(app::Home::IniFile()) << "[Settings]\nIsFirstStart=0\nDataFolder=" << folder.string() << "\n";
+
+        bench_->Start({});
+        QVERIFY(session_->Main().AllTablesOpen());
+        QVERIFY(!session_->Main().LastOpenCheckedFully());
+        QVERIFY(prompter_->keys.empty());
+        bench_->StartBackgroundChecks();
+        QTRY_VERIFY_WITH_TIMEOUT(!prompter_->keys.empty(), 30000);
+        QCOMPARE(prompter_->keys, std::vector<std::string>{"strDbAskRepair"});
+        QVERIFY(prompter_->asked[0].find("'Pictures'") != std::string::npos);
+        // Answered Yes: repaired, the damaged file kept beside, the tree loaded again.
+        QVERIFY(std::filesystem::exists(folder / "Velmorix.db.damaged"));
+        QVERIFY(session_->Main().CheckAllTables().empty());
+        QVERIFY(session_->Main().AllTablesOpen());
+        bench_->Close();
     }
 };
 
