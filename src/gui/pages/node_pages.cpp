@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -441,6 +442,8 @@ void NodePagesPrivate::BuildAttributes() {
 }
 
 void NodePagesPrivate::Retranslate() {
+    // A number field keeps the locale it was made with; the language's one is the default now.
+    filterValue->setLocale(QLocale());
     q_->setTabText(q_->indexOf(pictureTab), NodePages::tr("Picture"));
     q_->setTabText(q_->indexOf(dataTab), NodePages::tr("Data"));
     q_->setTabText(q_->indexOf(spectrumTab), NodePages::tr("Spectrum"));

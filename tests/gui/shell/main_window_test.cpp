@@ -1,6 +1,7 @@
 // The main window over real databases in a temporary program home: the first start, the tree
 // model against the rows, tree commands through the menus, deleting with ShowDeleted, and the
 // language switch.
+#include <QDoubleSpinBox>
 #include <QMenuBar>
 #include <QTableView>
 #include <QSettings>
@@ -394,6 +395,7 @@ private slots:
         QVERIFY(window_->Pages()->ActivateTab(gui::kTabData));
         QCoreApplication::processEvents();
         QCOMPARE(peakCell(), QStringLiteral("2,5"));
+        QVERIFY(window_->Pages()->findChild<QDoubleSpinBox*>("edFilterValue")->text().startsWith(QStringLiteral("0,0")));
         vmx::test::SaveScreenshot(window_.get(), "main_window_russian_decimal_commas");
 
         window_->SetLanguage(2);
