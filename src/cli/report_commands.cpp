@@ -12,6 +12,7 @@
 #include "app/ini_file.h"
 #include "app/home.h"
 #include "base/error.h"
+#include "base/number_format.h"
 #include "cli/cli_context.h"
 #include "diagnostics/masks.h"
 #include "records/coefficients.h"
@@ -101,6 +102,8 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
             loaded.push_back(std::move(rec));
         }
     }
+    // A printed page writes numbers and dates as its language does; the JSON below stays plain.
+    base::SetDisplayLocale(app::LanguageLocale(app::TextTable::Instance().ActiveLanguage()));
     reports::Document doc = kind->build(in);
     if (args.landscape) doc.landscape = true;
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/number_format.h"
+
 namespace vmx::render {
 namespace {
 
@@ -29,8 +31,10 @@ std::vector<double> NiceTicks(double lo, double hi, int count) {
     return ticks;
 }
 
+// Tick labels as the user reads numbers: the interface language's decimal separator.
 QString Number(double v) {
     QString s = QString::number(v, 'g', 6);
+    s.replace(QLatin1Char('.'), QLatin1Char(base::DisplayLocale().decimalSeparator));
     return s;
 }
 

@@ -58,6 +58,7 @@ try:
     report("balancing", DB, "--node", plant, "--pdf", ru, "--lang", "ru", "--landscape")
     text = pdf_text(ru)
     check("Балансировка" in text and "Шаг 0." in text, "Russian balancing report")
+    check("2,5" in text and "2.5" not in text, "Russian balancing report writes decimal commas")
     page = subprocess.run(["pdfinfo", ru], capture_output=True, text=True).stdout
     check("842 x 595" in page or "841.89 x 595.276" in page, f"landscape A4: {page}")
 

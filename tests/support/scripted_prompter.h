@@ -35,6 +35,7 @@ public:
     std::vector<std::string> inputs;                  // every InputText caption, in order
     std::vector<std::filesystem::path> folderStarts;  // every folder choice's start, in order
     std::vector<std::string> collisions;              // every ChooseAction message, in order
+    std::vector<std::vector<app::EngineErrorEntry>> engineErrors;  // every database error dialog's entries
 
     app::Button Ask(const app::Question& q) override {
         asked.push_back(q.text);
@@ -58,6 +59,10 @@ public:
         std::string n = names.front();
         names.pop_front();
         return n;
+    }
+    void ShowEngineError(const std::string& text, const std::vector<app::EngineErrorEntry>& entries) override {
+        engineErrors.push_back(entries);
+        app::Prompter::ShowEngineError(text, entries);
     }
     app::CollisionChoice ChooseAction(const std::string& message) override {
         collisions.push_back(message);

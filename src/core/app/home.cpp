@@ -19,6 +19,11 @@ fs::path& HomeDir() {
     return dir;
 }
 
+bool& HomeGiven() {
+    static bool given = false;
+    return given;
+}
+
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
@@ -46,11 +51,10 @@ fs::path Absolute(const fs::path& p) {
 }  // namespace
 
 void Home::Init(const fs::path& overrideDir) {
-    fs::path dir;
-    if (!overrideDir.empty()) {
-        dir = overrideDir;
-    } else if (std::string env = Env("VELMORIX_HOME"); !env.empty()) {
-        dir = env;
+    fs::path dir = overrideDir.empty() ? fs::path(Env("VELMORIX_HOME")) : overrideDir;
+    const bool given = !dir.empty();
+    if (given) {
+        // the home the user named
     } else if (fs::path exeDir = ProgramDir(); IsWritableDir(exeDir)) {
         dir = exeDir;  // portable use: everything stays beside the program
     } else {
@@ -62,11 +66,17 @@ void Home::Init(const fs::path& overrideDir) {
     std::error_code ec;
     fs::create_directories(dir, ec);  // a home that cannot be made shows up later as failed writes
     HomeDir() = dir;
+    HomeGiven() = given;
 }
 
 const fs::path& Home::Dir() {
     if (HomeDir().empty()) Init();
     return HomeDir();
+}
+
+bool Home::Given() {
+    Dir();
+    return HomeGiven();
 }
 
 fs::path Home::ProgramDir() {

@@ -12,6 +12,9 @@ public:
     // Decides the home once; `overrideDir` (the CLI's --home) wins over everything.
     static void Init(const std::filesystem::path& overrideDir = {});
     static const std::filesystem::path& Dir();
+    // True when the home was given (--home or VELMORIX_HOME) rather than found: everything kept
+    // per user, the window layout included, then stays inside it.
+    static bool Given();
     // The folder holding the executable (components such as the empty-database archives).
     static std::filesystem::path ProgramDir();
 

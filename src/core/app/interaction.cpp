@@ -71,6 +71,15 @@ CollisionChoice Prompter::ChooseAction(const std::string&) {
     return CollisionChoice::Cancel;
 }
 
+void Prompter::ShowEngineError(const std::string& text, const std::vector<EngineErrorEntry>&) {
+    ShowError(text);
+}
+
+void Prompter::ShowFailure(const std::exception& e) {
+    if (const auto* engine = dynamic_cast<const EngineError*>(&e)) ShowEngineError(e.what(), engine->Entries());
+    else ShowError(e.what());
+}
+
 Prompter& ForwardingPrompter::Shown() {
     if (beforeShowing_) beforeShowing_();
     return inner_;
@@ -114,6 +123,10 @@ std::optional<std::string> ForwardingPrompter::InputText(const std::string& capt
 
 CollisionChoice ForwardingPrompter::ChooseAction(const std::string& message) {
     return Shown().ChooseAction(message);
+}
+
+void ForwardingPrompter::ShowEngineError(const std::string& text, const std::vector<EngineErrorEntry>& entries) {
+    Shown().ShowEngineError(text, entries);
 }
 
 CollisionChoice CollisionRun::Decide(const std::string& message) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/log.h"
+
 namespace vmx::app {
 
 enum class MessageKind { Error, Warning, Confirmation, Information };
@@ -72,6 +74,9 @@ public:
     // The collision dialog ("Choose action"): what to do with the item the message names.
     // Closing it without a choice is Cancel, which is also what a prompter that cannot ask gives.
     virtual CollisionChoice ChooseAction(const std::string& message);
+    // The database error dialog: the message and, on request, the engine's entries with their
+    // codes. A prompter without such a dialog shows the message as an error.
+    virtual void ShowEngineError(const std::string& text, const std::vector<EngineErrorEntry>& entries);
 
     // Conveniences over Ask.
     void ShowError(const std::string& key, const std::string& text) {
@@ -79,6 +84,9 @@ public:
     }
     // A failure caught as an exception (see kFailureKey).
     void ShowError(const std::string& text) { ShowError(kFailureKey, text); }
+    // A caught exception: an engine error with its codes in the database error dialog, any
+    // other failure as an error message.
+    void ShowFailure(const std::exception& e);
     void ShowWarning(const std::string& key, const std::string& text) {
         Ask({MessageKind::Warning, key, text, {Button::Ok}});
     }
@@ -115,6 +123,7 @@ public:
     std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                          const std::string& initial) override;
     CollisionChoice ChooseAction(const std::string& message) override;
+    void ShowEngineError(const std::string& text, const std::vector<EngineErrorEntry>& entries) override;
 
 protected:
     // The prompter questions go on to, after the hook has run.

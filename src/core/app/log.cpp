@@ -23,8 +23,10 @@ std::filesystem::path& LogTarget() {
     return file;
 }
 
-// The codes of one engine error entry, category and subcode as two hexadecimal digits.
-std::string EntryCodes(const EngineErrorEntry& e) {
+}  // namespace
+
+// Category and subcode as two hexadecimal digits each.
+std::string EngineErrorCodes(const EngineErrorEntry& e) {
     char buf[128];
     std::snprintf(buf, sizeof buf, "SQLite error: Code-[%d] [$%.2X] [$%.2X] ", e.code,
                   static_cast<unsigned>(e.category), static_cast<unsigned>(e.subcode));
@@ -35,8 +37,6 @@ std::string EntryCodes(const EngineErrorEntry& e) {
     }
     return out;
 }
-
-}  // namespace
 
 void SetLogFile(const std::filesystem::path& file) {
     std::lock_guard lock(LogMutex());
@@ -72,7 +72,7 @@ std::string FormatEngineError(const std::vector<EngineErrorEntry>& entries) {
     for (const EngineErrorEntry& e : entries) {
         bool repeats = previous && previous->code == e.code && previous->category == e.category &&
                        previous->subcode == e.subcode && previous->nativeCode == e.nativeCode;
-        if (!repeats) out += EntryCodes(e);
+        if (!repeats) out += EngineErrorCodes(e);
         out += e.message;
         out += '.';
         previous = &e;

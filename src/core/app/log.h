@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
+
 namespace vmx::app {
 
 // The program's start and stop lines; log lines are not translated.
@@ -26,5 +28,20 @@ struct EngineErrorEntry {
 };
 // The log line of an engine error: per entry (repeats skipped) the codes, then the message and ".".
 std::string FormatEngineError(const std::vector<EngineErrorEntry>& entries);
+// The codes of one entry as the log writes them: "SQLite error: Code-[%d] [$%.2X] [$%.2X] ", then
+// "System code-[%d] " when the entry has an operating-system code.
+std::string EngineErrorCodes(const EngineErrorEntry& entry);
+
+// A failure of the database engine: the text shown, and the engine's entries with their codes for
+// the details of the database error dialog.
+class EngineError : public vmx::Error {
+public:
+    EngineError(const std::string& text, std::vector<EngineErrorEntry> entries)
+        : vmx::Error(text), entries_(std::move(entries)) {}
+    const std::vector<EngineErrorEntry>& Entries() const { return entries_; }
+
+private:
+    std::vector<EngineErrorEntry> entries_;
+};
 
 }  // namespace vmx::app

@@ -110,6 +110,21 @@ struct TextTable::Impl {
 
 Language LanguageFromSetting(int value) { return value == 1 ? Language::Russian : Language::English; }
 
+base::NumberLocale LanguageLocale(Language lang) {
+    const TextTable& table = TextTable::Instance();
+    base::NumberLocale locale;
+    const auto first = [&](std::string_view key, char fallback) {
+        const std::string& text = table.Get(key, lang);
+        // One byte: a separator outside ASCII cannot be written into a number.
+        return text.size() == 1 ? text[0] : fallback;
+    };
+    locale.decimalSeparator = first("strDecimalSeparator", locale.decimalSeparator);
+    locale.thousandSeparator = first("strThousandSeparator", locale.thousandSeparator);
+    locale.dateSeparator = first("strDateSeparator", locale.dateSeparator);
+    locale.timeSeparator = first("strTimeSeparator", locale.timeSeparator);
+    return locale;
+}
+
 TextTable& TextTable::Instance() {
     static TextTable table;
     return table;

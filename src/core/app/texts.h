@@ -52,11 +52,15 @@ private:
     Impl* impl_;
 };
 
+// The separators numbers and dates are shown with in a language (its strDecimalSeparator,
+// strThousandSeparator, strDateSeparator and strTimeSeparator texts).
+base::NumberLocale LanguageLocale(Language lang);
+
 // Text of the active language.
 inline const std::string& Tr(std::string_view key) { return TextTable::Instance().Get(key); }
-// Text of the active language used as a printf-style pattern.
+// Text of the active language used as a printf-style pattern, numbers as the user reads them.
 inline std::string TrF(std::string_view key, std::initializer_list<base::FormatArg> args) {
-    return base::FormatText(Tr(key), args);
+    return base::FormatText(Tr(key), args, base::DisplayLocale());
 }
 
 // The translation file: "Velmorix.SIL" beside the program (see Home::Component).

@@ -1,7 +1,8 @@
 #include "app/texts.h"
 
-// The standard captions of message boxes and their buttons. Log lines are not here: the log
-// stays in English whatever the interface language, so lines of all sessions read alike.
+// The standard captions of message boxes and their buttons, and each language's separators. Log
+// lines are not here: the log stays in English whatever the interface language, so lines of all
+// sessions read alike.
 namespace vmx::app {
 namespace {
 constexpr TextEntry kTable[] = {
@@ -18,6 +19,11 @@ constexpr TextEntry kTable[] = {
     {"strButtonAbort", "Abort", "Прервать"},
     {"strButtonRetry", "Retry", "Повторить"},
     {"strButtonIgnore", "Ignore", "Пропустить"},
+    // The separators numbers and dates are shown with in each language (one character each).
+    {"strDecimalSeparator", ".", ","},
+    {"strThousandSeparator", ",", " "},
+    {"strDateSeparator", ".", "."},
+    {"strTimeSeparator", ":", ":"},
 };
 }  // namespace
 const std::span<const TextEntry> kAppTexts{kTable};

@@ -199,6 +199,21 @@ std::string FormatDayCount(std::string_view pattern, double dayCount) {
     return out;
 }
 
+std::string FormatDayCount(std::string_view pattern, double dayCount, const NumberLocale& locale) {
+    std::string localised;
+    char quote = 0;
+    for (const char c : pattern) {
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+            localised += c;
+            continue;
+        }
+        if (c == '"' || c == '\'') quote = c;
+        localised += c == '/' ? locale.dateSeparator : c == ':' ? locale.timeSeparator : c;
+    }
+    return FormatDayCount(localised, dayCount);
+}
+
 std::optional<double> ParseDayCount(std::string_view pattern, std::string_view text) {
     CivilTime t;
     bool anyDate = false, haveYear = false, haveMonth = false, haveDay = false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_format.h"
+
 namespace vmx::base {
 
 struct CivilTime {
@@ -26,6 +28,11 @@ double NowDayCount();
 // field (only non-letters between, as in "hh:mm") means minutes. Text in double or single
 // quotes is copied literally, any other character as it is.
 std::string FormatDayCount(std::string_view pattern, double dayCount);
+// The same with the separators of `locale`: "/" (outside quotes) writes its date separator, ":"
+// its time separator. Shown and printed dates use the display patterns below with DisplayLocale().
+std::string FormatDayCount(std::string_view pattern, double dayCount, const NumberLocale& locale);
+inline constexpr std::string_view kDisplayDate = "dd/mm/yyyy";
+inline constexpr std::string_view kDisplayDateTime = "dd/mm/yyyy hh:nn:ss";
 // Parses text written by the same pattern; nullopt when it does not fit or is no valid date.
 // Two-digit years 00..49 are 2000..2049, 50..99 are 1950..1999; a pattern without date
 // fields gives a time on the epoch day; one without a year does not parse.

@@ -297,6 +297,16 @@ std::string Render(std::string_view section, const Layout& l, const Decimal& d, 
 
 }  // namespace
 
+namespace {
+NumberLocale& DisplayLocaleStore() {
+    static NumberLocale locale;
+    return locale;
+}
+}  // namespace
+
+const NumberLocale& DisplayLocale() { return DisplayLocaleStore(); }
+void SetDisplayLocale(const NumberLocale& locale) { DisplayLocaleStore() = locale; }
+
 std::string FormatPicture(std::string_view picture, double value, const NumberLocale& locale) {
     if (const char* nf = NonFinite(value)) return nf;
     if (picture.empty()) {

@@ -10,11 +10,20 @@
 
 namespace vmx::base {
 
-// Separators of the active locale.
+// Separators of numbers and dates. The default is the machine form: files, JSON and instrument
+// data are written with it whatever the interface language.
 struct NumberLocale {
     char decimalSeparator = '.';
     char thousandSeparator = ',';
+    char dateSeparator = '.';  // "/" of a date pattern (see FormatDayCount)
+    char timeSeparator = ':';  // ":" of a date pattern
 };
+
+// The separators of the interface language, for what is shown to the user and printed: windows,
+// reports, PDF. The machine form until the window sets its language; the command line keeps it
+// for everything it prints as data.
+const NumberLocale& DisplayLocale();
+void SetDisplayLocale(const NumberLocale& locale);
 
 // Picture formats: "0" a digit always written, "#" a digit written only when significant,
 // "." the decimal separator, "," anywhere before the point turns on digit grouping; other

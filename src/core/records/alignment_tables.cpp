@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/texts.h"
+#include "base/display_format.h"
 #include "base/number_format.h"
 #include "base/oem_text.h"
 #include "records/alignment.h"
@@ -37,7 +38,7 @@ void TextRow(RecordTable& t, const std::string& text, const std::string& value) 
     t.Set(row, "AlStrValue", value);
 }
 
-std::string Fixed3(double v) { return base::FormatText("%10.3f", {v}); }
+std::string Fixed3(double v) { return base::ShownText("%10.3f", {v}); }
 
 double Interval(const TNodeData& rec, int n) { return Field(rec, 53 + 4 * static_cast<std::size_t>(n)); }
 
@@ -156,7 +157,7 @@ void FlatnessValueRows(RecordTable& t, const TNodeData& rec) {
     // than showing the search's starting values.
     const FlatnessPlane::Extremes e = plane.FindExtremes();
     auto extreme = [&](const FlatnessPlane::Extreme& x) {
-        return e.found ? base::FormatText("%10.3f(%d;%d)", {x.value, x.row, x.column}) : std::string();
+        return e.found ? base::ShownText("%10.3f(%d;%d)", {x.value, x.row, x.column}) : std::string();
     };
     TextRow(t, app::Tr("recAlMaxValue"), extreme(e.max));
     TextRow(t, app::Tr("recAlMinValue"), extreme(e.min));
@@ -190,16 +191,16 @@ void FlatnessSummaryRows(RecordTable& t, const TNodeData& rec) {
     t.Set(row, "AlNum", std::string());
     t.Set(row, "AlYPos", app::Tr("recAlPosition"));
     for (int n = 1; n <= columns; ++n)
-        t.Set(row, FlatnessColumnName(n), base::FormatText(circular ? "%10.1f\xC2\xB0" : "%10.1f", {plane.GridX(n)}));
+        t.Set(row, FlatnessColumnName(n), base::ShownText(circular ? "%10.1f\xC2\xB0" : "%10.1f", {plane.GridX(n)}));
     const bool storedOrder = circular || plane.RowsInStoredOrder();
     for (int j = 1; j <= rows; ++j) {
         const int r = storedOrder ? j : rows - j + 1;
         row = t.AddRow();
         t.Set(row, "AlNum", circular ? "D" + std::to_string(r) : std::to_string(r));
-        t.Set(row, "AlYPos", base::FormatText("%10.1f", {plane.GridY(r)}));
+        t.Set(row, "AlYPos", base::ShownText("%10.1f", {plane.GridY(r)}));
         for (int n = 1; n <= columns; ++n) {
             const auto v = plane.Deviation(n, r);
-            t.Set(row, FlatnessColumnName(n), v ? base::Trim(base::FormatText("%10.3f", {*v})) : std::string());
+            t.Set(row, FlatnessColumnName(n), v ? base::Trim(base::ShownText("%10.3f", {*v})) : std::string());
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "app/texts.h"
+#include "base/display_format.h"
 #include "base/number_format.h"
 #include "records/coefficients.h"
 #include "records/decoding.h"
@@ -84,7 +85,7 @@ AxisRange AutoRange(std::span<const double> values, bool fromZero) {
     return {lo < 0 ? lo - span * 0.05 : lo, hi + span * 0.05};
 }
 
-std::string AxisLabelText(double x) { return base::FormatPicture("0.#", x); }
+std::string AxisLabelText(double x) { return base::ShownPicture("0.#", x); }
 
 std::string BottomAxisTitle(int kind) { return kind == DataKindSignal ? "t" : "f"; }
 

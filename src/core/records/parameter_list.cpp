@@ -2,6 +2,7 @@
 
 #include "app/texts.h"
 #include "base/date_time.h"
+#include "base/display_format.h"
 #include "base/number_format.h"
 #include "base/rounding.h"
 #include "records/alignment.h"
@@ -35,14 +36,14 @@ void SignalRows(Builder& b, const TNodeData& rec, const std::string& unit, MaskN
     const SignalHeader s(h);
     const int kind = rec.DataKind;
     b.Add("parAmplifierMode", IntegratorModeName(rec.IntegratorMode));
-    if (rec.IntegratorMode == IntegratorEnvelope) b.Add("parEnvelopeCarrier", base::FormatPicture("#0.##", rec.EnvelopeCarrier));
+    if (rec.IntegratorMode == IntegratorEnvelope) b.Add("parEnvelopeCarrier", base::ShownPicture("#0.##", rec.EnvelopeCarrier));
     b.Add("parAverages", rec.AveragingOn ? app::TrF("IDS_0", {static_cast<std::int64_t>(s.Averages())}) : app::Tr("IDS_1"));
     if (rec.AveragingOn) {
         b.Add("parAveraging", AveragingDomainName(rec.AveragingDomain));
         b.Add("parAveragingType", AveragingTypeName(rec.AveragingType));
     }
     b.Add("parBooster", BoosterName(rec.Booster));
-    b.Add("parSensorSensitivity", base::FormatPicture("#0.#####", s.Sensitivity()) + " " + unit);
+    b.Add("parSensorSensitivity", base::ShownPicture("#0.#####", s.Sensitivity()) + " " + unit);
     b.Add("parAmplifierKoeff", Int(s.GainCode() / 2));
     b.Add("parStartMode", app::TrF("IDS_2", {StartModeName(rec.StartMode), static_cast<std::int64_t>(s.StartDelay())}));
     b.Add("parTrigger", TriggerName(rec.Trigger));
@@ -52,7 +53,7 @@ void SignalRows(Builder& b, const TNodeData& rec, const std::string& unit, MaskN
     b.Add("parLinesFft", Int(kind == DataKindFft ? DisplayedLines(rec.PointCount) : rec.PointCount));
 
     if (kind == DataKindOctave || kind == DataKindFft) {
-        b.Add("parCommonLevel", app::Tr("RMSName") + " = " + base::FormatPicture("0.####", QuantityRms(rec)));
+        b.Add("parCommonLevel", app::Tr("RMSName") + " = " + base::ShownPicture("0.####", QuantityRms(rec)));
         if (masks) {
             const PointMasks m = masks->MasksOf(rec);
             const char* letters[] = {"A", "V", "S"};
@@ -65,14 +66,14 @@ void SignalRows(Builder& b, const TNodeData& rec, const std::string& unit, MaskN
         b.Add("parSamplingPeriod", Int(s.SamplingPeriod()) + " " + app::Tr("parMcs"));
         b.Add("parSamplingLength",
               Int(s.ExplicitSizes() ? base::RoundHalfEven(s.SizeField() / 1024.0 / 2) : s.SizeField()));
-        b.Add("parMinAmpl", app::Tr("parMin") + base::FormatPicture("0.###", rec.MinValue));
-        b.Add("parMaxAmpl", app::Tr("parMax") + base::FormatPicture("0.###", rec.MaxValue));
-        b.Add("parWidth", base::FormatPicture("#0.#####", rec.PeakToPeak));
+        b.Add("parMinAmpl", app::Tr("parMin") + base::ShownPicture("0.###", rec.MinValue));
+        b.Add("parMaxAmpl", app::Tr("parMax") + base::ShownPicture("0.###", rec.MaxValue));
+        b.Add("parWidth", base::ShownPicture("#0.#####", rec.PeakToPeak));
     }
     if (kind == DataKindFft || kind == DataKindSignal) {
         b.Add("parTracking", YesNoName(rec.Tracking));
         b.Add("parPhase", YesNoName(rec.HasPhase));
-        b.Add("parSynchroK", base::FormatPicture("#####0.#####", s.SynchroK()));
+        b.Add("parSynchroK", base::ShownPicture("#####0.#####", s.SynchroK()));
     }
 }
 
@@ -98,9 +99,9 @@ ParameterRows BuildParameterRows(const TNodeData* rec, MaskNames* masks) {
             if (kind == DataKindApfc) {
                 const ApfcHeader a(h);
                 b.Add("parStartDelay", Int(a.StartDelay()) + " " + app::Tr("parMs"));
-                b.Add("parSensorSensitivity", base::FormatPicture("#0.#####", a.Sensitivity()) + " " + unit);
-                b.Add("parInitialFrequency", base::FormatPicture("######0.####", a.InitialFrequency()));
-                b.Add("parFiniteFrequency", base::FormatPicture("######0.####", a.FinalFrequency()));
+                b.Add("parSensorSensitivity", base::ShownPicture("#0.#####", a.Sensitivity()) + " " + unit);
+                b.Add("parInitialFrequency", base::ShownPicture("######0.####", a.InitialFrequency()));
+                b.Add("parFiniteFrequency", base::ShownPicture("######0.####", a.FinalFrequency()));
                 b.Add("parPointCount", Int(a.PointCount()));
                 b.Add("parStepLength", StepLengthName(rec->StepLength));
                 b.Add("parTachoImpulses", Int(a.TachoPulses()));
@@ -114,7 +115,7 @@ ParameterRows BuildParameterRows(const TNodeData* rec, MaskNames* masks) {
                 b.Add("parUnknownCoeffs", Int(bal.UnknownCoefficients()));
                 b.Add("parOptimizations", Int(bal.Optimizations()));
                 b.Add("parTachoAngle", Int(bal.TachoAngle()));
-                b.Add("parRotationFrequency", base::FormatPicture("#0.#####", bal.RotationFrequency()));
+                b.Add("parRotationFrequency", base::ShownPicture("#0.#####", bal.RotationFrequency()));
             } else {
                 SignalRows(b, *rec, unit, masks);
             }
@@ -124,7 +125,7 @@ ParameterRows BuildParameterRows(const TNodeData* rec, MaskNames* masks) {
             b.Add("parProgram", AlignProgramName(rec->AlignProgram, rec->AlignReadings));
         }
     }
-    b.Add("parMeasureDate", base::FormatDayCount("dd.mm.yyyy hh:nn:ss", rec->CreationDate));
+    b.Add("parMeasureDate", base::ShownDateTime(rec->CreationDate));
     return rows;
 }
 

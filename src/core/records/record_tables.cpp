@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/texts.h"
+#include "base/display_format.h"
 #include "base/number_format.h"
 #include "base/rounding.h"
 #include "records/alignment_tables.h"
@@ -122,7 +123,7 @@ void FillBalance(RecordTable& t, const TNodeData& rec) {
 }
 
 Cell SlideResult(float value, float threshold) {
-    if (value > threshold) return base::FormatPicture("0.####", value);
+    if (value > threshold) return base::ShownPicture("0.####", value);
     return app::Tr("strNotDetected");
 }
 

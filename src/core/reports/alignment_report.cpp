@@ -6,6 +6,7 @@
 
 #include "app/texts.h"
 #include "base/date_time.h"
+#include "base/display_format.h"
 #include "base/number_format.h"
 #include "base/oem_text.h"
 #include "records/alignment.h"
@@ -33,7 +34,7 @@ std::string ValueSymbol(double v, std::int64_t imageOffset) {
     return s;
 }
 
-std::string Fixed(std::string_view pattern, double v) { return base::Trim(base::FormatText(pattern, {v})); }
+std::string Fixed(std::string_view pattern, double v) { return base::Trim(base::ShownText(pattern, {v})); }
 
 double Num(const records::Cell& c, bool* present = nullptr) {
     if (const auto* d = std::get_if<double>(&c)) {
@@ -514,7 +515,7 @@ Document BuildAlignmentReport(const ReportInput& in) {
             {app::Tr("rptAlDevice"), no + SerialText(records::U32At(c, 35))},
             {app::Tr("rptAlSUnit"), no + SerialText(records::U32At(c, 39))},
             {app::Tr("rptAlMUnit"), no + SerialText(records::U32At(c, 43))},
-            {app::Tr("rptAlDate"), base::FormatDayCount("dd.mm.yyyy hh:nn:ss", rec->CreationDate)},
+            {app::Tr("rptAlDate"), base::ShownDateTime(rec->CreationDate)},
             {app::Tr("rptAlProgram"), records::AlignProgramName(rec->AlignProgram, rec->AlignReadings)},
             {app::Tr("rptAlUnit"), records::AlignUnitName(rec->AlignUnits, records::AlignUnitDistance)},
         };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/display_format.h"
 #include "base/number_format.h"
 #include "records/headers.h"
 #include "records/kinds.h"
@@ -64,7 +65,7 @@ Table ValueTable(const RecordTable& t) {
     return out;
 }
 
-std::string Fmt(double v) { return base::FormatPicture("0.###", v); }
+std::string Fmt(double v) { return base::ShownPicture("0.###", v); }
 
 }  // namespace
 

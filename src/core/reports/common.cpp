@@ -1,5 +1,6 @@
 #include "reports/common.h"
 
+#include "base/display_format.h"
 #include "base/number_format.h"
 #include "base/plant_levels.h"
 #include "records/attributes.h"
@@ -43,7 +44,7 @@ KeyValueList AttributesList(const records::TNodeData& rec) {
 
 std::string CellText(const records::Cell& cell, std::string_view picture) {
     if (const auto* i = std::get_if<std::int64_t>(&cell)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&cell)) return base::FormatPicture(picture, *d);
+    if (const auto* d = std::get_if<double>(&cell)) return base::ShownPicture(picture, *d);
     if (const auto* s = std::get_if<std::string>(&cell)) return *s;
     return {};
 }

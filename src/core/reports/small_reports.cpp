@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/texts.h"
+#include "base/display_format.h"
 #include "base/number_format.h"
 #include "records/coefficients.h"
 #include "records/kinds.h"
@@ -130,11 +131,11 @@ std::vector<std::string> CatalogueProperties(const TNodeData& rec, bool nameOnly
     if (k == records::DataKindOctave || k == records::DataKindFft || k == records::DataKindSignal) {
         std::string mode = records::IntegratorModeName(rec.IntegratorMode);
         if (rec.IntegratorMode == 3)
-            mode += ", " + base::FormatPicture("#0.##", rec.EnvelopeCarrier) + " " + app::Tr("strUnitkHz");
+            mode += ", " + base::ShownPicture("#0.##", rec.EnvelopeCarrier) + " " + app::Tr("strUnitkHz");
         lines.push_back(mode);
     }
     if (k == records::DataKindOctave || k == records::DataKindFft)
-        lines.push_back(app::Tr("RMSName") + " = " + base::FormatPicture("0.####", QuantityRms(rec)) + " " + unit);
+        lines.push_back(app::Tr("RMSName") + " = " + base::ShownPicture("0.####", QuantityRms(rec)) + " " + unit);
     return lines;
 }
 

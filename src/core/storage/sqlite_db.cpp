@@ -29,20 +29,25 @@ std::string EngineMessage(sqlite3* db, int rc) {
     return sqlite3_errstr(rc);
 }
 
-}  // namespace
-
-DbError::DbError(int extendedCode, int systemErrno, std::string engineMessage, const std::string& text)
-    : vmx::Error(text),
-      extendedCode_(extendedCode),
-      systemErrno_(systemErrno),
-      engineMessage_(std::move(engineMessage)) {
+// SQLite keeps one error per connection, so its "stack" has a single entry.
+app::EngineErrorEntry EntryOf(int extendedCode, int systemErrno, const std::string& text) {
     app::EngineErrorEntry entry;
     entry.code = extendedCode;
     entry.category = extendedCode & 0xFF;
     entry.subcode = (extendedCode >> 8) & 0xFF;
     entry.nativeCode = systemErrno;
     entry.message = text;
-    app::Log(app::FormatEngineError({entry}));
+    return entry;
+}
+
+}  // namespace
+
+DbError::DbError(int extendedCode, int systemErrno, std::string engineMessage, const std::string& text)
+    : app::EngineError(text, {EntryOf(extendedCode, systemErrno, text)}),
+      extendedCode_(extendedCode),
+      systemErrno_(systemErrno),
+      engineMessage_(std::move(engineMessage)) {
+    app::Log(app::FormatEngineError(Entries()));
 }
 
 bool DbError::IsCorruption() const {

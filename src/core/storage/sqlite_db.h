@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "base/error.h"
+#include "app/log.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -25,7 +25,7 @@ inline bool IsNull(const Value& v) {
 }
 
 // A database engine failure. what() is the engine's message with the operation that failed.
-class DbError : public vmx::Error {
+class DbError : public app::EngineError {
 public:
     DbError(int extendedCode, int systemErrno, std::string engineMessage, const std::string& text);
     int ExtendedCode() const { return extendedCode_; }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "collision_dialog.h"
+#include "database_error_dialog.h"
 
 namespace vmx::gui {
 
@@ -117,6 +118,10 @@ std::optional<std::string> GuiPrompter::InputText(const std::string& caption, co
 
 vmx::app::CollisionChoice GuiPrompter::ChooseAction(const std::string& message) {
     return CollisionDialog::Ask(Q(message), parent_);
+}
+
+void GuiPrompter::ShowEngineError(const std::string& text, const std::vector<vmx::app::EngineErrorEntry>& entries) {
+    DatabaseErrorDialog::Show(QString::fromStdString(text), entries, parent_);
 }
 
 }  // namespace vmx::gui

@@ -32,6 +32,7 @@ public:
     std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                          const std::string& initial) override;
     vmx::app::CollisionChoice ChooseAction(const std::string& message) override;
+    void ShowEngineError(const std::string& text, const std::vector<vmx::app::EngineErrorEntry>& entries) override;
 
 private:
     QPointer<QWidget> parent_;

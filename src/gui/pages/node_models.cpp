@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/date_time.h"
+#include "base/display_format.h"
 
 namespace vmx::gui {
 
@@ -60,7 +61,7 @@ QVariant RemarkModel::data(const QModelIndex& index, int role) const {
     const Remark& r = remarks_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         if (index.column() == 0)
-            return r.date ? QString::fromStdString(base::FormatDayCount("dd.mm.yyyy", *r.date)) : QString();
+            return r.date ? QString::fromStdString(base::ShownDate(*r.date)) : QString();
         return QString::fromStdString(r.text);
     }
     if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignLeft | Qt::AlignTop);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -22,6 +23,7 @@
 #include "app/settings.h"
 #include "app/texts.h"
 #include "base/date_time.h"
+#include "base/display_format.h"
 #include "base/error.h"
 #include "base/number_format.h"
 #include "diagnostics/masks.h"
@@ -39,6 +41,7 @@
 #include "storage/diagnostics_rows.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
+#include "grouped_header_view.h"
 #include "wait_window.h"
 #include "base/plant_levels.h"
 
@@ -54,6 +57,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 QTableView* MakeGrid(QWidget* parent, const char* name) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
+    grid->setHorizontalHeader(new GroupedHeaderView(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setAlternatingRowColors(true);
@@ -441,6 +445,8 @@ void NodePagesPrivate::BuildAttributes() {
 }
 
 void NodePagesPrivate::Retranslate() {
+    // A number field keeps the locale it was made with; the language's one is the default now.
+    filterValue->setLocale(QLocale());
     q_->setTabText(q_->indexOf(pictureTab), NodePages::tr("Picture"));
     q_->setTabText(q_->indexOf(dataTab), NodePages::tr("Data"));
     q_->setTabText(q_->indexOf(spectrumTab), NodePages::tr("Spectrum"));
@@ -543,14 +549,14 @@ std::optional<Cell> NodePagesPrivate::EditAlignmentValue(std::size_t row, const 
     try {
         kept = storage::EditAlignmentValue(*q_->ctx_, id, rec, std::get<std::string>(pointer), text.toStdString());
     } catch (const std::exception& e) {
-        if (prompter) prompter->ShowError(e.what());
+        if (prompter) prompter->ShowFailure(e);
         return std::nullopt;
     }
     if (!kept) return std::nullopt;
     // The cell shows what was kept (single precision), in the row's format.
     const std::string pattern = std::holds_alternative<std::string>(format) ? std::get<std::string>(format)
                                                                             : std::string("%10.3f");
-    return Cell{base::FormatText(pattern, {*kept})};
+    return Cell{base::ShownText(pattern, {*kept})};
 }
 
 void NodePagesPrivate::FillDataTables() {
@@ -603,8 +609,12 @@ void NodePagesPrivate::FillDataTables() {
     if (showSummary) {
         summaryGrid->resizeColumnsToContents();
         if (rec.DataKind == DataKindAlignment && program == 8) {
+            // The rule's widths are the least a column gets: positions such as "200.0" stay whole.
             const auto widths = Program8ColumnWidths(summaryGrid->viewport()->width(), summary->columnCount());
-            for (std::size_t c = 0; c < widths.size(); ++c) summaryGrid->setColumnWidth(static_cast<int>(c), widths[c]);
+            for (std::size_t c = 0; c < widths.size(); ++c) {
+                const int column = static_cast<int>(c);
+                summaryGrid->setColumnWidth(column, std::max(widths[c], summaryGrid->columnWidth(column)));
+            }
         }
         SummaryLayout layout;
         layout.tabHeight = dataTab->height();
@@ -683,7 +693,7 @@ void NodePagesPrivate::RefreshProperties() {
 
     QStringList lines;
     for (const auto& r : remarks->Remarks())
-        lines << (r.date ? Q(base::FormatDayCount("dd.mm.yyyy", *r.date)) + "  " : QString()) + Q(r.text);
+        lines << (r.date ? Q(base::ShownDate(*r.date)) + "  " : QString()) + Q(r.text);
     propertiesRemark->setPlainText(lines.join('\n'));
 }
 
@@ -737,7 +747,7 @@ NodePages::NodePages(QWidget* parent) : QTabWidget(parent), d_(std::make_unique<
             d_->PageChanged();
         } catch (const vmx::SilentCancel&) {
         } catch (const Error& e) {
-            if (d_->prompter) d_->prompter->ShowError(e.what());
+            if (d_->prompter) d_->prompter->ShowFailure(e);
         }
     });
 }
@@ -756,7 +766,7 @@ void NodePages::ShowNode(vmx::storage::TdmData& ctx, int level, std::int64_t id,
             if (!SavePendingEdits()) app::Log("Remarks of the node left were not written (read-only).");
         } catch (const Error& e) {
             app::Log("Remarks not saved: " + std::string(e.what()));
-            if (d_->prompter) d_->prompter->ShowError(e.what());
+            if (d_->prompter) d_->prompter->ShowFailure(e);
         }
         RememberActiveTab();
         d_->remarksDirty = d_->attributesDirty = false;

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "app/home.h"
+
 namespace vmx::gui {
 
 namespace {
@@ -12,6 +14,15 @@ constexpr const char* kSideBySide = "Settings/PanelsSideBySide";
 constexpr const char* kShowAdditional = "Settings/ShowAdditionalPanel";
 constexpr const char* kShowDeviceMemory = "Settings/ShowDeviceMemoryPanel";
 constexpr const char* kRecentFolders = "Settings/RecentFolders";
+
+// A home the user named keeps the layout too, so that two homes never share recent folders.
+QSettings* OpenSettings() {
+    if (app::Home::Given()) {
+        const auto file = app::Home::Dir() / kLayoutFile;
+        return new QSettings(QString::fromStdString(file.string()), QSettings::IniFormat);
+    }
+    return new QSettings(kOrganisation, kApplication);
+}
 }  // namespace
 
 QStringList AddRecentFolder(QStringList list, const QString& folder, int limit) {
@@ -22,7 +33,7 @@ QStringList AddRecentFolder(QStringList list, const QString& folder, int limit) 
     return list;
 }
 
-GuiSettings::GuiSettings() : s_(new QSettings(kOrganisation, kApplication)) {}
+GuiSettings::GuiSettings() : s_(OpenSettings()) {}
 
 GuiSettings::~GuiSettings() {
     s_->sync();

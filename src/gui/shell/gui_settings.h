@@ -1,7 +1,8 @@
 #pragma once
 // The window layout kept per user (QSettings "Tervanic"/"Velmorix", group "Settings"): the path
 // panel's width, the arrangement and the two optional tree panels, the recent database folders,
-// and the tool-bar positions of each window under "Toolbars/<class name>".
+// and the tool-bar positions of each window under "Toolbars/<class name>". When the program home
+// is given (--home, VELMORIX_HOME) they live in the ini file kLayoutFile inside that home instead.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@ class QSettings;
 namespace vmx::gui {
 
 inline constexpr int kMaxRecentFolders = 10;
+inline constexpr const char* kLayoutFile = "VelmorixLayout.ini";
 
 // Adds a folder to a recent-folders list: the newest goes to the end, an entry already there
 // moves to the end, the oldest go beyond `limit`. Blank folders are ignored.

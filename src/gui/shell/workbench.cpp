@@ -75,7 +75,7 @@ Workbench::Outcome Workbench::Guard(const std::function<void()>& body) {
         return Outcome::Cancelled;
     } catch (const std::exception& e) {
         app::Log(e.what());
-        prompter_->ShowError(e.what());
+        prompter_->ShowFailure(e);
         return Outcome::Failed;
     }
 }

@@ -2,8 +2,14 @@
 // The program's QApplication: every exception that escapes an event handler ends up here, is
 // written to the log and shown, instead of ending the program.
 #include <QApplication>
+#include <QStringList>
+#include <filesystem>
 
 namespace vmx::gui {
+
+// The program home named on the command line ("--home DIR" or "--home=DIR", as the command-line
+// program takes it); empty when none is given.
+std::filesystem::path HomeArgument(const QStringList& arguments);
 
 class Application : public QApplication {
     Q_OBJECT

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLocale>
 
 #include "app/texts.h"
+#include "base/number_format.h"
 
 namespace vmx::gui {
 
@@ -19,7 +21,15 @@ void LanguageSwitcher::RemoveTranslators() {
 
 void LanguageSwitcher::Apply(int language) {
     if (language != kLanguageRussian) language = kLanguageEnglish;
-    app::TextTable::Instance().SetLanguage(app::LanguageFromSetting(language));
+    const app::Language lang = app::LanguageFromSetting(language);
+    app::TextTable::Instance().SetLanguage(lang);
+    // Numbers and dates in the windows and on printed pages follow the language too; Qt's own
+    // number fields (spin boxes, chart axes) through the default locale.
+    base::SetDisplayLocale(app::LanguageLocale(lang));
+    QLocale locale = language == kLanguageRussian ? QLocale(QLocale::Russian, QLocale::Russia)
+                                                  : QLocale(QLocale::English, QLocale::UnitedStates);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(locale);
     if (language == active_) return;
     active_ = language;
     bool sent = !installed_.empty();  // removing a translator tells every window

@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
     vmx::gui::Application application(argc, argv);
-    vmx::app::Home::Init();
+    vmx::app::Home::Init(vmx::gui::HomeArgument(QCoreApplication::arguments()));
     vmx::RegisterCoreTexts();
     vmx::app::InitTexts();
 

@@ -122,6 +122,45 @@
     </message>
 </context>
 <context>
+    <name>vmx::gui::DatabaseErrorDialog</name>
+    <message>
+        <source>Database error</source>
+        <translation>Ошибка базы данных</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; Details</source>
+        <translation>&lt;&lt; Подробно</translation>
+    </message>
+    <message>
+        <source>Details &gt;&gt;</source>
+        <translation>Подробно &gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Copy the message and the error codes to the clipboard</source>
+        <translation>Копировать сообщение и коды ошибки в буфер обмена</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&lt; Previous</source>
+        <translation>&lt; Предыдущая</translation>
+    </message>
+    <message>
+        <source>Next &gt;</source>
+        <translation>Следующая &gt;</translation>
+    </message>
+    <message>
+        <source>Error %1 of %2</source>
+        <translation>Ошибка %1 из %2</translation>
+    </message>
+</context>
+<context>
     <name>vmx::gui::MemoEditor</name>
     <message>
         <source>Changing a memo</source>

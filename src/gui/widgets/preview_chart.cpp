@@ -3,6 +3,7 @@
 #include <QAreaSeries>
 #include <QContextMenuEvent>
 #include <QLineSeries>
+#include <QLocale>
 #include <QLogValueAxis>
 #include <QMenu>
 #include <QValueAxis>
@@ -42,6 +43,8 @@ PreviewChart::PreviewChart(QWidget* parent) : QChartView(parent) {
     QFont title = chart()->titleFont();
     title.setPointSizeF(title.pointSizeF() * 0.9);
     chart()->setTitleFont(title);
+    // Axis labels write numbers as the interface language does (the default locale follows it).
+    chart()->setLocalizeNumbers(true);
     menu_ = new QMenu(this);
     zoomIn_ = menu_->addAction(QString(), this, &PreviewChart::ZoomIn);
     zoomOut_ = menu_->addAction(QString(), this, &PreviewChart::ZoomOut);
@@ -50,6 +53,7 @@ PreviewChart::PreviewChart(QWidget* parent) : QChartView(parent) {
 }
 
 void PreviewChart::Retranslate() {
+    chart()->setLocale(QLocale());
     zoomIn_->setText(tr("Zoom in"));
     zoomOut_->setText(tr("Zoom out"));
     zoomReset_->setText(tr("Zoom 100%"));

@@ -1,7 +1,9 @@
 #include "record_table_model.h"
 
 #include "base/date_time.h"
+#include "base/display_format.h"
 #include "base/number_format.h"
+#include "grouped_header_view.h"
 
 namespace vmx::gui {
 
@@ -14,11 +16,10 @@ QString CellText(const TableColumn& column, const Cell& cell) {
     const double value = std::holds_alternative<double>(cell) ? std::get<double>(cell)
                                                                : static_cast<double>(std::get<std::int64_t>(cell));
     if (column.Name == "Date" && std::holds_alternative<double>(cell))
-        return QString::fromStdString(base::FormatDayCount("dd.mm.yyyy hh:nn:ss", value));
+        return QString::fromStdString(base::ShownDateTime(value));
     if (std::holds_alternative<std::int64_t>(cell) && column.DisplayFormat.empty())
         return QString::number(std::get<std::int64_t>(cell));
-    return QString::fromStdString(
-        base::FormatPicture(column.DisplayFormat.empty() ? "0.####" : column.DisplayFormat, value));
+    return QString::fromStdString(base::ShownPicture(column.DisplayFormat.empty() ? "0.####" : column.DisplayFormat, value));
 }
 
 RecordTableModel::RecordTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -84,10 +85,13 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return section + 1;
+    if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     if (section < 0 || section >= columnCount()) return {};
-    return QString::fromStdString(table_.Columns()[columns_[static_cast<std::size_t>(section)]].Caption);
+    const auto [group, caption] =
+        SplitGroupCaption(QString::fromStdString(table_.Columns()[columns_[static_cast<std::size_t>(section)]].Caption));
+    if (role == Qt::DisplayRole) return caption;
+    if (role == kHeaderGroupRole) return group;
+    return {};
 }
 
 void RecordTableModel::SetEditing(CellEditable editable, CellCommit commit) {

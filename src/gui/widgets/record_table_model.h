@@ -1,7 +1,8 @@
 #pragma once
 // A Qt table model over a toolkit-free record table (value, summary, attribute or parameter
-// list): the visible columns with their captions, cells written with the column's display format,
-// an optional row filter, and cells made editable by the owner.
+// list): the visible columns with their captions (a "group|caption" one gives its group under
+// kHeaderGroupRole), cells written with the column's display format, an optional row filter, and
+// cells made editable by the owner.
 #include <QAbstractTableModel>
 #include <functional>
 #include <optional>
@@ -13,7 +14,8 @@
 namespace vmx::gui {
 
 // The text of a cell: numbers with the column's picture format ("0.####" when it has none),
-// day counts of the "Date" column as "dd.mm.yyyy hh:nn:ss", texts as they are.
+// day counts of the "Date" column as "dd.mm.yyyy hh:nn:ss", both with the separators of the
+// interface language; texts as they are.
 QString CellText(const vmx::records::TableColumn& column, const vmx::records::Cell& cell);
 
 class RecordTableModel : public QAbstractTableModel {

@@ -75,6 +75,32 @@ TEST_F(AppTest, HomeComesFromEnvironmentOrOverrideAndIsCreated) {
     Home::Init(root_ / "other" / "deeper/");  // the CLI's --home wins; a trailing separator is dropped
     EXPECT_EQ(Home::Dir(), root_ / "other" / "deeper");
     EXPECT_TRUE(fs::is_directory(root_ / "other" / "deeper"));
+    EXPECT_TRUE(Home::Given());
+
+    // Found rather than given (beside the program or per user): the window layout goes to the
+    // user's configuration as usual.
+    const std::string env = std::getenv("VELMORIX_HOME") ? std::getenv("VELMORIX_HOME") : "";
+    ::unsetenv("VELMORIX_HOME");
+    Home::Init();
+    EXPECT_FALSE(Home::Given());
+    if (!env.empty()) ::setenv("VELMORIX_HOME", env.c_str(), 1);
+    Home::Init();
+    EXPECT_TRUE(Home::Given());
+}
+
+// Each language carries its separators: Russian writes decimal commas, English points; both
+// write dates with points and times with colons.
+TEST_F(AppTest, EachLanguageCarriesItsSeparators) {
+    const vmx::base::NumberLocale ru = LanguageLocale(Language::Russian);
+    const vmx::base::NumberLocale en = LanguageLocale(Language::English);
+    EXPECT_EQ(ru.decimalSeparator, ',');
+    EXPECT_EQ(en.decimalSeparator, '.');
+    EXPECT_NE(ru.thousandSeparator, ru.decimalSeparator);
+    for (const vmx::base::NumberLocale& l : {ru, en}) {
+        EXPECT_EQ(l.dateSeparator, '.');
+        EXPECT_EQ(l.timeSeparator, ':');
+    }
+    EXPECT_EQ(vmx::base::FormatPicture("0.###", 0.5, ru), "0,5");
 }
 
 TEST_F(AppTest, ComponentsAreLookedUpInTheHomeFirst) {

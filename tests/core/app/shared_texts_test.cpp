@@ -128,6 +128,21 @@ TEST(SharedTexts, AttributeNamesFitTheirStoredWidth) {
     }
 }
 
+// An English user tells the defect types apart: each keeps its "DefectN" caption and says what it is.
+TEST(SharedTexts, EnglishDefectCaptionsSayWhatTheDefectIs) {
+    const TextTable& table = TextTable::Instance();
+    std::set<std::string> meanings;
+    for (int n = 1; n <= 11; ++n) {
+        const std::string caption = table.Get("StrDefectName" + std::to_string(n), Language::English);
+        const std::string prefix = "Defect" + std::to_string(n) + ": ";
+        ASSERT_EQ(caption.rfind(prefix, 0), 0u) << caption;
+        EXPECT_GT(caption.size(), prefix.size() + 8) << caption;
+        meanings.insert(caption.substr(prefix.size()));
+    }
+    EXPECT_EQ(meanings.size(), 11u);
+    EXPECT_EQ(table.Get("StrDefectName1", Language::English), "Defect1: Outer ring rolling-in (Fvr)");
+}
+
 TEST(SharedTexts, EnglishTextsAreTheProgramsOwn) {
     struct Case {
         const char* key;

@@ -104,6 +104,16 @@ TEST(DatePattern, Format) {
     EXPECT_THROW(FormatDayCount("dd", std::nan("")), Error);
 }
 
+// Shown dates: "/" and ":" of a display pattern take the language's separators, quoted text not.
+TEST(DatePattern, FormatWithSeparatorsOfALocale) {
+    const double t = EncodeDayCount({2006, 3, 14, 9, 5, 7, 0});
+    const NumberLocale custom{',', ' ', '-', '.'};
+    EXPECT_EQ(FormatDayCount(kDisplayDateTime, t, custom), "14-03-2006 09.05.07");
+    EXPECT_EQ(FormatDayCount("dd/mm' at 'hh:nn'/:'", t, custom), "14-03 at 09.05/:");
+    EXPECT_EQ(FormatDayCount(kDisplayDateTime, t, NumberLocale{}), "14.03.2006 09:05:07");
+    EXPECT_EQ(FormatDayCount("yyyy/mm/dd hh:nn", t), "2006/03/14 09:05");  // no locale: as written
+}
+
 TEST(DatePattern, ParseReadsWhatFormatWrites) {
     const CivilTime t{2024, 3, 5, 7, 8, 9, 45};
     const double value = EncodeDayCount(t);

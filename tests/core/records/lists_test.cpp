@@ -6,11 +6,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/ini_file.h"
 #include "app/texts.h"
+#include "base/number_format.h"
+#include "records/alignment.h"
+#include "records/decoding.h"
+#include "records/kinds.h"
+#include "records/measurement_name.h"
 #include "record_fixtures.h"
 #include "base/error.h"
 #include "records/attributes.h"
@@ -222,6 +228,33 @@ TEST_F(ListsTest, RussianTexts) {
     std::vector<std::string> names;
     for (const auto& r : BuildParameterRows(&point, nullptr)) names.push_back(r.first);
     EXPECT_EQ(names, (std::vector<std::string>{"Название", "Шаблон", "Дата измерения"}));
+}
+
+// What the user reads takes the interface language's separators; what is stored or read back by
+// the program (measurement names, texts parsed again) keeps the machine form whatever it is.
+TEST_F(ListsTest, ShownNumbersFollowTheLanguageStoredOnesDoNot) {
+    struct Restore {
+        ~Restore() { base::SetDisplayLocale({}); }
+    } restore;
+    base::NumberLocale shown = app::LanguageLocale(app::Language::Russian);
+    shown.dateSeparator = '-';  // not the machine one, so that its use shows
+    base::SetDisplayLocale(shown);
+
+    test::RowBuilder b;
+    b.Byte(15, 3).Word(20, 101).Word(64, 100).Word(16, 2).Float(70, 0.5f).Doubles(std::vector<double>(101, 0.5));
+    TNodeData rec = b.Load();
+    rec.CreationDate = 38790.5;  // 14.03.2006 12:00
+    DecodeRecord(rec, false);
+    rec.Loaded = &rec;
+    std::map<std::string, std::string> rows;
+    for (const auto& [name, value] : BuildParameterRows(&rec, nullptr)) rows[name] = value;
+    EXPECT_EQ(rows["Measure date"], "14-03-2006 12:00:00");
+    ASSERT_TRUE(rows.count("Common level"));
+    EXPECT_NE(rows["Common level"].find("0,"), std::string::npos) << rows["Common level"];
+    EXPECT_EQ(rows["Common level"].find('.'), std::string::npos) << rows["Common level"];
+
+    EXPECT_EQ(MeasurementName(DataKindFft, b.header, rec.CreationDate).rfind("2006/03/14 12:00:00", 0), 0u);
+    EXPECT_DOUBLE_EQ(AlignDisplayValue(0, AlignUnitReading, 0.25), 0.25);  // formats and parses back
 }
 
 }  // namespace

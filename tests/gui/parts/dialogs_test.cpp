@@ -1,5 +1,6 @@
 // The GUI prompter and the collision dialog, tip of the day, device choice and information.
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include "about_dialog.h"
 #include "app/ini_file.h"
 #include "collision_dialog.h"
+#include "database_error_dialog.h"
 #include "device_choice_dialog.h"
 #include "device_info_dialog.h"
 #include "gui_prompter.h"
@@ -40,6 +42,41 @@ class DialogsTest : public QObject {
     test::TempHome home_;
 
 private slots:
+    // The database error dialog: the message first, the engine's entries with their codes on the
+    // details page one at a time, everything on the clipboard with "Copy".
+    void databaseErrorDialogShowsCodesAndCopies() {
+        const std::vector<vmx::app::EngineErrorEntry> entries = {
+            {778, 10, 3, 28, "disk I/O error (Velmorix.db)"},
+            {5, 5, 0, 0, "database is locked"},
+        };
+        GuiPrompter prompter;
+        bool seen = false;
+        WhenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<DatabaseErrorDialog*>(w);
+            QVERIFY(dialog);
+            seen = true;
+            QCOMPARE(dialog->findChild<QLabel*>("lblMessage")->text(), QString("Cannot write the plant"));
+            QVERIFY(!dialog->DetailsShown());
+            QTest::mouseClick(dialog->findChild<QPushButton*>("btnDetails"), Qt::LeftButton);
+            QVERIFY(dialog->DetailsShown());
+            auto* codes = dialog->findChild<QLabel*>("lblCodes");
+            QCOMPARE(codes->text(), QString("SQLite error: Code-[778] [$0A] [$03] System code-[28]"));
+            auto* next = dialog->findChild<QPushButton*>("btnNext");
+            QTest::mouseClick(next, Qt::LeftButton);
+            QCOMPARE(codes->text(), QString("SQLite error: Code-[5] [$05] [$00]"));
+            QCOMPARE(dialog->findChild<QLabel*>("lblEntryMessage")->text(), QString("database is locked"));
+            QVERIFY(!next->isEnabled());
+            QTest::mouseClick(dialog->findChild<QPushButton*>("btnCopy"), Qt::LeftButton);
+            QCOMPARE(QGuiApplication::clipboard()->text(),
+                     QString("Cannot write the plant\n"
+                             "SQLite error: Code-[778] [$0A] [$03] System code-[28] disk I/O error (Velmorix.db)\n"
+                             "SQLite error: Code-[5] [$05] [$00] database is locked"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+        });
+        prompter.ShowFailure(vmx::app::EngineError("Cannot write the plant", entries));
+        QVERIFY(seen);
+    }
+
     void collisionChoices_data() {
         QTest::addColumn<CollisionChoice>("choice");
         QTest::newRow("Replace") << CollisionChoice::Replace;

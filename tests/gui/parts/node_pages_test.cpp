@@ -7,11 +7,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
+#include <cstring>
 
 #include "app/ini_file.h"
 #include "base/date_time.h"
 #include "records/chart_model.h"
 #include "core/records/record_fixtures.h"
+#include "grouped_header_view.h"
 #include "node_pages.h"
 #include "page_rules.h"
 #include "parts_support.h"
@@ -108,6 +110,11 @@ private slots:
         QCOMPARE(points[50].y(), 100.0);
         QCOMPARE(points[50].x(), rec->X[50]);
 
+        // Every grid groups two-level captions under one upper cell.
+        for (QTableView* grid : {pages.ValueGrid(), pages.SummaryGrid(), pages.RemarkGrid(), pages.AttributeGrid(),
+                                 pages.PropertiesGrid()})
+            QVERIFY2(qobject_cast<GroupedHeaderView*>(grid->horizontalHeader()), qPrintable(grid->objectName()));
+
         // The grids are filled when the "Data" tab is opened.
         QVERIFY(pages.ActivateTab(kTabData));
         auto expected = vmx::records::MakeValueTable();
@@ -156,6 +163,8 @@ private slots:
         container[49] = 3;  // points of the line; rows and columns of the plane below
         container[53] = 2;
         container[54] = 2;
+        const float wide = 1.0e9f;  // plane size: positions far wider than the least column width
+        std::memcpy(container.data() + 63, &wide, sizeof wide);
         records::MeasurementRow m;
         m.pointId = point_;
         m.name = QTest::currentDataTag();
@@ -170,6 +179,17 @@ private slots:
         for (const bool readOnly : {true, false}) {
             pages.ShowNode(ctx_, 4, id, readOnly);
             QVERIFY(pages.ActivateTab(kTabData));
+            if (!inData) {
+                // The plane's positions are sized to their contents, never cut ("10…").
+                const QTableView* grid = pages.SummaryGrid();
+                const QAbstractItemModel* cells = grid->model();
+                QVERIFY(cells->columnCount() > 2);
+                for (int r = 0; r < cells->rowCount(); ++r)
+                    for (int c = 0; c < cells->columnCount(); ++c) {
+                        const QString text = cells->index(r, c).data().toString();
+                        QVERIFY2(grid->columnWidth(c) > grid->fontMetrics().horizontalAdvance(text), qPrintable(text));
+                    }
+            }
             auto* model = qobject_cast<RecordTableModel*>(pages.ValueGrid()->model());
             QVERIFY(model);
             int column = -1;

@@ -5,6 +5,10 @@
 #include <QTimer>
 #include <thread>
 
+#include <QTableView>
+
+#include "app/texts.h"
+#include "grouped_header_view.h"
 #include "parts_support.h"
 #include "preview_chart.h"
 #include "record_table_model.h"
@@ -18,6 +22,46 @@ class WidgetsTest : public QObject {
     test::TempHome home_;
 
 private slots:
+    // Two-level captions ("0_Run|Value") show as a grouped header: the column's own caption below,
+    // one upper cell over each run of columns sharing a group, and never the raw "|".
+    void twoLevelCaptionsAreGrouped() {
+        vmx::records::RecordTable table;
+        for (const char* key : {"colAP0Value", "colAP0Angle", "colAP1Value"})
+            table.AddColumn(std::string(key).substr(3), vmx::app::Tr(key));
+        table.AddColumn("PointNo", "Point");
+        QTableView view;
+        auto* header = new GroupedHeaderView(&view);
+        view.setHorizontalHeader(header);
+        RecordTableModel model;
+        view.setModel(&model);
+        model.SetTable(table);
+        for (int c = 0; c < model.columnCount(); ++c)
+            QVERIFY(!model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().contains('|'));
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Value"));
+        QCOMPARE(header->GroupOf(1), QString("0_Run"));
+        QCOMPARE(header->GroupSpan(0), std::make_pair(0, 1));
+        QCOMPARE(header->GroupSpan(1), std::make_pair(0, 1));
+        QCOMPARE(header->GroupSpan(2), std::make_pair(2, 2));
+        QCOMPARE(header->GroupSpan(3), std::make_pair(3, 3));
+        view.resize(500, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int grouped = header->height();
+        // A group wider than its columns widens them instead of being cut.
+        const int groupWidth = header->fontMetrics().horizontalAdvance(header->GroupOf(2));
+        view.resizeColumnsToContents();
+        QVERIFY(header->sectionSize(2) >= groupWidth);
+        QVERIFY(!header->grab().isNull());  // paints both rows
+
+        vmx::records::RecordTable plain;
+        plain.AddColumn("PointNo", "Point");
+        model.SetTable(plain);
+        QCOMPARE(header->GroupSpan(0), std::make_pair(0, 0));
+        header->resizeSections(QHeaderView::ResizeToContents);
+        QVERIFY2(grouped >= 2 * header->sizeHint().height() - 2,
+                 qPrintable(QString("%1 vs %2").arg(grouped).arg(header->sizeHint().height())));
+    }
+
     void cancelStopsALongLoop() {
         WaitWindow wait;
         wait.ShowWait("Working", 1000, WaitWindow::Animation | WaitWindow::CancelButton | WaitWindow::ProgressBar);

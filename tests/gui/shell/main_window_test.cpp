@@ -2,9 +2,11 @@
 // model against the rows, tree commands through the menus, deleting with ShowDeleted, and the
 // language switch.
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -24,7 +26,9 @@
 #include "shell/plant_tree_model.h"
 #include "shell/plant_tree_view.h"
 #include "shell/tree_panel.h"
+#include "core/records/record_fixtures.h"
 #include "node_pages.h"
+#include "page_rules.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "storage/sqlite_db.h"
@@ -374,6 +378,63 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(window_->Panel(MainWindow::kMainSlot)->Title(), QStringLiteral("Measurements"));
         QCOMPARE(Act("actAdd")->text(), QStringLiteral("Add"));
+    }
+
+    // The Russian window writes numbers with decimal commas, the English one with points.
+    void russianShowsDecimalCommas() {
+        Open();
+        storage::TdmData& db = MainDb();
+        const auto plant = storage::CreateNode(db, 0, "Plant C", 0);
+        const auto point = storage::CreateNode(
+            db, 3, "Fan NDE", storage::CreateNode(db, 2, "Route C", storage::CreateNode(db, 1, "Shop C", plant)));
+        records::test::RowBuilder b;
+        std::vector<double> values(101, 0.25);
+        values[50] = 2.5;
+        b.Byte(15, 3).Word(20, 101).Word(64, 100).Word(16, 2).Doubles(values);
+        records::MeasurementRow m;
+        m.pointId = point;
+        m.name = "Spectrum with decimals";
+        m.kind = 4;
+        m.creationDate = 45000.5;
+        m.header = b.header;
+        m.data = b.data;
+        const auto id = storage::StoreMeasurement(db, m);
+        Act("actRefresh")->trigger();
+        tree::TreeNode* node = nullptr;
+        window_->Tree(MainWindow::kMainSlot).ForEach([&](tree::TreeNode& n) {
+            if (n.level == 4 && n.id == id) node = &n;
+        });
+        QVERIFY(node != nullptr);
+
+        // The peak's cell in the value grid, whichever separator it was written with.
+        const auto peakCell = [this] {
+            QAbstractItemModel* grid = window_->Pages()->ValueGrid()->model();
+            for (int r = 0; r < grid->rowCount(); ++r)
+                for (int c = 0; c < grid->columnCount(); ++c) {
+                    const QString text = grid->index(r, c).data().toString().trimmed();
+                    if (text == QStringLiteral("2,5") || text == QStringLiteral("2.5")) return text;
+                }
+            return QString();
+        };
+        window_->SetLanguage(1);
+        QCoreApplication::processEvents();
+        window_->View(MainWindow::kMainSlot)->setFocus();
+        window_->SelectNode(node);
+        QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_Return);
+        QCOMPARE(window_->Pages()->ShownId(), id);
+        QVERIFY(window_->Pages()->ActivateTab(gui::kTabData));
+        QCoreApplication::processEvents();
+        QCOMPARE(peakCell(), QStringLiteral("2,5"));
+        QVERIFY(window_->Pages()->findChild<QDoubleSpinBox*>("edFilterValue")->text().startsWith(QStringLiteral("0,0")));
+        vmx::test::SaveScreenshot(window_.get(), "main_window_russian_decimal_commas");
+
+        window_->SetLanguage(2);
+        QCoreApplication::processEvents();
+        window_->Pages()->ClearViews();
+        window_->SelectNode(node);
+        QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_Return);
+        QVERIFY(window_->Pages()->ActivateTab(gui::kTabData));
+        QCOMPARE(peakCell(), QStringLiteral("2.5"));
     }
 
     // An older database in the data folder is offered for the upgrade at start instead of failing

@@ -2,10 +2,14 @@
 // come, panel arrangement, recent folders.
 #include <QtTest>
 
+#include <QTemporaryDir>
+
+#include "app/home.h"
 #include "base/plant_levels.h"
 #include "gui/enabling_states.h"
 #include "shell/command_enabling.h"
 #include "shell/gui_settings.h"
+#include "startup/application.h"
 #include "shell/panel_arrangement.h"
 
 using namespace vmx;
@@ -84,6 +88,36 @@ private slots:
         QCOMPARE(AddRecentFolder(l, QStringLiteral("  ")), l);
         l = AddRecentFolder(l, QStringLiteral("/c"), 2);
         QCOMPARE(l, (QStringList{QStringLiteral("/a"), QStringLiteral("/c")}));
+    }
+
+    // A given home keeps the layout and the recent folders inside it: a second home never lists
+    // the first one's databases, and the user's own configuration is left alone.
+    void givenHomeKeepsTheLayoutInside() {
+        QTemporaryDir first, second;
+        app::Home::Init(first.path().toStdString());
+        QVERIFY(app::Home::Given());
+        {
+            GuiSettings s;
+            s.AddRecent(QStringLiteral("/plant/first"));
+            s.SetPathPanelWidth(321);
+        }
+        QVERIFY(QFile::exists(first.filePath(kLayoutFile)));
+        app::Home::Init(second.path().toStdString());
+        {
+            GuiSettings s;
+            QVERIFY(s.RecentFolders().isEmpty());
+            QCOMPARE(s.PathPanelWidth(7), 7);
+        }
+        app::Home::Init(first.path().toStdString());
+        QCOMPARE(GuiSettings().RecentFolders(), QStringList{QStringLiteral("/plant/first")});
+        QCOMPARE(GuiSettings().PathPanelWidth(7), 321);
+
+        // The program takes the home from its command line as the command-line program does.
+        const QString program = QStringLiteral("velmorix");
+        QCOMPARE(HomeArgument({program, QStringLiteral("--home"), QStringLiteral("/a b")}), std::filesystem::path("/a b"));
+        QCOMPARE(HomeArgument({program, QStringLiteral("--home=/c")}), std::filesystem::path("/c"));
+        QVERIFY(HomeArgument({program, QStringLiteral("--home")}).empty());
+        QVERIFY(HomeArgument({program}).empty());
     }
 };
 

@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "base/error.h"
 #include "shell/workbench.h"
+#include "storage/sqlite_db.h"
 #include "storage/upgrade.h"
 #include "support/scripted_prompter.h"
 
@@ -95,6 +96,25 @@ private slots:
         QCOMPARE(got, Workbench::Outcome::Done);
         QCOMPARE(prompter_->asked, std::vector<std::string>{text});
         QCOMPARE(CountIn(app::Home::LogFile(), text), std::size_t(1));
+    }
+
+    // An engine failure reaches the database error dialog with its codes, not a plain message.
+    void anEngineFailureGoesToTheDatabaseErrorDialog() {
+        const std::filesystem::path file = std::filesystem::path(home_.path().toStdString()) / "garbage.db";
+        std::ofstream(file, std::ios::binary) << std::string(4096, 'x');
+        QCOMPARE(bench_->Run({}, [&] {
+            storage::SqliteDb db(file, storage::OpenMode::ReadOnly);
+            db.Exec("SELECT count(*) FROM sqlite_master");
+        }),
+                 Workbench::Outcome::Failed);
+        QCOMPARE(prompter_->engineErrors.size(), std::size_t(1));
+        QCOMPARE(prompter_->engineErrors[0].size(), std::size_t(1));
+        QCOMPARE(prompter_->engineErrors[0][0].category, 26);  // not a database
+        QCOMPARE(prompter_->asked.size(), std::size_t(1));
+        // Any other failure stays a plain message.
+        bench_->Run({}, [&] { throw vmx::Error("plain"); });
+        QCOMPARE(prompter_->engineErrors.size(), std::size_t(1));
+        QCOMPARE(prompter_->asked.back(), std::string("plain"));
     }
 
     void aSecondCommandIsRefusedWhileOneRuns() {
