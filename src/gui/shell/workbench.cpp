@@ -92,8 +92,21 @@ Workbench::Outcome Workbench::Run(const Command& how, const std::function<void()
     inTreeCommand_ = false;
     for (Slot s : trees) emit treeChanged(s);
     SetBusy(false);
+    // A move or a rename above the shown node changes its path while it stays shown.
+    if (!trees.empty()) RefreshShownPath();
     if (how.followSelection) FollowSelection();
     return outcome;
+}
+
+void Workbench::RefreshShownPath() {
+    if (display_ == nullptr || !display_->HasShownNode()) return;
+    for (auto& s : slots_) {
+        if (display_->ShownContext() != &s->tree->Context()) continue;
+        if (const TreeNode* node = s->tree->Find(display_->ShownLevel(), display_->ShownId())) {
+            const QString path = PathOf(node);
+            if (path != shownPath_) SetShownPath(path);
+        }
+    }
 }
 
 void Workbench::SetBusy(bool busy) {
@@ -272,6 +285,8 @@ void Workbench::LoadTree(Slot slot) {
         options.language = Settings().ActiveLanguage;
         tree::LoadTree(*s.tree, *prompter_, wait, options);
     });
+    // A tree without a remembered selection starts on its first node, so that "Add" works at once.
+    if (s.tree->Selected() == nullptr && !s.tree->Roots().empty()) s.tree->Select(s.tree->Roots().front().get());
     s.model->EndCommand();
     emit treeChanged(slot);
 }

@@ -153,6 +153,7 @@ private:
     struct TreeSlot;
     void SetBusy(bool busy);
     void SetShownPath(const QString& path);
+    void RefreshShownPath();
     void FollowSelection();
 
     vmx::storage::DatabaseSession& session_;

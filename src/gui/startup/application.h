@@ -5,6 +5,10 @@
 
 namespace vmx::gui {
 
+// The organisation and program names (where the settings go). No display name is set: the
+// platform would append it to every window title, which already starts with the product's name.
+void NameApplication();
+
 class Application : public QApplication {
     Q_OBJECT
 public:
