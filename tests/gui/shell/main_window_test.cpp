@@ -134,11 +134,21 @@ private slots:
         // the product already.
         gui::NameApplication();
         QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
-        // The tree starts on its first node: "Add" works without a click.
-        QCOMPARE(window_->Tree(MainWindow::kMainSlot).Selected(), Root());
-        QVERIFY(Act("actAdd")->isEnabled());
+
         QCOMPARE(window_->Panel(MainWindow::kDeviceSlot)->Title(), QStringLiteral("Data in device (empty)"));
         vmx::test::SaveScreenshot(window_.get(), "main_window_first_start");
+    }
+
+    // A loaded tree starts on its first node, so "Add" works without a click (checked before
+    // the window is shown, where a focused view would pick a node by itself).
+    void aLoadedTreeStartsOnItsFirstNode() {
+        session_ = std::make_unique<storage::DatabaseSession>();
+        auto prompter = std::make_unique<ScriptedPrompter>();
+        prompter_ = prompter.get();
+        window_ = std::make_unique<MainWindow>(*session_, language_, std::move(prompter));
+        window_->Initialize();
+        QCOMPARE(window_->Tree(MainWindow::kMainSlot).Selected(), Root());
+        QVERIFY(Act("actAdd")->isEnabled());
     }
 
     void modelRowsMatchTheDatabase() {
@@ -417,6 +427,7 @@ private slots:
         window_->SelectNode(pointNode->children.front().get());
         QCOMPARE(window_->Pages()->ShownLevel(), 4);
         QVERIFY(Act("actShowDataTab")->isEnabled());
+        // The key reaches the window after a measurement was shown: nothing took the keyboard.
         window_->Pages()->ActivateTab(QStringLiteral("tsPicture"));
         QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(window_->Pages()->ActiveTabName(), QStringLiteral("tsData"));
