@@ -148,6 +148,7 @@ private slots:
         QCOMPARE(window_->StatusText(),
                  QStringLiteral("8 of 8 files read from ") + QString::fromStdString(instrument_.string()));
         QCOMPARE(window_->Panel(MainWindow::kDeviceSlot)->Title(), QStringLiteral("Data in device (device)"));
+        vmx::test::SaveScreenshot(window_.get(), "main_window_read_folder");
         const std::vector<tree::TreeNode*> read = Measurements(Tree(MainWindow::kDeviceSlot));
         // Six under ROUTE1 (a two-channel spectrum gives two), an alignment and a balancing.
         QCOMPARE(read.size(), std::size_t{8});
@@ -162,7 +163,6 @@ private slots:
         QVERIFY(!Act("actSaveBuffer")->isEnabled());
         window_->SelectTree(MainWindow::kDeviceSlot);
         QVERIFY(!Act("actPlaceData")->isEnabled());
-        vmx::test::SaveScreenshot(window_.get(), "main_window_read_folder");
 
         // A folder without measurement files says so.
         const fs::path empty = fs::path(home_.path().toStdString()) / "no files";
