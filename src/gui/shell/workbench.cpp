@@ -136,6 +136,7 @@ void Workbench::SelectTree(Slot slot) {
         PostEdits();
         current_ = slot;
         emit currentTreeChanged(slot);
+        if (SelectFirstNodeIfNone(Tree(slot))) emit selectionMoved(slot);
         TreeNode* selected = Tree(slot).Selected();
         if (selected == nullptr) {
             ClearViews();
@@ -145,6 +146,12 @@ void Workbench::SelectTree(Slot slot) {
         }
     }
     emit selectionChanged();
+}
+
+bool Workbench::SelectFirstNodeIfNone(tree::PlantTree& tree) {
+    if (tree.Selected() != nullptr || tree.Roots().empty()) return false;
+    tree.Select(tree.Roots().front().get());
+    return true;
 }
 
 void Workbench::SelectNode(TreeNode* node) {
@@ -285,8 +292,10 @@ void Workbench::LoadTree(Slot slot) {
         options.language = Settings().ActiveLanguage;
         tree::LoadTree(*s.tree, *prompter_, wait, options);
     });
-    // A tree without a remembered selection starts on its first node, so that "Add" works at once.
-    if (s.tree->Selected() == nullptr && !s.tree->Roots().empty()) s.tree->Select(s.tree->Roots().front().get());
+    // The current tree without a remembered selection starts on its first node, so that "Add"
+    // works at once. (Other trees get theirs when they become current: a selection in a view
+    // makes its tree current, which a load must not do behind the user's back.)
+    if (slot == current_) SelectFirstNodeIfNone(*s.tree);
     s.model->EndCommand();
     emit treeChanged(slot);
 }

@@ -154,6 +154,7 @@ private:
     void SetBusy(bool busy);
     void SetShownPath(const QString& path);
     void RefreshShownPath();
+    static bool SelectFirstNodeIfNone(vmx::tree::PlantTree& tree);
     void FollowSelection();
 
     vmx::storage::DatabaseSession& session_;
