@@ -235,13 +235,21 @@ PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const Plac
         if (const auto* levels = descriptions.For(e.path)) {
             for (std::size_t k = 0; k < levels->size() && k < names.size(); ++k) names[k] = (*levels)[k];
         }
+        // A route entry naming its whole point knows better than the folders it was found in.
+        if (e.routes) {
+            if (auto own = RoutePointLevels(e.routes->Entries[e.entry].Name)) names = std::move(*own);
+        }
         for (std::size_t k = 0; k < names.size(); ++k) {
             if (names[k].empty()) names[k] = defaults[k];
         }
         const PointResolver::Point& point = points.Resolve(names);
 
         for (ConvertedMeasurement& m : records) {
-            const auto existing = rows.FindChild(4, point.id, m.Name);
+            // Names carry the kind in the language of their day: the same measurement placed
+            // again after a language switch is found by what it is.
+            auto existing = rows.FindChild(4, point.id, m.Name);
+            if (!existing && !m.IsTemplate)
+                existing = rows.FindSameMeasurement(point.id, m.Type, m.CreationDate, m.Header, m.Data);
             app::CollisionChoice choice = app::CollisionChoice::Create;
             if (existing) {
                 choice = collisions.Decide(app::TrF("strPlaceMeasurementExists", {point.path, m.Name}));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/oem_text.h"
+
 namespace vmx::device {
 
 std::vector<std::string> FolderDescription::Levels() const {
@@ -17,7 +19,7 @@ std::optional<FolderDescription> ParseFolderDescription(std::span<const std::uin
         if (at >= converted.size()) break;
         const std::size_t length = std::min<std::size_t>({converted[at], kFolderNameSize, converted.size() - at - 1});
         if (static_cast<int>(level) <= d.Deepest)
-            d.Names[level].assign(reinterpret_cast<const char*>(converted.data() + at + 1), length);
+            d.Names[level] = base::OemToUtf8({reinterpret_cast<const char*>(converted.data() + at + 1), length});
     }
     return d;
 }
@@ -29,7 +31,7 @@ std::vector<std::uint8_t> BuildFolderDescription(const FolderDescription& descri
     file[4] = static_cast<std::uint8_t>(std::clamp(description.Deepest, 0, 3));
     for (std::size_t level = 0; level < 4; ++level) {
         if (static_cast<int>(level) > description.Deepest) break;
-        const std::string& name = description.Names[level];
+        const std::string name = base::Utf8ToOem(description.Names[level]);
         const std::size_t length = std::min(name.size(), kFolderNameSize);
         const std::size_t at = 5 + level * (kFolderNameSize + 1);
         file[at] = static_cast<std::uint8_t>(length);

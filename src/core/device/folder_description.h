@@ -1,6 +1,7 @@
 #pragma once
 // The folder description file `upperlvl.fld`: which plant, workshop, route and point a folder of
-// measurement files belongs to.
+// measurement files belongs to. Its names are in the instruments' OEM code page (CP866), like
+// every text they write.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,7 +28,8 @@ struct FolderDescription {
 // hold are empty, and a deepest index above 3 counts as 3.
 std::optional<FolderDescription> ParseFolderDescription(std::span<const std::uint8_t> converted);
 
-// The file as the instruments write it (big-endian, 129 bytes); names are cut to 30 bytes.
+// The file as the instruments write it (big-endian, 129 bytes); names are cut to 30 characters
+// (characters without an OEM form become '?').
 std::vector<std::uint8_t> BuildFolderDescription(const FolderDescription& description);
 
 }  // namespace vmx::device

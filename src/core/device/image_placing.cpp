@@ -150,6 +150,12 @@ PlacingResult PlaceMemoryImage(storage::TdmData& ctx, std::span<const std::uint8
                 }
                 auto row = ImageMeasurementRow(image, head, options.serialText, options.noiseReduction);
                 if (!row) continue;
+                // Named in another language by an earlier placing: the same measurement all the same.
+                if (row->creationDate &&
+                    rows.FindSameMeasurement(pointId, row->kind, *row->creationDate, row->header, row->data)) {
+                    ++result.measurementsSkipped;
+                    continue;
+                }
                 row->pointId = pointId;
                 rows.AddMeasurement(*row);
                 ++result.measurementsAdded;

@@ -7,6 +7,7 @@
 
 #include "base/byte_order.h"
 #include "base/crc.h"
+#include "base/oem_text.h"
 #include "base/regular_file.h"
 #include "base/rounding.h"
 #include "device/byte_order_conversion.h"
@@ -36,6 +37,9 @@ std::string ZeroTerminated(std::span<const std::uint8_t> b) {
     auto end = std::find(b.begin(), b.end(), std::uint8_t{0});
     return std::string(b.begin(), end);
 }
+
+// Names are written by the instruments in their OEM code page, as every text of theirs.
+std::string ZeroTerminatedText(std::span<const std::uint8_t> b) { return base::OemToUtf8(ZeroTerminated(b)); }
 
 }  // namespace
 
@@ -77,7 +81,7 @@ std::optional<RouteFile> ReadRouteFile(std::span<const std::uint8_t> contents) {
         RouteEntry e;
         e.Bytes.assign(bytes.begin(), bytes.end());
         RouteEntryToLittleEndian(e.Bytes);
-        e.Name = ZeroTerminated(std::span<const std::uint8_t>(e.Bytes).first(kRoutePathSize));
+        e.Name = ZeroTerminatedText(std::span<const std::uint8_t>(e.Bytes).first(kRoutePathSize));
         file.Entries.push_back(std::move(e));
         pos += size;
     }
@@ -123,7 +127,7 @@ RouteTemplate TemplateFromRouteEntry(const RouteEntry& entry, std::uint32_t vers
     std::vector<std::uint8_t> b = entry.Bytes;
     b.resize(std::max(b.size(), kRouteEntrySizeV2), 0);  // version 1 entries end before the name
     t.PointPath = entry.Name;
-    if (version == 2) t.Name = ZeroTerminated(std::span<const std::uint8_t>(b).subspan(kRouteNameOffset, kRouteNameSize - 1));
+    if (version == 2) t.Name = ZeroTerminatedText(std::span<const std::uint8_t>(b).subspan(kRouteNameOffset, kRouteNameSize - 1));
     const std::string block = ZeroTerminated(std::span<const std::uint8_t>(b).subspan(kRouteTaskBlockOffset, kRouteTaskBlockSize));
     t.TemplateData[0] = static_cast<std::uint8_t>(block.size());
     std::copy(block.begin(), block.end(), t.TemplateData.begin() + 1);
@@ -150,6 +154,24 @@ RouteTemplate TemplateFromRouteEntry(const RouteEntry& entry, std::uint32_t vers
         std::copy_n(b.begin() + kRouteTaskOffset, h.size(), h.begin());
     }
     return t;
+}
+
+std::optional<std::array<std::string, 4>> RoutePointLevels(std::string_view pointPath) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : pointPath) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty()) parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(std::move(part));
+    if (parts.size() < 4) return std::nullopt;
+    std::array<std::string, 4> levels;
+    std::move(parts.end() - 4, parts.end(), levels.begin());
+    return levels;
 }
 
 }  // namespace vmx::device

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/instrument_files.h"
@@ -57,5 +58,10 @@ struct RouteTemplate {
     std::array<std::uint8_t, 65> TemplateData{};  // length byte and up to 64 characters
 };
 RouteTemplate TemplateFromRouteEntry(const RouteEntry& entry, std::uint32_t version);
+
+// Plant, workshop, route and point named by an entry's point path ("Plant/Shop/Route/Point",
+// '\\' also separating; of a longer path the last four names); nullopt when the path names fewer
+// than four levels.
+std::optional<std::array<std::string, 4>> RoutePointLevels(std::string_view pointPath);
 
 }  // namespace vmx::device

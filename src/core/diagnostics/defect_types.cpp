@@ -5,7 +5,7 @@
 
 #include "base/rounding.h"
 #include "diagnostics/levels.h"
-#include "diagnostics/short_string.h"
+#include "base/short_string.h"
 #include "records/blob_fields.h"
 #include "storage/diagnostics_rows.h"
 
@@ -38,8 +38,8 @@ std::vector<DefectLine> DecodeDefectLines(std::span<const std::uint8_t> data) {
     std::vector<DefectLine> lines(data.size() / kDefectEntrySize);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto entry = data.subspan(i * kDefectEntrySize, kDefectEntrySize);
-        lines[i].name = ReadShortString(entry.first(kTextField));
-        lines[i].formula = ReadShortString(entry.subspan(kTextField, kTextField));
+        lines[i].name = base::ReadShortString(entry.first(kTextField));
+        lines[i].formula = base::ReadShortString(entry.subspan(kTextField, kTextField));
         lines[i].harmonics = records::U16At(entry, 2 * kTextField);
     }
     return lines;
@@ -49,8 +49,8 @@ std::vector<std::uint8_t> EncodeDefectLines(std::span<const DefectLine> lines) {
     std::vector<std::uint8_t> out(lines.size() * kDefectEntrySize, 0);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto entry = std::span(out).subspan(i * kDefectEntrySize, kDefectEntrySize);
-        WriteShortString(entry.first(kTextField), lines[i].name);
-        WriteShortString(entry.subspan(kTextField, kTextField), lines[i].formula);
+        base::WriteShortString(entry.first(kTextField), lines[i].name);
+        base::WriteShortString(entry.subspan(kTextField, kTextField), lines[i].formula);
         records::PutU16At(entry, 2 * kTextField, lines[i].harmonics);
     }
     return out;

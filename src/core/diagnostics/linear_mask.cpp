@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "diagnostics/short_string.h"
+#include "base/short_string.h"
 #include "records/blob_fields.h"
 
 namespace vmx::diagnostics {
@@ -32,7 +32,7 @@ LinearMask DecodeLinearMask(std::span<const std::uint8_t> data, std::int64_t lin
     for (std::int64_t i = 0; i < count; ++i) {
         const auto entry = data.subspan(kLinearHeaderSize + static_cast<std::size_t>(i) * kLinearLineSize, kLinearLineSize);
         LinearMaskLine line;
-        line.name = ReadShortString(entry.first(kLinearNameMax + 1));
+        line.name = base::ReadShortString(entry.first(kLinearNameMax + 1));
         line.coefficient = F32At(entry, 52);
         line.active = entry[56] != 0;
         mask.lines.push_back(std::move(line));
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> EncodeLinearMask(const LinearMask& mask) {
     records::PutF32At(out, 20, g.outerDiameter);
     for (std::size_t i = 0; i < mask.lines.size(); ++i) {
         const auto entry = std::span(out).subspan(kLinearHeaderSize + i * kLinearLineSize, kLinearLineSize);
-        WriteShortString(entry.first(kLinearNameMax + 1), mask.lines[i].name);
+        base::WriteShortString(entry.first(kLinearNameMax + 1), mask.lines[i].name);
         records::PutF32At(entry, 52, mask.lines[i].coefficient);
         entry[56] = mask.lines[i].active ? 1 : 0;
     }

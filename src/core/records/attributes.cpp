@@ -3,17 +3,24 @@
 #include <algorithm>
 
 #include "app/texts.h"
+#include "base/error.h"
 #include "base/oem_text.h"
+#include "base/short_string.h"
 #include "records/blob_fields.h"
 
 namespace vmx::records {
 namespace {
-// The longest prefix of at most `max` bytes that does not split a UTF-8 character.
-std::string CutBytes(const std::string& s, std::size_t max) {
-    if (s.size() <= max) return s;
-    std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
+// The characters of `text` that the Windows code page lacks, each once, in order.
+std::string Unstorable(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        const std::string_view c = text.substr(i, n);
+        if (!base::Utf8ToAnsi(c) && out.find(c) == std::string::npos) out += c;
+        i += n;
+    }
+    return out;
 }
 }  // namespace
 
@@ -26,11 +33,18 @@ std::vector<AttributeEntry> ReadAttributes(std::span<const std::uint8_t> blob) {
         const std::size_t off = 2 + i * kAttrEntrySize;
         AttributeEntry e;
         e.Number = U16At(blob, off);
-        const std::size_t len = std::min<std::size_t>(ByteAt(blob, off + 2), kAttrValueMax);
-        e.Value.assign(reinterpret_cast<const char*>(blob.data() + off + 3), len);
+        e.Value = base::ReadShortString(blob.subspan(off + 2, kAttrValueMax + 1));
         entries.push_back(std::move(e));
     }
     return entries;
+}
+
+std::optional<std::string> AttributeValueProblem(int number, std::string_view value) {
+    const std::optional<std::string> text = base::Utf8ToAnsi(value);
+    if (!text) return app::TrF("strAttrUnstorable", {AttributeName(number), Unstorable(value)});
+    if (text->size() > kAttrValueMax)
+        return app::TrF("strAttrTooLong", {AttributeName(number), static_cast<std::int64_t>(kAttrValueMax)});
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> WriteAttributes(const std::vector<AttributeEntry>& entries) {
@@ -41,9 +55,10 @@ std::vector<std::uint8_t> WriteAttributes(const std::vector<AttributeEntry>& ent
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t off = 2 + i * kAttrEntrySize;
         PutU16At(blob, off, entries[i].Number);
-        const std::string text = CutBytes(entries[i].Value, kAttrValueMax);
-        blob[off + 2] = static_cast<std::uint8_t>(text.size());
-        std::copy(text.begin(), text.end(), blob.begin() + static_cast<std::ptrdiff_t>(off + 3));
+        if (auto problem = AttributeValueProblem(entries[i].Number, entries[i].Value)) throw vmx::Error(*problem);
+        const std::optional<std::string> text = base::Utf8ToAnsi(entries[i].Value);
+        blob[off + 2] = static_cast<std::uint8_t>(text->size());
+        std::copy(text->begin(), text->end(), blob.begin() + static_cast<std::ptrdiff_t>(off + 3));
     }
     return blob;
 }

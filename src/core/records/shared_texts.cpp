@@ -167,6 +167,9 @@ constexpr app::TextEntry kTable[] = {
     {"strAttribute9", "Remark", "Примечание"},
     {"strAttribute10", "Other", "Прочее"},
     {"StrAttrNameTitle", "Attribute", "Атрибут"},
+    {"strAttrUnstorable", "The attribute \"%s\" cannot hold the characters %s: only Latin and Cyrillic letters, digits and common signs can be stored.",
+     "Атрибут \"%s\" не может содержать символы %s: сохраняются только латинские и русские буквы, цифры и обычные знаки."},
+    {"strAttrTooLong", "The attribute \"%s\" is longer than %d characters.", "Атрибут \"%s\" длиннее %d символов."},
     {"StrAttrValueTitle", "Value", "Значение"},
     {"IDS_120", "File name", "Имя файла"},
 

@@ -79,6 +79,19 @@ std::string PlacingRows::AutoName(int level) {
     return storage::AutoName(ctx_, level);
 }
 
+std::optional<std::int64_t> PlacingRows::FindSameMeasurement(std::int64_t pointId, int kind, double creationDate,
+                                                             std::span<const std::uint8_t> header,
+                                                             std::span<const std::uint8_t> data) {
+    // Empty data are stored as null: a reading keeps its value in the header.
+    Statement st(ctx_.Db(), data.empty() ? "SELECT ID FROM Measurements WHERE PID = ? AND TYPE = ? AND "
+                                           "CREATION_DATE = ? AND DATA IS NULL AND HEADER = ? ORDER BY ID LIMIT 1"
+                                         : "SELECT ID FROM Measurements WHERE PID = ? AND TYPE = ? AND "
+                                           "CREATION_DATE = ? AND DATA = ? ORDER BY ID LIMIT 1");
+    st.BindInt(1, pointId).BindInt(2, kind).BindDouble(3, creationDate).BindBlob(4, data.empty() ? header : data);
+    if (!st.Step()) return std::nullopt;
+    return st.GetInt(0);
+}
+
 std::int64_t PlacingRows::AddMeasurement(const MeasurementRow& m) {
     MeasurementRow scratch;
     const MeasurementRow& row = WithStoredName(m, scratch);
@@ -100,6 +113,9 @@ void PlacingRows::ReplaceMeasurement(std::int64_t id, const MeasurementRow& m) {
     MeasurementRow scratch;
     storage::ReplaceMeasurement(ctx_, id, WithStoredName(m, scratch));
     tx.Commit();
+    // The row may have changed its name (placed again in another language): the point's names
+    // are read afresh when next needed.
+    impl_->children.erase({kLevelMeasurement, m.pointId});
 }
 
 void ClearPlant(TdmData& ctx) {

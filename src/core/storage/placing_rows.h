@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,13 @@ public:
     std::int64_t CreateChild(int level, std::int64_t parentId, std::string_view name);
     // "Untitled point" ... with the smallest free counter.
     std::string AutoName(int level);
+
+    // The first measurement of the point (ID order) of that kind, taken at that time, with those
+    // data (without data: that header): the same measurement whatever language its name was
+    // given in.
+    std::optional<std::int64_t> FindSameMeasurement(std::int64_t pointId, int kind, double creationDate,
+                                                    std::span<const std::uint8_t> header,
+                                                    std::span<const std::uint8_t> data);
 
     std::int64_t AddMeasurement(const MeasurementRow& m);
     // Rewrites the row in place after removing what hangs on the old measurement: its marker,

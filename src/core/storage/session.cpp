@@ -90,6 +90,11 @@ DatabaseSession::OpenResult DatabaseSession::OpenDatabase(TdmData& context, cons
     }
 
     if (!HoldsCompleteDatabase(folder)) return result;  // the tree is emptied
+    // An older database lacks tables of this version: opening it would only fail table by table.
+    if (NeedsUpgrade(folder, isMain ? kMainContext : kAdditionalContext)) {
+        result.needsUpgrade = true;
+        return result;
+    }
     if (!context.AllTablesOpen()) {
         context.OpenAllTables(prompter);
         if (context.AllTablesOpen()) MarkOpenedState(folder);
@@ -114,11 +119,38 @@ DatabaseSettingsResult DatabaseSession::ApplyDatabaseSettings(app::Prompter& pro
     const OpenResult mainResult = OpenDatabase(main_, settings_.DataFolder, settings_.AnotherFolder, true, prompter);
     result.mainLoaded = mainResult.loaded;
     result.addMainToRecent = mainResult.addToRecent;
+    result.mainNeedsUpgrade = mainResult.needsUpgrade;
     const OpenResult additionalResult =
         OpenDatabase(additional_, settings_.AnotherFolder, settings_.DataFolder, false, prompter);
     result.additionalLoaded = additionalResult.loaded;
     result.addAdditionalToRecent = additionalResult.addToRecent;
+    result.additionalNeedsUpgrade = additionalResult.needsUpgrade;
     return result;
+}
+
+DatabaseSettingsResult DatabaseSession::UpgradeOlderDatabases(const DatabaseSettingsResult& applied,
+                                                              app::Prompter& prompter, app::ProgressSink& progress) {
+    const std::pair<TdmData*, bool> older[] = {{&main_, applied.mainNeedsUpgrade},
+                                               {&additional_, applied.additionalNeedsUpgrade}};
+    bool upgraded = false;
+    for (auto [context, needs] : older) {
+        if (!needs) continue;
+        const fs::path folder = context->Folder();
+        bool done = false;
+        try {
+            context->CloseAll();  // the upgrade replaces the database file
+            done = UpgradeDatabase(folder, prompter, progress);
+        } catch (const vmx::SilentCancel&) {
+        } catch (const vmx::Error& e) {
+            prompter.ShowError(e.what());
+        }
+        if (done) {
+            upgraded = true;
+        } else {
+            prompter.ShowWarning("strDbNotAccessible", app::TrF("strDbNotAccessible", {folder.string()}));
+        }
+    }
+    return upgraded ? ApplyDatabaseSettings(prompter) : applied;
 }
 
 void DatabaseSession::RebuildDeviceMemory(app::Prompter& prompter) {

@@ -26,6 +26,9 @@ struct DatabaseSettingsResult {
     bool additionalLoaded = false;  // the same for the additional database
     bool addMainToRecent = false;   // the main folder belongs in the recent-folders list
     bool addAdditionalToRecent = false;
+    // The folder holds a complete database of an older version: it is left closed until upgraded.
+    bool mainNeedsUpgrade = false;
+    bool additionalNeedsUpgrade = false;
 };
 
 class DatabaseSession {
@@ -50,6 +53,14 @@ public:
     // additional folders throw vmx::Error.
     DatabaseSettingsResult ApplyDatabaseSettings(app::Prompter& prompter);
 
+    // Offers the upgrade of each database that `applied` found older than the current version,
+    // main first: the upgrade question, its backup question, the upgrade. A declined or failed
+    // upgrade is reported ("The database (%s) is not accessible!", after the failure itself) and
+    // leaves that database closed. When anything was upgraded the settings are applied again and
+    // their result returned; otherwise `applied`.
+    DatabaseSettingsResult UpgradeOlderDatabases(const DatabaseSettingsResult& applied, app::Prompter& prompter,
+                                                 app::ProgressSink& progress);
+
     // Closes the device-memory context, puts an empty database into "Temp" under the program
     // home and opens it.
     void RebuildDeviceMemory(app::Prompter& prompter);
@@ -69,6 +80,7 @@ private:
     struct OpenResult {
         bool loaded = false;
         bool addToRecent = false;
+        bool needsUpgrade = false;
     };
     OpenResult OpenDatabase(TdmData& context, const std::string& folderText, const std::string& otherFolderText,
                             bool isMain, app::Prompter& prompter);

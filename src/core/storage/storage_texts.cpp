@@ -35,6 +35,7 @@ constexpr app::TextEntry kTable[] = {
      "База данных %s доступна только для чтения.\r\nПроцесс будет прерван."},
     {"strDeletingTempFiles", "Deleting temporary files...", "Удаление временных файлов..."},
     {"strCopyingUpgraded", "Copying upgraded database files...", "Копирование файлов обновлённой базы данных..."},
+    {"strDbNotAccessible", "The database (%s) is not accessible!", "База данных (%s) недоступна!"},
     {"strUpgradeNotAvailable",
      "The database in folder %s has version %s.\r\nUpgrading databases of this version is not available.",
      "База данных в папке %s имеет версию %s.\r\nОбновление баз данных этой версии недоступно."},

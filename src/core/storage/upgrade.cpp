@@ -293,6 +293,8 @@ void TransferRows(const fs::path& sourceFile, const fs::path& targetFile, const 
                 if (fields[i].sourceColumn < 0) continue;
                 values[i] = read->Get(fields[i].sourceColumn);
                 if (auto* s = std::get_if<std::string>(&values[i]); s != nullptr && fields[i].target->type == FieldType::String) {
+                    // Texts that are not UTF-8 come from single-byte builds: the Windows code page.
+                    if (!base::IsValidUtf8(*s)) *s = base::AnsiToUtf8(*s);
                     *s = base::Utf8Left(*s, static_cast<std::size_t>(fields[i].target->size));
                 }
             }

@@ -11,11 +11,9 @@ using vmx::records::AttributeEntry;
 using vmx::storage::Remark;
 
 QString FitAttributeValue(const QString& text) {
+    // One stored byte per character: the editor's limit is a count of characters.
     QString fitted = text.left(static_cast<qsizetype>(vmx::records::kAttrValueMax));
-    while (fitted.toUtf8().size() > static_cast<qsizetype>(vmx::records::kAttrValueMax)) {
-        fitted.chop(1);
-        if (!fitted.isEmpty() && fitted.back().isHighSurrogate()) fitted.chop(1);
-    }
+    if (!fitted.isEmpty() && fitted.back().isHighSurrogate()) fitted.chop(1);
     return fitted;
 }
 
@@ -133,6 +131,10 @@ bool AttributeModel::setData(const QModelIndex& index, const QVariant& value, in
     const std::string text = FitAttributeValue(value.toString()).toStdString();
     auto& e = entries_[static_cast<std::size_t>(index.row())];
     if (e.Value == text) return false;
+    if (auto problem = vmx::records::AttributeValueProblem(e.Number, text)) {
+        emit refused(QString::fromStdString(*problem));
+        return false;
+    }
     e.Value = text;
     emit dataChanged(index, index);
     emit edited();

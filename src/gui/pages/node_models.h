@@ -56,6 +56,8 @@ public:
 signals:
     // A value was changed by editing.
     void edited();
+    // An edit the stored list cannot hold, with the reason in the user's words; the value stays.
+    void refused(const QString& why);
 
 private:
     std::vector<vmx::records::AttributeEntry> entries_;

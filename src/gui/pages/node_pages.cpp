@@ -417,6 +417,9 @@ void NodePagesPrivate::BuildAttributes() {
         attributesDirty = true;
         WriteAttributes();
     });
+    QObject::connect(attributes, &AttributeModel::refused, q_, [this](const QString& why) {
+        if (prompter) prompter->ShowError("strAttrUnstorable", why.toStdString());
+    });
     QObject::connect(attributeGrid, &QWidget::customContextMenuRequested, q_, [this](const QPoint& pos) {
         if (!shown || level == kLevelMeasurement) return;
         const int row = attributeGrid->currentIndex().isValid() ? attributeGrid->currentIndex().row() : -1;

@@ -240,8 +240,9 @@ QString Workbench::PathOf(const TreeNode* node) {
 // Databases
 
 void Workbench::Start(const std::function<void()>& settingsRead) {
-    const storage::DatabaseSettingsResult result = session_.Start(*prompter_);
+    storage::DatabaseSettingsResult result = session_.Start(*prompter_);
     if (settingsRead) settingsRead();
+    OfferUpgrades(result);
     if (session_.Main().AllTablesOpen()) {
         LoadTreesAfterApply(result);
     } else {
@@ -256,7 +257,16 @@ void Workbench::ApplyDatabaseSettings() {
         result.mainLoaded = session_.Main().AllTablesOpen();
         result.additionalLoaded = session_.Additional().AllTablesOpen();
     }
+    OfferUpgrades(result);
     LoadTreesAfterApply(result);
+}
+
+void Workbench::OfferUpgrades(storage::DatabaseSettingsResult& result) {
+    if (!result.mainNeedsUpgrade && !result.additionalNeedsUpgrade) return;
+    Guard([&] {
+        LazyWait wait(wait_.get());
+        result = session_.UpgradeOlderDatabases(result, *prompter_, wait);
+    });
 }
 
 void Workbench::LoadTreesAfterApply(const storage::DatabaseSettingsResult& result) {
@@ -313,6 +323,7 @@ void Workbench::OpenFolder(Slot slot, const QString& folder) {
     storage::DatabaseSettingsResult result;
     const Outcome outcome = Guard([&] { result = session_.ApplyDatabaseSettings(*prompter_); });
     if (outcome == Outcome::Done) {
+        OfferUpgrades(result);
         LoadTreesAfterApply(result);
     } else {
         // The change is refused: the folder the database had stays.

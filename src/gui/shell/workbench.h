@@ -104,7 +104,8 @@ public:
 
     // ---- Databases
     // Starts the session; `settingsRead` runs once the settings are read (the language is set
-    // there). Loads the trees, or announces mainDatabaseUnusable.
+    // there). Offers the upgrade of older databases, then loads the trees, or announces
+    // mainDatabaseUnusable.
     void Start(const std::function<void()>& settingsRead);
     void ApplyDatabaseSettings();
     void LoadTreesAfterApply(const vmx::storage::DatabaseSettingsResult& result);
@@ -156,6 +157,9 @@ private:
     void RefreshShownPath();
     static bool SelectFirstNodeIfNone(vmx::tree::PlantTree& tree);
     void FollowSelection();
+    // Databases that applying the settings found older than the current version are offered for
+    // the upgrade (with its backup question); `result` becomes what the settings give afterwards.
+    void OfferUpgrades(vmx::storage::DatabaseSettingsResult& result);
 
     vmx::storage::DatabaseSession& session_;
     std::unique_ptr<vmx::app::Prompter> prompter_;

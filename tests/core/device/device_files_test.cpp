@@ -624,6 +624,29 @@ TEST(FolderDescription, ReadsTheNamedLevels) {
     EXPECT_FALSE(ParseFolderDescription(std::span(bad).first(4)));
 }
 
+// Names written by an instrument are in its OEM code page: bytes laid out by hand.
+TEST(FolderDescription, CyrillicNamesAreReadFromTheOemCodePage) {
+    std::vector<std::uint8_t> file(kFolderDescriptionSize, 0);
+    file[4] = 1;  // deepest: workshop
+    const std::vector<std::uint8_t> plant = {0x87, 0xA0, 0xA2, 0xAE, 0xA4};  // "Завод" in CP866
+    const std::vector<std::uint8_t> shop = {0x96, 0xA5, 0xE5, 0x20, 0x31};   // "Цех 1"
+    file[5] = static_cast<std::uint8_t>(plant.size());
+    std::copy(plant.begin(), plant.end(), file.begin() + 6);
+    file[5 + 31] = static_cast<std::uint8_t>(shop.size());
+    std::copy(shop.begin(), shop.end(), file.begin() + 5 + 31 + 1);
+    const auto d = ParseFolderDescription(file);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Levels(), (std::vector<std::string>{"Завод", "Цех 1"}));
+
+    // Written the same way, so the instrument reads what the program meant.
+    FolderDescription out;
+    out.Deepest = 1;
+    out.Names = {"Завод", "Цех 1", "", ""};
+    const auto built = BuildFolderDescription(out);
+    EXPECT_TRUE(std::equal(plant.begin(), plant.end(), built.begin() + 6));
+    EXPECT_TRUE(std::equal(shop.begin(), shop.end(), built.begin() + 5 + 31 + 1));
+}
+
 // ---- route files ----
 
 TEST(RouteFiles, BothVersionsReadBackWithTheirChecksum) {
@@ -709,6 +732,19 @@ TEST(RouteFiles, SpectrumTaskWordsAreBigEndianOnTheDrive) {
     const auto t = TemplateFromRouteEntry(routes->Entries[0], 2);
     EXPECT_EQ(t.PointPath, path);
     EXPECT_EQ(U16At(t.Header, 64), 2000);
+
+    // Point paths and template names are in the instrument's OEM code page.
+    const std::vector<std::uint8_t> cyrillicPath = {0x87, 0xA0, 0xA2, 0xAE, 0xA4, '/', 0x96, 0xA5, 0xE5,
+                                                    '/', 'R', '/', 0x8D, 0x80, 0x91};  // "Завод/Цех/R/НАС"
+    const std::vector<std::uint8_t> cyrillicName = {0x91, 0xAF, 0xA5, 0xAA, 0xE2, 0xE0};  // "Спектр"
+    auto cyrillic = file;
+    std::fill_n(cyrillic.begin() + 256, 128, 0);
+    std::copy(cyrillicPath.begin(), cyrillicPath.end(), cyrillic.begin() + 256);
+    std::copy(cyrillicName.begin(), cyrillicName.end(), cyrillic.begin() + 256 + 270);
+    const auto named = ReadRouteFile(cyrillic);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->Entries[0].Name, "Завод/Цех/R/НАС");
+    EXPECT_EQ(TemplateFromRouteEntry(named->Entries[0], 2).Name, "Спектр");
     EXPECT_EQ(U16At(t.Header, 20), 1600);
 
     // And the way out: an entry in memory order becomes the same drive bytes.

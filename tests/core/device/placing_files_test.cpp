@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/texts.h"
 #include "core/device/placing_fixture.h"
 #include "device/device_contents.h"
 #include "device/file_loader.h"
 #include "device/file_placing.h"
 #include "device/folder_description.h"
 #include "device/folder_scan.h"
+#include "device/route_files.h"
 #include "fixtures/instrument_fixtures.h"
 #include "storage/measurement_store.h"
 
@@ -175,15 +177,23 @@ TEST_F(FilePlacing, CollisionsFollowTheChoiceAndItsAllForm) {
     }
     const std::string once = db.Dump();
 
-    // "Skip all" is asked once and leaves everything as it was.
-    ScriptedPrompter skip;
-    skip.choices = {CollisionChoice::SkipAll};
-    const PlacingResult skipped = PlaceFiles(db.ctx, list, {}, drive, skip);
-    ASSERT_EQ(skip.collisions.size(), 1u);
-    EXPECT_EQ(skip.collisions[0].rfind("In point Northern plant\\Pump station\\", 0), 0u) << skip.collisions[0];
-    EXPECT_NE(skip.collisions[0].find(" is already exists.\r\nWhat you want to do?"), std::string::npos);
-    EXPECT_EQ(skipped.measurementsSkipped, 8);
-    EXPECT_EQ(db.Dump(), once);
+    // "Skip all" is asked once and leaves everything as it was, also when the names come out in
+    // the other language this time (the measurements are known by what they are).
+    for (auto language : {vmx::app::Language::English, vmx::app::Language::Russian}) {
+        vmx::app::TextTable::Instance().SetLanguage(language);
+        ScriptedPrompter skip;
+        skip.choices = {CollisionChoice::SkipAll};
+        const PlacingResult skipped = PlaceFiles(db.ctx, list, {}, drive, skip);
+        vmx::app::TextTable::Instance().SetLanguage(vmx::app::Language::English);
+        ASSERT_EQ(skip.collisions.size(), 1u);
+        if (language == vmx::app::Language::English) {
+            EXPECT_EQ(skip.collisions[0].rfind("In point Northern plant\\Pump station\\", 0), 0u) << skip.collisions[0];
+            EXPECT_NE(skip.collisions[0].find(" is already exists.\r\nWhat you want to do?"), std::string::npos);
+        }
+        EXPECT_EQ(skipped.measurementsSkipped, 8);
+        EXPECT_EQ(skipped.measurementsAdded, 0);
+        EXPECT_EQ(db.Dump(), once);
+    }
 
     // Create doubles one measurement; Skip leaves the next; "Replace all" rewrites the rest in
     // place, dropping what hung on the old rows.
@@ -235,23 +245,39 @@ TEST_F(FilePlacing, CancelLeavesTheDatabaseAsItWas) {
 }
 
 TEST_F(FilePlacing, RouteFilesBecomeTemplates) {
-    const fs::path drive = dir_ / "drive";
-    fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
-    PlacingDb db(dir_ / "db");
-    ScriptedPrompter prompter;
-    const PlacingResult r = PlaceFiles(db.ctx, Load(drive, true), Selected({"Plant", "Shop", "Route"}), drive, prompter);
-    EXPECT_EQ(r.measurementsAdded, 1);
-    // A route read sees no folder description: the route file's folder names the point, the
-    // selected route's ancestors the plant and workshop, and the route gets a name of its own.
-    const std::string plant = db.Plant();
-    EXPECT_EQ(plant.substr(0, plant.find("        ")), "Plant\n  Shop\n    Untitled route1\n      PLANT1\n");
-    const auto rows = db.Measurements();
-    ASSERT_EQ(rows.size(), 1u);
-    const std::string& name = rows[0].name;
-    EXPECT_EQ(name.rfind("Template_10000", 0), 0u) << name;
-    EXPECT_TRUE(rows[0].isTemplate);
-    EXPECT_FALSE(rows[0].creationDate.has_value());
-    EXPECT_EQ(rows[0].data.size(), 65u);
+    // An entry naming its whole point (in the instrument's code page) is placed there, whatever
+    // folder the route file was found in; a shorter one leaves the levels to the folders and the
+    // selection: the route file's folder names the point, the selected route's ancestors the plant
+    // and workshop, and the route gets a name of its own.
+    struct Case {
+        const char* pointPath;
+        const char* plant;
+    };
+    const Case cases[] = {
+        {"Завод/Цех 2/Route 1/Pump 1", "Завод\n  Цех 2\n    Route 1\n      Pump 1\n"},
+        {"Pump 1", "Plant\n  Shop\n    Untitled route1\n      bin\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointPath);
+        const fs::path drive = dir_ / "drive";
+        fs::remove_all(drive);
+        fx::WriteFile(drive / "bin" / kRouteFileName,
+                      BuildRouteFile(1, {fx::SpectrumRouteEntry(1, c.pointPath, "T1", fx::SpectrumTask{})}));
+        PlacingDb db(dir_ / ("db" + std::to_string(&c - cases)));
+        ScriptedPrompter prompter;
+        const PlacingResult r =
+            PlaceFiles(db.ctx, Load(drive, true), Selected({"Plant", "Shop", "Route"}), drive, prompter);
+        EXPECT_EQ(r.measurementsAdded, 1);
+        const std::string plant = db.Plant();
+        EXPECT_EQ(plant.substr(0, plant.find("        ")), c.plant);
+        const auto rows = db.Measurements();
+        ASSERT_EQ(rows.size(), 1u);
+        const std::string& name = rows[0].name;
+        EXPECT_EQ(name.rfind("Template_10000", 0), 0u) << name;
+        EXPECT_TRUE(rows[0].isTemplate);
+        EXPECT_FALSE(rows[0].creationDate.has_value());
+        EXPECT_EQ(rows[0].data.size(), 65u);
+    }
 }
 
 TEST_F(FilePlacing, UnreadableAndEmptyFilesAreSkipped) {

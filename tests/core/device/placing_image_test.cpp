@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/texts.h"
 #include "base/byte_order.h"
 #include "base/date_time.h"
 #include "base/plant_levels.h"
@@ -173,11 +174,16 @@ TEST_F(ImagePlacing, PlacingTwiceUnderTheSameWorkshopAddsNothing) {
     const std::string before = db.Dump();
     EXPECT_NE(db.Plant().find("Plant X\n  Shop Y\n    Fans\n      Fan 3\n"), std::string::npos) << db.Plant();
 
-    const PlacingResult second = PlaceMemoryImage(db.ctx, bytes, options);
-    EXPECT_EQ(second.measurementsAdded, 0);
-    EXPECT_EQ(second.measurementsSkipped, 5);
-    EXPECT_EQ(second.nodesCreated, 0);
-    EXPECT_EQ(db.Dump(), before);
+    // Also when the names come out in the other language this time.
+    for (auto language : {vmx::app::Language::English, vmx::app::Language::Russian}) {
+        vmx::app::TextTable::Instance().SetLanguage(language);
+        const PlacingResult second = PlaceMemoryImage(db.ctx, bytes, options);
+        vmx::app::TextTable::Instance().SetLanguage(vmx::app::Language::English);
+        EXPECT_EQ(second.measurementsAdded, 0);
+        EXPECT_EQ(second.measurementsSkipped, 5);
+        EXPECT_EQ(second.nodesCreated, 0);
+        EXPECT_EQ(db.Dump(), before);
+    }
 }
 
 TEST_F(ImagePlacing, CheckListsRoutesWithoutDescription) {

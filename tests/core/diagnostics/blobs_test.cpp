@@ -9,7 +9,7 @@
 #include "diagnostics/defect_types.h"
 #include "diagnostics/linear_mask.h"
 #include "diagnostics/masks.h"
-#include "diagnostics/short_string.h"
+#include "base/short_string.h"
 
 namespace vmx::diagnostics {
 namespace {
@@ -82,21 +82,21 @@ TEST(Blobs, LinearMaskLayoutAndRoundTrip) {
 
 TEST(Blobs, ShortStrings) {
     std::vector<std::uint8_t> field(11, 0xEE);
-    WriteShortString(field, "Частота");
+    base::WriteShortString(field, "Частота");
     EXPECT_EQ(field[0], 7);
     EXPECT_EQ(field[8], 0);
-    EXPECT_EQ(ReadShortString(field), "Частота");
+    EXPECT_EQ(base::ReadShortString(field), "Частота");
     // UTF-8 written by an earlier build, and a length byte beyond the field.
     const std::string utf8 = "Ж1";
     std::vector<std::uint8_t> raw(utf8.size() + 1, static_cast<std::uint8_t>(utf8.size()));
     for (std::size_t i = 0; i < utf8.size(); ++i) raw[i + 1] = static_cast<std::uint8_t>(utf8[i]);
-    EXPECT_EQ(ReadShortString(raw), "Ж1");
+    EXPECT_EQ(base::ReadShortString(raw), "Ж1");
     raw[0] = 200;
-    EXPECT_EQ(ReadShortString(raw), "Ж1");
+    EXPECT_EQ(base::ReadShortString(raw), "Ж1");
     // Characters the code page lacks go as UTF-8, never split.
-    WriteShortString(field, "日本語日本語");
+    base::WriteShortString(field, "日本語日本語");
     EXPECT_EQ(field[0], 9);
-    EXPECT_EQ(ReadShortString(field), "日本語");
+    EXPECT_EQ(base::ReadShortString(field), "日本語");
 }
 
 TEST(Blobs, DefectLines) {

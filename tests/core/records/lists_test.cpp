@@ -12,6 +12,7 @@
 #include "app/ini_file.h"
 #include "app/texts.h"
 #include "record_fixtures.h"
+#include "base/error.h"
 #include "records/attributes.h"
 #include "records/coefficients.h"
 #include "records/parameter_list.h"
@@ -42,20 +43,55 @@ private:
 };
 
 TEST_F(ListsTest, AttributeBlobRoundTripAndShortBlobs) {
-    const std::string longText = std::string(249, 'x') + "\xD0\xAF";  // the cut must not split the letter
-    const std::vector<AttributeEntry> entries = {{4, "Pump 7"}, {10, longText}};
+    // One byte per character in the Windows code page: 250 Russian letters fit the slot.
+    const std::string longText = std::string(249, 'x') + "\xD0\xAF";
+    std::string russian;
+    for (int i = 0; i < 250; ++i) russian += "\xD1\x8F";  // "я" x 250
+    const std::vector<AttributeEntry> entries = {{4, "Pump 7"}, {10, longText}, {9, russian}};
     const std::vector<std::uint8_t> blob = WriteAttributes(entries);
-    ASSERT_EQ(blob.size(), 2 + 2 * kAttrEntrySize);
+    ASSERT_EQ(blob.size(), 2 + 3 * kAttrEntrySize);
+    EXPECT_EQ(blob[2 + kAttrEntrySize + 2], 250);        // length byte
+    EXPECT_EQ(blob[2 + kAttrEntrySize + 3 + 249], 0xDF);  // "Я" in code page 1251
     const auto back = ReadAttributes(blob);
-    ASSERT_EQ(back.size(), 2u);
+    ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[0].Number, 4);
     EXPECT_EQ(back[0].Value, "Pump 7");
-    EXPECT_EQ(back[1].Value, std::string(249, 'x'));
+    EXPECT_EQ(back[1].Value, longText);
+    EXPECT_EQ(back[2].Value, russian);
+
+    // What the slot cannot hold is refused, naming the attribute; nothing is cut.
+    struct Refused {
+        AttributeEntry entry;
+        std::string reason;
+    };
+    const Refused refused[] = {
+        {{10, longText + "x"}, "The attribute \"Other\" is longer than 250 characters."},
+        {{4, "Pump \xE6\xB3\xB5 \xE2\x84\x96\xE6\xB3\xB5"},  // "Pump 泵 №泵": № has a single byte
+         "The attribute \"Machine\" cannot hold the characters \xE6\xB3\xB5: only Latin and Cyrillic letters, "
+         "digits and common signs can be stored."},
+    };
+    for (const Refused& r : refused) {
+        try {
+            WriteAttributes({r.entry});
+            ADD_FAILURE() << r.reason;
+        } catch (const vmx::Error& e) {
+            EXPECT_EQ(std::string(e.what()), r.reason);
+        }
+    }
+
+    // Rows written as UTF-8 by earlier builds read as they were.
+    std::vector<std::uint8_t> utf8(2 + kAttrEntrySize, 0);
+    utf8[0] = 1;
+    utf8[2] = 3;
+    const std::string pump = "\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81";  // "Насос"
+    utf8[4] = static_cast<std::uint8_t>(pump.size());
+    std::copy(pump.begin(), pump.end(), utf8.begin() + 5);
+    EXPECT_EQ(ReadAttributes(utf8).at(0).Value, pump);
 
     EXPECT_TRUE(WriteAttributes({}).empty());  // an empty list deletes the row
     // A count larger than the blob holds keeps only the complete entries.
     std::vector<std::uint8_t> cut(blob.begin(), blob.end() - 1);
-    EXPECT_EQ(ReadAttributes(cut).size(), 1u);
+    EXPECT_EQ(ReadAttributes(cut).size(), 2u);
     EXPECT_TRUE(ReadAttributes(std::vector<std::uint8_t>{5}).empty());
 }
 

@@ -5,7 +5,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <dlfcn.h>
 #include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +23,55 @@
 #include <vector>
 
 #include "base/error.h"
+
+// A read fault part-way through a file, as a bad sector gives it: a file whose name ends in
+// ".faulty" reads its first kFaultAfter bytes, then every read fails with EIO. The archive opens
+// its sources with the C library's fopen, so the fault sits under the code, not in it.
+namespace {
+constexpr std::size_t kFaultAfter = 300 * 1024;  // past the first read chunk
+
+struct FaultyFile {
+    std::FILE* inner;
+    std::size_t served;
+};
+
+ssize_t FaultyRead(void* cookie, char* buf, std::size_t size) {
+    auto* f = static_cast<FaultyFile*>(cookie);
+    if (f->served >= kFaultAfter) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t n = std::fread(buf, 1, std::min(size, kFaultAfter - f->served), f->inner);
+    f->served += n;
+    return static_cast<ssize_t>(n);
+}
+
+int FaultySeek(void* cookie, off64_t* offset, int whence) {
+    auto* f = static_cast<FaultyFile*>(cookie);
+    if (::fseeko(f->inner, *offset, whence) != 0) return -1;
+    *offset = ::ftello(f->inner);
+    f->served = static_cast<std::size_t>(*offset);
+    return 0;
+}
+
+int FaultyClose(void* cookie) {
+    auto* f = static_cast<FaultyFile*>(cookie);
+    const int rc = std::fclose(f->inner);
+    delete f;
+    return rc;
+}
+}  // namespace
+
+extern "C" std::FILE* fopen(const char* __restrict path, const char* __restrict mode) {
+    using Open = std::FILE* (*)(const char*, const char*);
+    static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "fopen"));
+    const std::size_t length = std::strlen(path);
+    constexpr std::string_view kMark = ".faulty";
+    if (length < kMark.size() || std::string_view(path + length - kMark.size()) != kMark) return real(path, mode);
+    std::FILE* inner = real(path, mode);
+    if (inner == nullptr) return nullptr;
+    return ::fopencookie(new FaultyFile{inner, 0}, mode, {FaultyRead, nullptr, FaultySeek, FaultyClose});
+}
 
 namespace {
 
@@ -489,6 +543,39 @@ TEST_F(ArchiveTest, FileLeftOutFailsTheArchiveUnlessSkippingIsAllowed) {
         skipping.AddFiles(c.given);
         ASSERT_FALSE(skipping.ErrorLog().empty());
         EXPECT_EQ(skipping.ErrorLog().front(), c.problem);
+    }
+}
+
+TEST_F(ArchiveTest, AFileFailingPartWayLeavesNoTraceInTheArchive) {
+    const std::string a = Records(40000, 1), c = Noise(20000, 3);
+    Put("in/a.dat", a);
+    Put("in/b.faulty", Noise(600000, 2));  // noise: the blocks written before the fault are long
+    Put("in/c.dat", c);
+    for (int level : {0, 2}) {
+        SCOPED_TRACE(level);
+        auto archive = [&](const fs::path& file, const std::vector<fs::path>& given) {
+            fs::remove(file);
+            Archive w;
+            w.Options().level = level;
+            w.Options().allowSkipping = true;
+            w.CreateArchive(file);
+            w.AddFiles(given);
+            return w.ErrorLog();
+        };
+        const std::vector<std::string> log =
+            archive(root_ / "x.z", {root_ / "in" / "a.dat", root_ / "in" / "b.faulty", root_ / "in" / "c.dat"});
+        EXPECT_EQ(log, std::vector<std::string>{"Unable to open file (" + (root_ / "in" / "b.faulty").string() + ")"});
+        // Byte for byte the archive of the two good files alone: their blocks, the table, the trailer.
+        archive(root_ / "good.z", {root_ / "in" / "a.dat", root_ / "in" / "c.dat"});
+        const std::string bytes = ReadFile(root_ / "x.z");
+        EXPECT_TRUE(bytes == ReadFile(root_ / "good.z"));
+        if (level == 0) {
+            EXPECT_TRUE(bytes == (RawArchive{{Stored("a.dat", a), Stored("c.dat", c)}}.Build()));
+        }
+        Archive r;
+        r.OpenArchive(root_ / "x.z");
+        r.ExtractAll(root_ / ("out" + std::to_string(level)));
+        EXPECT_EQ(ReadFile(root_ / ("out" + std::to_string(level)) / "c.dat"), c);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "base/date_time.h"
 #include "storage/dm_data.h"
 #include "storage/measurement_store.h"
+#include "storage/placing_rows.h"
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "support/scripted_prompter.h"
@@ -296,6 +297,47 @@ TEST_F(PlantRowsTest, RemarksAttributesMarkersAndReportData) {
     EXPECT_EQ(buffer, (std::array<std::uint8_t, 4>{3, 4, 9, 9}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ReportsData"), 1);
     (void)w;
+}
+
+// Replacing a measurement in place drops what hung on the old one (marker, picture link, report
+// data, deletion mark) and nothing of the node with the same ID one level up.
+TEST_F(PlantRowsTest, ReplacingAMeasurementDropsWhatHungOnTheOldOne) {
+    const auto [p, w, r, pt] = Chain();
+    const auto m = Measurement(pt, "old");
+    ASSERT_EQ(m, pt);  // the same ID at two levels: only the level tells their rows apart
+    for (int level : {3, 4}) {
+        SetMarker(ctx_, m, level, 1, 2, "hint");
+        SetPictureLink(ctx_, m, level, {5, 1, 2, 3, 4, true});
+        CopyReportData(ctx_, {"FRQ", level, m, {1, 2}});
+    }
+    MarkDeleted(ctx_, m, 4);
+    MarkDeleted(ctx_, pt, 3);
+    MeasurementRow fresh;
+    fresh.pointId = pt;
+    fresh.name = "new";
+    fresh.kind = 6;
+    fresh.creationDate = 40000.25;
+    fresh.header.assign(74, 7);
+    fresh.data = {9, 8};
+    PlacingRows rows(ctx_);
+    rows.ReplaceMeasurement(m, fresh);
+
+    for (const char* table : {"Alarms WHERE PTYPE", "PictureLinks WHERE PTYPE", "ReportsData WHERE NODE_TYPE",
+                              "DeletedNodes WHERE TYPE"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table + " = 4"), 0);
+        EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table + " = 3"), 1);
+    }
+    const auto row = ReadMeasurementRow(ctx_, m);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->name, "new");
+    EXPECT_EQ(row->kind, 6);
+    EXPECT_EQ(row->data, (std::vector<std::uint8_t>{9, 8}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Measurements"), 1);
+    // The point's names follow the new one.
+    EXPECT_EQ(rows.FindChild(4, pt, "new"), m);
+    EXPECT_FALSE(rows.FindChild(4, pt, "old"));
+    (void)p, (void)w, (void)r;
 }
 
 TEST_F(PlantRowsTest, LoadingForDisplay) {

@@ -482,6 +482,7 @@ protected:
 TEST_F(UpgradeTest, From351KeepsRowsAndFillsEmptyNames) {
     const fs::path folder = MakeOld("Data", "3.51");
     Touch(folder / "filters", "tree filter");
+    Exec(folder, "UPDATE Routes SET NAME = CAST(X'CCE0F0F8F0F3F2' AS TEXT) WHERE ID = 4");  // single-byte text
     ASSERT_TRUE(NeedsUpgrade(folder, kMainContext));
 
     ScriptedPrompter prompter = NoBackup();
@@ -505,6 +506,7 @@ TEST_F(UpgradeTest, From351KeepsRowsAndFillsEmptyNames) {
 
     EXPECT_EQ(Query(folder, "SELECT ID || NAME || REMARK FROM Factory"), "7Plantremark");
     EXPECT_EQ(Query(folder, "SELECT PID || NAME FROM Workshop WHERE ID = 3"), "7Shop");
+    EXPECT_EQ(Query(folder, "SELECT NAME FROM Routes WHERE ID = 4"), "Маршрут");  // always UTF-8 now
     EXPECT_EQ(Query(folder, "SELECT TACHO FROM Location WHERE ID = 5"), "1480.5");
     EXPECT_EQ(Query(folder, "SELECT Name FROM Measurements WHERE ID = 10"), "Given name");
     EXPECT_EQ(Query(folder, "SELECT Name FROM Measurements WHERE ID = 11"), Name(kDate2, 11));
@@ -915,6 +917,57 @@ TEST_F(SessionTest, ShutdownWarnsWhenSettingsCannotBeWritten) {
     EXPECT_EQ(prompter.asked, std::vector<std::string>{"Some settings was not saved!\r\nProbably, there is no access to "
                                                        "setting files.\r\nTry to reside it is accessible folders."});
     EXPECT_FALSE(session.Main().AllTablesOpen());
+}
+
+
+// An older main database is left closed at start (no table-by-table failures, nothing asked),
+// then offered for the upgrade; a "1.0" folder is named as such, never as a missing database.
+class SessionUpgradeTest : public UpgradeTest {};
+
+TEST_F(SessionUpgradeTest, OlderDatabasesAreOfferedForUpgradeAtStart) {
+    const fs::path data = MakeOld("Data", "3.51");
+    const fs::path other = Dir("desktop");
+    for (const std::string& file : VersionFiles("1.0")) Touch(other / file, file);
+    Touch(root_ / "home" / "Velmorix.ini",
+          "[Settings]\nIsFirstStart=0\nDataFolder=" + data.string() + "\nAnotherFolder=" + other.string() + "\n");
+
+    DatabaseSession session;
+    ScriptedPrompter prompter = NoBackup();
+    const DatabaseSettingsResult started = session.Start(prompter);
+    EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front();
+    EXPECT_FALSE(started.mainLoaded);
+    EXPECT_TRUE(started.mainNeedsUpgrade);
+    EXPECT_FALSE(started.additionalLoaded);
+    EXPECT_TRUE(started.additionalNeedsUpgrade);
+    EXPECT_FALSE(session.Main().AllTablesOpen());
+    EXPECT_EQ(DetectDatabaseVersion(data), "3.51");
+
+    vmx::app::NullProgress progress;
+    const DatabaseSettingsResult after = session.UpgradeOlderDatabases(started, prompter, progress);
+    const std::vector<std::string> keys = {"strUpgradeQuestion", "strUpgradeBackupQuestion", "failure",
+                                           "strDbNotAccessible"};
+    EXPECT_EQ(prompter.keys, keys);
+    ASSERT_EQ(prompter.asked.size(), 4u);
+    EXPECT_EQ(prompter.asked[2], "The database in folder " + other.string() +
+                                     " has version 1.0.\r\nUpgrading databases of this version is not available.");
+    EXPECT_EQ(prompter.asked[3], "The database (" + other.string() + ") is not accessible!");
+    EXPECT_TRUE(after.mainLoaded);
+    EXPECT_FALSE(after.mainNeedsUpgrade);
+    EXPECT_TRUE(session.Main().AllTablesOpen());
+    EXPECT_EQ(DetectDatabaseVersion(data), "3.6");
+    EXPECT_EQ(Query(data, "SELECT NAME FROM Factory WHERE ID = 7"), "Plant");
+    EXPECT_FALSE(after.additionalLoaded);
+
+    // Declined: reported, and the database stays as it was, closed.
+    const fs::path declined = MakeOld("Declined", "3.4");
+    Touch(root_ / "home" / "Velmorix.ini", "[Settings]\nIsFirstStart=0\nDataFolder=" + declined.string() + "\n");
+    DatabaseSession second;
+    ScriptedPrompter no(Button::No);
+    const DatabaseSettingsResult refused = second.UpgradeOlderDatabases(second.Start(no), no, progress);
+    EXPECT_EQ(no.keys, (std::vector<std::string>{"strUpgradeQuestion", "strDbNotAccessible"}));
+    EXPECT_FALSE(refused.mainLoaded);
+    EXPECT_FALSE(second.Main().AllTablesOpen());
+    EXPECT_EQ(DetectDatabaseVersion(declined), "3.4");
 }
 
 }  // namespace

@@ -265,10 +265,17 @@ private slots:
 
         QVERIFY(pages.SetAttributeValue(1, "Centrifugal pump"));
         QCOMPARE(storage::ReadAttributes(ctx_, workshop_, 1)[1].Value, std::string("Centrifugal pump"));
-        // A value longer than the list can hold is cut where it still fits, whole characters only.
+        // A character the stored list cannot hold is refused in words; the value stays.
+        pages.SetPrompter(&prompter_);
+        QVERIFY(!pages.SetAttributeValue(1, QStringLiteral("Pump \u6CF5")));
+        QCOMPARE(prompter_.asked.back(), std::string("The attribute \"Workshop\" cannot hold the characters \xE6\xB3\xB5: "
+                                                     "only Latin and Cyrillic letters, digits and common signs can be "
+                                                     "stored."));
+        QCOMPARE(storage::ReadAttributes(ctx_, workshop_, 1)[1].Value, std::string("Centrifugal pump"));
+        // A value longer than the list can hold is limited as it is typed, to whole characters.
         QVERIFY(pages.SetAttributeValue(1, QString(300, QChar(0x44F))));
         const std::string cut = storage::ReadAttributes(ctx_, workshop_, 1)[1].Value;
-        QCOMPARE(QString::fromStdString(cut), QString(125, QChar(0x44F)));
+        QCOMPARE(QString::fromStdString(cut), QString(250, QChar(0x44F)));
         QCOMPARE(pages.Attributes()[1].Value, cut);
 
         QVERIFY(pages.DeleteAttribute(0));

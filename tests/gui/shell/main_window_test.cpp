@@ -2,12 +2,16 @@
 // model against the rows, tree commands through the menus, deleting with ShowDeleted, and the
 // language switch.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +26,7 @@
 #include "app/settings.h"
 #include "app/texts.h"
 #include "base/plant_levels.h"
+#include "dialogs/gui_prompter.h"
 #include "shell/main_window.h"
 #include "shell/plant_tree_model.h"
 #include "shell/plant_tree_view.h"
@@ -29,6 +34,9 @@
 #include "node_pages.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
+#include "storage/sqlite_db.h"
+#include "storage/upgrade.h"
+#include "storage/versions.h"
 #include "support/scripted_prompter.h"
 #include "gui/screenshot.h"
 #include "gui/window_support.h"
@@ -67,6 +75,28 @@ public:
     QList<QUrl> opened;
 public slots:
     void Open(const QUrl& url) { opened << url; }
+};
+
+// Shows the upgrade question in the program's real message box, pictures it over the window and
+// answers Yes; every other question is answered by key as usual.
+class UpgradeShowingPrompter : public ScriptedPrompter {
+public:
+    std::function<QWidget*()> window;
+    app::Button Ask(const app::Question& q) override {
+        if (q.key != "strUpgradeQuestion") return ScriptedPrompter::Ask(q);
+        asked.push_back(q.text);
+        keys.push_back(q.key);
+        QTimer::singleShot(0, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            vmx::test::SaveScreenshot(vmx::test::BoxOverWindow(window(), box), "startup_upgrade_offer");
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == QString::fromStdString(app::ButtonCaption(app::Button::Yes))) b->click();
+            }
+        });
+        gui::GuiPrompter real(window());
+        return real.Ask(q);
+    }
 };
 
 }  // namespace
@@ -508,6 +538,45 @@ private slots:
         QVERIFY(window_->ShowStartupTip());
         QVERIFY(tip.seen);
         QVERIFY(!window_->ShowStartupTip());  // switched off in the window
+    }
+
+    // An older database in the data folder is offered for the upgrade at start instead of failing
+    // table by table; after the upgrade its tree shows.
+    void olderDatabaseIsOfferedForUpgradeAtStart() {
+        const std::filesystem::path old = app::Home::Dir() / "Old";
+        {
+            ScriptedPrompter none;
+            QVERIFY(storage::CreateEmptyDatabase(old, 2, true, none));
+            storage::SqliteDb db(old / storage::kDatabaseFileName, storage::OpenMode::ReadWrite);
+            db.Exec("DROP TABLE Attributes");
+            db.Exec("INSERT INTO Factory (NAME) VALUES ('Old plant')");
+        }
+        storage::WriteConfig(old, "3.51", 0, 1, 1);
+        app::ProgramSettings settings;
+        settings.Load();
+        const std::string data = settings.DataFolder;
+        settings.DataFolder = old.string();
+        QVERIFY(settings.Save());
+
+        session_ = std::make_unique<storage::DatabaseSession>();
+        auto prompter = std::make_unique<UpgradeShowingPrompter>();
+        prompter->answers["strUpgradeBackupQuestion"] = app::Button::No;
+        prompter->window = [this] { return static_cast<QWidget*>(window_.get()); };
+        prompter_ = prompter.get();
+        window_ = std::make_unique<MainWindow>(*session_, language_, std::move(prompter));
+        window_->Initialize();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+
+        const std::vector<std::string> keys = {"strUpgradeQuestion", "strUpgradeBackupQuestion"};
+        QCOMPARE(prompter_->keys, keys);
+        QCOMPARE(storage::DetectDatabaseVersion(old), std::string("3.6"));
+        QVERIFY(MainDb().AllTablesOpen());
+        QCOMPARE(QString::fromStdString(Root()->text), QStringLiteral("Old plant"));
+
+        Close();
+        settings.DataFolder = data;
+        QVERIFY(settings.Save());
     }
 
     void closingAsksAndShutsTheDatabasesDown() {

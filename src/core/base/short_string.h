@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vmx::diagnostics {
+namespace vmx::base {
 
 // The text of a field (length byte, then the characters); a length beyond the field is cut to it.
 std::string ReadShortString(std::span<const std::uint8_t> field);
@@ -16,4 +16,4 @@ std::string ReadShortString(std::span<const std::uint8_t> field);
 // partial one), zeros after. An empty field is left alone.
 void WriteShortString(std::span<std::uint8_t> field, std::string_view text);
 
-}  // namespace vmx::diagnostics
+}  // namespace vmx::base

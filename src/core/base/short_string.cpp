@@ -1,10 +1,10 @@
-#include "diagnostics/short_string.h"
+#include "base/short_string.h"
 
 #include <algorithm>
 
 #include "base/oem_text.h"
 
-namespace vmx::diagnostics {
+namespace vmx::base {
 
 std::string ReadShortString(std::span<const std::uint8_t> field) {
     if (field.empty()) return {};
@@ -24,4 +24,4 @@ void WriteShortString(std::span<std::uint8_t> field, std::string_view text) {
     std::copy(bytes.begin(), bytes.end(), field.begin() + 1);
 }
 
-}  // namespace vmx::diagnostics
+}  // namespace vmx::base
