@@ -46,6 +46,10 @@ public:
 
     std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                          const std::string& initial) override;
+    std::optional<std::string> InputName(const std::string& caption, const std::string& prompt,
+                                         const std::string& initial, std::size_t, bool) override {
+        return InputText(caption, prompt, initial);
+    }
     app::CollisionChoice ChooseAction(const std::string& message) override;
 
 private:

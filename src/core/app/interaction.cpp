@@ -115,10 +115,21 @@ std::optional<std::filesystem::path> ForwardingPrompter::ChooseFile(const std::s
     return Shown().ChooseFile(caption, start, filter, forSave);
 }
 
+std::optional<std::string> Prompter::InputName(const std::string& caption, const std::string& prompt,
+                                               const std::string& initial, std::size_t, bool) {
+    return InputText(caption, prompt, initial);
+}
+
 std::optional<std::string> ForwardingPrompter::InputText(const std::string& caption,
                                                          const std::string& prompt,
                                                          const std::string& initial) {
     return Shown().InputText(caption, prompt, initial);
+}
+
+std::optional<std::string> ForwardingPrompter::InputName(const std::string& caption, const std::string& prompt,
+                                                         const std::string& initial, std::size_t maxLength,
+                                                         bool asciiOnly) {
+    return Shown().InputName(caption, prompt, initial, maxLength, asciiOnly);
 }
 
 CollisionChoice ForwardingPrompter::ChooseAction(const std::string& message) {

@@ -70,6 +70,14 @@ public:
     // One line of text; nullopt when cancelled.
     virtual std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                                  const std::string& initial) = 0;
+    // A name: InputText, where a dialog lets typing enter at most `maxLength` characters (0: any)
+    // and, with `asciiOnly`, none above code 127. Without a dialog it is InputText.
+    virtual std::optional<std::string> InputName(const std::string& caption, const std::string& prompt,
+                                                 const std::string& initial, std::size_t maxLength,
+                                                 bool asciiOnly);
+    // A person answers: a refused answer is asked again however often it is given. A scripted or
+    // headless prompter gives the same answer again, so asking it again would never end.
+    virtual bool AsksAPerson() const { return false; }
 
     // The collision dialog ("Choose action"): what to do with the item the message names.
     // Closing it without a choice is Cancel, which is also what a prompter that cannot ask gives.
@@ -122,6 +130,9 @@ public:
                                                     const std::string& filter, bool forSave) override;
     std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                          const std::string& initial) override;
+    std::optional<std::string> InputName(const std::string& caption, const std::string& prompt,
+                                         const std::string& initial, std::size_t maxLength, bool asciiOnly) override;
+    bool AsksAPerson() const override { return inner_.AsksAPerson(); }
     CollisionChoice ChooseAction(const std::string& message) override;
     void ShowEngineError(const std::string& text, const std::vector<EngineErrorEntry>& entries) override;
 

@@ -1,5 +1,6 @@
 #include "device/device_contents.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -79,7 +80,8 @@ ReadOutcome DeviceContents::ReadChosen(const DeviceChoice& choice, const DeviceI
         app::Log("Read device successful");
         out.collapseCurrentTree = true;
         const ImageCheck check = CheckImage(image_);
-        Status(env, check.StatusText());
+        out.summary = check.StatusText();
+        Status(env, out.summary);
         if (const std::string message = check.Message(); !message.empty())
             env.prompter.ShowInfo("strReadCompletedFound", message);
         caption_ = CaptionState::Device;
@@ -154,6 +156,15 @@ ReadOutcome DeviceContents::ReadFolderFiles(const fs::path& root, const fs::path
         return out;
     }
     out.status = fileListValid_ ? ReadStatus::Files : ReadStatus::NoFiles;
+    const auto read = std::count_if(files_.begin(), files_.end(), [](const FileListEntry& e) { return e.Loaded(); });
+    const std::string folder = root.string();
+    if (out.status == ReadStatus::NoFiles) {
+        out.summary = app::TrF(routes ? "strReadNoRouteFiles" : "strReadNoMeasurementFiles", {folder});
+    } else {
+        out.summary = app::TrF("strReadFilesRead", {static_cast<std::int64_t>(read),
+                                                    static_cast<std::int64_t>(files_.size()), folder});
+    }
+    out.nothingFound = read == 0;
     return out;
 }
 

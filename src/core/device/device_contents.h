@@ -67,6 +67,10 @@ struct ReadOutcome {
     bool deviceMemoryChanged = false; // the device-memory database was rebuilt
     bool collapseCurrentTree = false; // an image was read: collapse the level-1 nodes of the current tree
     PlacingResult placed;             // what went into the device-memory database
+    // What the read found, for the status bar once the wait window is gone ("Total %d nodes, %d
+    // records", how many files were read, or that the folder held none); empty when nothing was read.
+    std::string summary;
+    bool nothingFound = false;        // a drive or folder without a file that could be read
 };
 
 class DeviceContents {

@@ -68,6 +68,17 @@ AxisRange AfterZoom(AxisRange range, bool allowNegative) {
     return range;
 }
 
+double NiceTickStep(AxisRange range, int steps) {
+    const double span = range.max - range.min;
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    const double raw = span / std::max(steps, 1);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0}) {
+        if (m * power >= raw * (1 - 1e-9)) return m * power;
+    }
+    return 10 * power;
+}
+
 AxisRange AutoRange(std::span<const double> values, bool fromZero) {
     double lo = 0, hi = 0;
     bool any = false;

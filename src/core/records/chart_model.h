@@ -47,6 +47,10 @@ AxisRange ZoomedRange(AxisRange range, double percent, bool logarithmic);
 // What an axis keeps after any zoom: a span below 0.001 grows to 0.001 and a negative minimum is
 // raised to 0 unless `allowNegative` (the left axis of time signals).
 AxisRange AfterZoom(AxisRange range, bool allowNegative);
+// The distance between axis labels over `range`: the smallest 1, 2 or 5 times a power of ten
+// that cuts it into at most `steps` steps (a zoomed range of 16.67..83.33 is labelled 20, 30, ...
+// 80, not at its fifths).
+double NiceTickStep(AxisRange range, int steps = 8);
 // The range that shows these values: from 0 (or the smallest value when it is negative) to the
 // largest, with a small margin above; never empty.
 AxisRange AutoRange(std::span<const double> values, bool fromZero);

@@ -30,20 +30,11 @@ bool InSet(const PlantTree& tree, const TreeNode* node) {
     return std::find(tree.checked.begin(), tree.checked.end(), node) != tree.checked.end();
 }
 
-void RecomputeAncestors(TreeNode* node) {
-    for (TreeNode* p = node->parent; p != nullptr; p = p->parent) {
-        if (p->Checked()) continue;
-        const bool any = std::any_of(p->children.begin(), p->children.end(),
-                                     [](const auto& c) { return c->overlay != Overlay::None; });
-        p->overlay = !any ? Overlay::None : p->deleted ? Overlay::PartlyCheckedDeleted : Overlay::PartlyChecked;
-    }
-}
-
 void CheckExact(PlantTree& tree, TreeNode* node) {
     if (InSet(tree, node)) return;
     tree.checked.push_back(node);
     node->overlay = node->deleted ? Overlay::CheckedDeleted : Overlay::Checked;
-    RecomputeAncestors(node);
+    RefreshPartlyChecked(node->parent);
 }
 
 void UncheckExact(PlantTree& tree, TreeNode* node) {
@@ -51,7 +42,7 @@ void UncheckExact(PlantTree& tree, TreeNode* node) {
     if (it == tree.checked.end()) return;
     tree.checked.erase(it);
     node->overlay = Overlay::None;
-    RecomputeAncestors(node);
+    RefreshPartlyChecked(node->parent);
 }
 
 void CollectLevel(const std::vector<std::unique_ptr<TreeNode>>& list, int level, std::vector<TreeNode*>& out) {

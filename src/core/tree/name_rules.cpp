@@ -11,8 +11,10 @@ std::string NamePrompt(int level) {
     return app::TrF("strEnterNameOf", {app::Tr("strNameOfLevel" + std::to_string(level))});
 }
 
+bool AsciiNamesOnly(int level, bool intNamesAllowed) { return !intNamesAllowed && level >= kLevelRoute; }
+
 std::string FilterTypedName(std::string_view typed, int level, bool intNamesAllowed) {
-    if (intNamesAllowed || level < kLevelRoute) return std::string(typed);
+    if (!AsciiNamesOnly(level, intNamesAllowed)) return std::string(typed);
     std::string out;
     // Every byte of a multi-byte UTF-8 sequence is above 127, so this drops whole characters.
     for (char c : typed) {
@@ -42,21 +44,24 @@ std::optional<std::string> AskNodeName(PlantTree& tree, TreeNode* parent, int le
                                        std::size_t limit, app::Prompter& prompter) {
     std::string current = initial;
     std::optional<std::string> refused;
+    const bool asciiOnly = AsciiNamesOnly(level, tree.intNamesAllowed);
+    const bool giveUpOnRepeat = !prompter.AsksAPerson();
     for (;;) {
-        auto typed = prompter.InputText(NamePrompt(level), app::Tr("strNameLabel"), current);
+        auto typed = prompter.InputName(NamePrompt(level), app::Tr("strNameLabel"), current,
+                                        limit > 0 ? limit : kStoredNameLength, asciiOnly);
         if (!typed) return std::nullopt;
         std::string name = FilterTypedName(*typed, level, tree.intNamesAllowed);
         if (limit > 0 && base::Utf8Length(name) > limit) name = base::Utf8Left(name, limit);
         if (name.empty()) return std::nullopt;
         if (!IsAcceptableName(name)) {
-            if (refused && *refused == name) return std::nullopt;
+            if (giveUpOnRepeat && refused && *refused == name) return std::nullopt;
             prompter.ShowError("strNameBadCharacters", app::TrF("strNameBadCharacters", {base::EscapeControlCharacters(name)}));
             refused = name;
             current = base::SanitizeText(name);
             continue;
         }
         if (!IsDuplicateName(tree, parent, name)) return name;
-        if (refused && *refused == name) return std::nullopt;
+        if (giveUpOnRepeat && refused && *refused == name) return std::nullopt;
         prompter.ShowError("strDuplicateName", app::Tr("strDuplicateName"));
         refused = name;
         current = name;

@@ -80,9 +80,11 @@ void PlantTree::Forget(TreeNode* node) {
 void PlantTree::Remove(TreeNode* node) {
     if (node == nullptr) return;
     Forget(node);
-    auto& list = ChildrenOf(node->parent);
+    TreeNode* parent = node->parent;
+    auto& list = ChildrenOf(parent);
     list.erase(std::remove_if(list.begin(), list.end(), [node](const auto& p) { return p.get() == node; }),
                list.end());
+    RefreshPartlyChecked(parent);
 }
 
 void PlantTree::MoveTo(TreeNode* node, TreeNode* newParent) {
@@ -90,8 +92,20 @@ void PlantTree::MoveTo(TreeNode* node, TreeNode* newParent) {
     auto it = std::find_if(from.begin(), from.end(), [node](const auto& p) { return p.get() == node; });
     if (it == from.end()) return;
     std::unique_ptr<TreeNode> owned = std::move(*it);
+    TreeNode* oldParent = node->parent;
     from.erase(it);
     Append(newParent, std::move(owned));
+    RefreshPartlyChecked(oldParent);
+    RefreshPartlyChecked(newParent);
+}
+
+void RefreshPartlyChecked(TreeNode* node) {
+    for (TreeNode* p = node; p != nullptr; p = p->parent) {
+        if (p->Checked()) continue;
+        const bool any = std::any_of(p->children.begin(), p->children.end(),
+                                     [](const auto& c) { return c->overlay != Overlay::None; });
+        p->overlay = !any ? Overlay::None : p->deleted ? Overlay::PartlyCheckedDeleted : Overlay::PartlyChecked;
+    }
 }
 
 void PlantTree::RefreshPlaceholders(TreeNode* parent) {

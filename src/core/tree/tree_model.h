@@ -110,6 +110,10 @@ private:
     TreeNode* selected_ = nullptr;
 };
 
+// `node` and its ancestors that are not checked themselves look "partly checked" exactly while a
+// checked node lies below them; called wherever the nodes below them change.
+void RefreshPartlyChecked(TreeNode* node);
+
 std::unique_ptr<TreeNode> MakePlaceholder(int level);
 // A node with the look of a row of its level.
 std::unique_ptr<TreeNode> MakeNode(int level, const storage::PlantRow& row);

@@ -104,10 +104,11 @@ void AboutDialog::Retranslate() {
     text += tr("Processors:") + ProcessorLine(info_.processorCount, info_.processorType).toHtmlEscaped();
     text_->setText(text);
     const QString subject = QStringLiteral("[Q] ") + info_.title;
+    const QUrl site(QString::fromLatin1(kWebSite));
     contacts_->setText(tr("Questions and suggestions:") +
-                       QStringLiteral("<br><a href='https://velmorix.example/'>velmorix.example</a><br>"
-                                      "<a href='mailto:support@velmorix.example?subject=%1'>support@velmorix.example</a>")
-                           .arg(QString(QUrl::toPercentEncoding(subject))));
+                       QStringLiteral("<br><a href='%1'>%2</a><br>"
+                                      "<a href='mailto:support@%2?subject=%3'>support@%2</a>")
+                           .arg(site.toString(), site.host(), QString(QUrl::toPercentEncoding(subject))));
 }
 
 void AboutDialog::changeEvent(QEvent* event) {

@@ -7,6 +7,9 @@ class QLabel;
 
 namespace vmx::gui {
 
+// The program's web site: in the About window and in the help menu.
+inline constexpr const char* kWebSite = "https://velmorix.example/";
+
 struct AboutInfo {
     QString title;       // product title
     QString version;     // "0.1.0"

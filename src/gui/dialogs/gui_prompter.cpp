@@ -2,9 +2,12 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 
 #include "collision_dialog.h"
 #include "database_error_dialog.h"
@@ -18,20 +21,24 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::filesystem::path P(const QString& s) { return std::filesystem::path(s.toStdString()); }
 
+// The roles place the buttons in the order of the platform (Yes, No, Cancel on some, Cancel
+// first on others).
 QMessageBox::ButtonRole RoleOf(Button b) {
     switch (b) {
         case Button::Ok:
-        case Button::Yes:
-        case Button::YesToAll:
         case Button::Retry:
             return QMessageBox::AcceptRole;
+        case Button::Yes:
+        case Button::YesToAll:
+            return QMessageBox::YesRole;
         case Button::No:
         case Button::NoToAll:
+            return QMessageBox::NoRole;
         case Button::Ignore:
-            return QMessageBox::RejectRole;
+            return QMessageBox::ActionRole;
         case Button::Cancel:
         case Button::Abort:
-            return QMessageBox::DestructiveRole;
+            return QMessageBox::RejectRole;
     }
     return QMessageBox::ActionRole;
 }
@@ -114,6 +121,29 @@ std::optional<std::string> GuiPrompter::InputText(const std::string& caption, co
     const QString text = QInputDialog::getText(parent_, Q(caption), Q(prompt), QLineEdit::Normal, Q(initial), &ok);
     if (!ok) return std::nullopt;
     return text.toStdString();
+}
+
+std::optional<std::string> GuiPrompter::InputName(const std::string& caption, const std::string& prompt,
+                                                  const std::string& initial, std::size_t maxLength,
+                                                  bool asciiOnly) {
+    QInputDialog dialog(parent_);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(Q(caption));
+    dialog.setLabelText(Q(prompt));
+    dialog.setTextValue(Q(initial));
+    // The limits show while typing rather than cutting the name after OK.
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        if (maxLength > 0) edit->setMaxLength(static_cast<int>(std::min<std::size_t>(maxLength, 32767)));
+        if (asciiOnly) {
+            edit->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x{0}-\\x{7f}]*")), edit));
+        }
+    }
+    // Wide enough for the prompt in its title, which says what is being named.
+    const int titleWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle());
+    dialog.resize(std::max({dialog.sizeHint().width(), titleWidth + 120, 320}), dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
 }
 
 vmx::app::CollisionChoice GuiPrompter::ChooseAction(const std::string& message) {

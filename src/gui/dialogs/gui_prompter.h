@@ -31,6 +31,9 @@ public:
                                                     const std::string& filter, bool forSave) override;
     std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                          const std::string& initial) override;
+    std::optional<std::string> InputName(const std::string& caption, const std::string& prompt,
+                                         const std::string& initial, std::size_t maxLength, bool asciiOnly) override;
+    bool AsksAPerson() const override { return true; }
     vmx::app::CollisionChoice ChooseAction(const std::string& message) override;
     void ShowEngineError(const std::string& text, const std::vector<vmx::app::EngineErrorEntry>& entries) override;
 

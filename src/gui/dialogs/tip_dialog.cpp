@@ -33,7 +33,7 @@ const char* const kTips[] = {
                       "spectrum you select opens on the same tab as the last one you left."),
     QT_TRANSLATE_NOOP("vmx::gui::TipDialog",
                       "Right-click the preview chart of the \"Spectrum\" tab to zoom in or out; \"Zoom 100%\" "
-                      "brings back the whole record. Ctrl+G opens the record in the full graph window."),
+                      "brings back the whole record."),
     QT_TRANSLATE_NOOP("vmx::gui::TipDialog",
                       "On the \"Data\" tab of an FFT spectrum, choose a quantity and a value in dB under "
                       "\"Filter by\" and press \"Set filter\" to see only the lines close to the highest peak."),
@@ -44,17 +44,16 @@ const char* const kTips[] = {
                       "Attributes such as the company, machine or bearing type are set on the \"Attributes\" tab. "
                       "A measurement shows the attributes of its nearest point, route, workshop or plant."),
     QT_TRANSLATE_NOOP("vmx::gui::TipDialog",
-                      "Check several routes or points (Ins or Space) to work on all of them at once: writing to "
-                      "the instrument, printing, export and deleting use the checked nodes."),
+                      "Check several routes or points (Ins or Space) to work on all of them at once: printing and "
+                      "deleting use the checked nodes."),
     QT_TRANSLATE_NOOP("vmx::gui::TipDialog",
                       "Drag a node with the mouse to move it; hold Ctrl to copy it instead. Dropping onto the "
                       "additional tree copies the whole branch into the other database."),
     QT_TRANSLATE_NOOP("vmx::gui::TipDialog",
-                      "A measurement template on a point (Ctrl+Ins) tells the instrument what to measure there. "
-                      "Templates are written to the instrument together with their routes (F4)."),
+                      "A measurement template on a point (Ctrl+Ins) tells the instrument what to measure there."),
     QT_TRANSLATE_NOOP("vmx::gui::TipDialog",
-                      "Back up your database regularly with \"Backup/Restore\"; a backup plan can run by itself "
-                      "when the program starts."),
+                      "The databases you opened before are listed under \"Select DB...\" in the File menu: choose "
+                      "one to open it in the tree that is current."),
     QT_TRANSLATE_NOOP("vmx::gui::TipDialog",
                       "Nodes you delete are only marked as deleted until you choose \"Remove deleted\", so a "
                       "mistake can be undone with \"Restore\" while deleted nodes are shown."),

@@ -188,6 +188,12 @@ void MainWindow::BuildShellActions() {
     otherLanguage_ = make("actOtherLanguage", nullptr, true);
     otherLanguage_->setVisible(false);
     for (QAction* a : {russian_, english_, otherLanguage_}) languageGroup_->addAction(a);
+    reloadLanguage_ = make("actReloadLanguage", nullptr, false);
+    connect(reloadLanguage_, &QAction::triggered, this, [this] { language_.Reload(); });
+
+    showDataTab_ = make("actShowDataTab", nullptr, false);
+    showDataTab_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(showDataTab_, &QAction::triggered, this, [this] { pages_->ActivateTab(QString::fromLatin1(kTabData)); });
 }
 
 void MainWindow::Contribute(ShellBuilder& shell) {
@@ -197,6 +203,10 @@ void MainWindow::Contribute(ShellBuilder& shell) {
         {10, showTree_}, {20, showData_}, {30, showAdditional_}, {40, showDevice_}, {50, arrangement_}};
     for (auto [at, a] : view) shell.Add(MenuId::View, at, a);
     for (QAction* a : languageGroup_->actions()) shell.Add(MenuId::Language, 10, a);
+    shell.AddSeparator(MenuId::Language, 20);
+    shell.Add(MenuId::Language, 30, reloadLanguage_);
+    shell.AddSeparator(MenuId::View, 55);
+    shell.Add(MenuId::View, 56, showDataTab_);
     const std::pair<int, QAction*> tools[] = {{50, showTree_},     {60, showData_},   {70, exit_},
                                               {90, arrangement_},  {100, showDevice_}, {110, showAdditional_}};
     for (auto [at, a] : tools) shell.AddToolButton(at, a);
@@ -270,6 +280,7 @@ void MainWindow::Refresh() {
     const QString readOnly = current.Context().ReadOnly() ? tr("(read only)") : QString();
     setWindowTitle(QStringLiteral("Kalvex GUI - %1 %2").arg(folder, readOnly).trimmed());
     const EnablingState state = workbench_->EnablingStateNow();
+    showDataTab_->setEnabled(state.dataTabVisible);
     for (Feature* f : features_) f->UpdateEnabling(state);
 }
 
@@ -293,6 +304,8 @@ void MainWindow::Retranslate() {
     set(russian_, tr("Russian"));
     set(english_, tr("English"));
     set(otherLanguage_, tr("Other"));
+    set(reloadLanguage_, tr("Reload"), tr("Reload the translation file"));
+    set(showDataTab_, tr("Show data"));
     Panel(kMainSlot)->SetTitle(tr("Measurements"));
     Panel(kAdditionalSlot)->SetTitle(tr("Another measurements"));
     for (Feature* f : features_) f->Retranslate();
@@ -342,10 +355,14 @@ void MainWindow::showEvent(QShowEvent* event) {
     ArrangePanels();
     View(kMainSlot)->setFocus();
     workbench_->StartBackgroundChecks();
-    // After the window is on screen, so that the tip sits on top of it.
-    QTimer::singleShot(0, this, [this] {
-        if (session_.Settings().ShowTipAtStartup) ShowTipOfTheDay(this, session_.Settings(), true);
-    });
+}
+
+bool MainWindow::ShowStartupTip() {
+    if (!session_.Settings().ShowTipAtStartup) return false;
+    const bool shown = ShowTipOfTheDay(this, session_.Settings(), true);
+    activateWindow();
+    View(CurrentSlot())->setFocus();
+    return shown;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

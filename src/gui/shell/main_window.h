@@ -46,6 +46,9 @@ public:
     // The creation sequence: starts the session (the very first start creates the main
     // database; an unusable one is offered to be replaced), loads the trees, restores the layout.
     void Initialize();
+    // The tip of the day when the settings ask for it; called once the window is up and the
+    // splash is gone, so that nothing covers it. Returns whether it was shown.
+    bool ShowStartupTip();
 
     Workbench& Bench() const { return *workbench_; }
     vmx::tree::PlantTree& Tree(Slot slot) const { return workbench_->Tree(slot); }
@@ -118,6 +121,8 @@ private:
     QAction* russian_ = nullptr;
     QAction* english_ = nullptr;
     QAction* otherLanguage_ = nullptr;
+    QAction* reloadLanguage_ = nullptr;
+    QAction* showDataTab_ = nullptr;
 
     bool sideBySide_ = false;
     bool firstShow_ = true;

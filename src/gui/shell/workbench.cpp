@@ -97,8 +97,21 @@ Workbench::Outcome Workbench::Run(const Command& how, const std::function<void()
     inTreeCommand_ = false;
     for (Slot s : trees) emit treeChanged(s);
     SetBusy(false);
+    // A move or a rename above the shown node changes its path while it stays shown.
+    if (!trees.empty()) RefreshShownPath();
     if (how.followSelection) FollowSelection();
     return outcome;
+}
+
+void Workbench::RefreshShownPath() {
+    if (display_ == nullptr || !display_->HasShownNode()) return;
+    for (auto& s : slots_) {
+        if (display_->ShownContext() != &s->tree->Context()) continue;
+        if (const TreeNode* node = s->tree->Find(display_->ShownLevel(), display_->ShownId())) {
+            const QString path = PathOf(node);
+            if (path != shownPath_) SetShownPath(path);
+        }
+    }
 }
 
 void Workbench::SetBusy(bool busy) {
@@ -128,6 +141,7 @@ void Workbench::SelectTree(Slot slot) {
         PostEdits();
         current_ = slot;
         emit currentTreeChanged(slot);
+        if (SelectFirstNodeIfNone(Tree(slot))) emit selectionMoved(slot);
         TreeNode* selected = Tree(slot).Selected();
         if (selected == nullptr) {
             ClearViews();
@@ -137,6 +151,12 @@ void Workbench::SelectTree(Slot slot) {
         }
     }
     emit selectionChanged();
+}
+
+bool Workbench::SelectFirstNodeIfNone(tree::PlantTree& tree) {
+    if (tree.Selected() != nullptr || tree.Roots().empty()) return false;
+    tree.Select(tree.Roots().front().get());
+    return true;
 }
 
 void Workbench::SelectNode(TreeNode* node) {
@@ -287,6 +307,10 @@ void Workbench::LoadTree(Slot slot) {
         options.language = Settings().ActiveLanguage;
         tree::LoadTree(*s.tree, *prompter_, wait, options);
     });
+    // The current tree without a remembered selection starts on its first node, so that "Add"
+    // works at once. (Other trees get theirs when they become current: a selection in a view
+    // makes its tree current, which a load must not do behind the user's back.)
+    if (slot == current_) SelectFirstNodeIfNone(*s.tree);
     s.model->EndCommand();
     emit treeChanged(slot);
 }

@@ -161,6 +161,8 @@ private:
     struct TreeSlot;
     void SetBusy(bool busy);
     void SetShownPath(const QString& path);
+    void RefreshShownPath();
+    static bool SelectFirstNodeIfNone(vmx::tree::PlantTree& tree);
     void FollowSelection();
     void ReportDamage(Slot slot, const std::filesystem::path& file, const std::vector<vmx::storage::TableDamage>& damage);
     // Databases that applying the settings found older than the current version are offered for

@@ -19,11 +19,12 @@ std::filesystem::path HomeArgument(const QStringList& arguments) {
     return {};
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    setOrganizationName(QStringLiteral("Tervanic"));
-    setApplicationName(QStringLiteral("Velmorix"));
-    setApplicationDisplayName(QStringLiteral("Kalvex GUI"));
+void NameApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Tervanic"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velmorix"));
 }
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { NameApplication(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

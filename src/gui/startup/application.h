@@ -11,6 +11,10 @@ namespace vmx::gui {
 // program takes it); empty when none is given.
 std::filesystem::path HomeArgument(const QStringList& arguments);
 
+// The organisation and program names (where the settings go). No display name is set: the
+// platform would append it to every window title, which already starts with the product's name.
+void NameApplication();
+
 class Application : public QApplication {
     Q_OBJECT
 public:

@@ -56,4 +56,12 @@ void LanguageSwitcher::Apply(int language) {
     emit languageChanged(language);
 }
 
+void LanguageSwitcher::Reload() {
+    const int language = active_ == 0 ? kLanguageEnglish : active_;
+    app::InitTexts(language, app::TranslationFile());
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+    emit languageChanged(language);
+}
+
 }  // namespace vmx::gui

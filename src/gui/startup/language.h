@@ -21,6 +21,9 @@ public:
     // 1 Russian, 2 English; anything else is English.
     void Apply(int language);
     int Active() const { return active_; }
+    // Reads the translation file beside the program again and shows its texts in the active
+    // language in every window.
+    void Reload();
 
 signals:
     void languageChanged(int language);

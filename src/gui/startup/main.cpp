@@ -1,6 +1,4 @@
 // velmorix: the program with its windows.
-#include <QTimer>
-
 #include "startup/application.h"
 #include "app/home.h"
 #include "startup/language.h"
@@ -34,6 +32,7 @@ int main(int argc, char** argv) {
         window.Initialize();
         window.show();
         splash.finish(&window);
+        window.ShowStartupTip();
         rc = application.exec();
     }
     vmx::storage::DatabaseSession::LogStopped();

@@ -12,6 +12,10 @@
         <translation>О программе...</translation>
     </message>
     <message>
+        <source>Orvanta on web</source>
+        <translation>Orvanta в Интернете</translation>
+    </message>
+    <message>
         <source>Reference</source>
         <translation>Справка</translation>
     </message>

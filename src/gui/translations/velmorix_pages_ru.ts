@@ -299,8 +299,8 @@
         <translation>Для каждого вида узлов запоминается последняя открытая вкладка: следующий выбранный спектр БПФ откроется на той же вкладке, на которой вы оставили предыдущий.</translation>
     </message>
     <message>
-        <source>Right-click the preview chart of the &quot;Spectrum&quot; tab to zoom in or out; &quot;Zoom 100%&quot; brings back the whole record. Ctrl+G opens the record in the full graph window.</source>
-        <translation>Щёлкните правой кнопкой по графику на вкладке &quot;Спектр&quot;, чтобы увеличить или уменьшить его; &quot;Масштаб 100%&quot; возвращает запись целиком. Ctrl+G открывает запись в окне графика.</translation>
+        <source>Right-click the preview chart of the &quot;Spectrum&quot; tab to zoom in or out; &quot;Zoom 100%&quot; brings back the whole record.</source>
+        <translation>Щёлкните правой кнопкой по графику на вкладке &quot;Спектр&quot;, чтобы увеличить или уменьшить его; &quot;Масштаб 100%&quot; возвращает запись целиком.</translation>
     </message>
     <message>
         <source>On the &quot;Data&quot; tab of an FFT spectrum, choose a quantity and a value in dB under &quot;Filter by&quot; and press &quot;Set filter&quot; to see only the lines close to the highest peak.</source>
@@ -315,20 +315,20 @@
         <translation>Атрибуты, например предприятие, агрегат или тип подшипника, задаются на вкладке &quot;Атрибуты&quot;. Измерение показывает атрибуты ближайшей точки, маршрута, цеха или предприятия.</translation>
     </message>
     <message>
-        <source>Check several routes or points (Ins or Space) to work on all of them at once: writing to the instrument, printing, export and deleting use the checked nodes.</source>
-        <translation>Отметьте несколько маршрутов или точек (Ins или пробел), чтобы работать со всеми сразу: запись в прибор, печать, экспорт и удаление используют отмеченные узлы.</translation>
+        <source>Check several routes or points (Ins or Space) to work on all of them at once: printing and deleting use the checked nodes.</source>
+        <translation>Отметьте несколько маршрутов или точек (Ins или пробел), чтобы работать со всеми сразу: печать и удаление используют отмеченные узлы.</translation>
     </message>
     <message>
         <source>Drag a node with the mouse to move it; hold Ctrl to copy it instead. Dropping onto the additional tree copies the whole branch into the other database.</source>
         <translation>Перетащите узел мышью, чтобы переместить его; с нажатой клавишей Ctrl узел копируется. Перетаскивание в дополнительное дерево копирует всю ветвь в другую базу данных.</translation>
     </message>
     <message>
-        <source>A measurement template on a point (Ctrl+Ins) tells the instrument what to measure there. Templates are written to the instrument together with their routes (F4).</source>
-        <translation>Шаблон измерения в точке (Ctrl+Ins) задаёт прибору, что в ней измерять. Шаблоны записываются в прибор вместе с маршрутами (F4).</translation>
+        <source>A measurement template on a point (Ctrl+Ins) tells the instrument what to measure there.</source>
+        <translation>Шаблон измерения в точке (Ctrl+Ins) задаёт прибору, что в ней измерять.</translation>
     </message>
     <message>
-        <source>Back up your database regularly with &quot;Backup/Restore&quot;; a backup plan can run by itself when the program starts.</source>
-        <translation>Регулярно делайте резервную копию базы данных командой &quot;Резервное копирование/восстановление&quot;; план резервного копирования может выполняться сам при запуске программы.</translation>
+        <source>The databases you opened before are listed under &quot;Select DB...&quot; in the File menu: choose one to open it in the tree that is current.</source>
+        <translation>Открывавшиеся ранее базы данных перечислены в пункте &quot;Выбрать БД...&quot; меню &quot;Файл&quot;: выберите одну, чтобы открыть её в текущем дереве.</translation>
     </message>
     <message>
         <source>Nodes you delete are only marked as deleted until you choose &quot;Remove deleted&quot;, so a mistake can be undone with &quot;Restore&quot; while deleted nodes are shown.</source>

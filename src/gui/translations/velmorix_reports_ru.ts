@@ -148,5 +148,9 @@
         <source>Complex report</source>
         <translation>Комплексный отчёт</translation>
     </message>
+    <message>
+        <source>Printer setup...</source>
+        <translation>Настройка принтера...</translation>
+    </message>
 </context>
 </TS>

@@ -84,6 +84,18 @@
         <translation>Другой</translation>
     </message>
     <message>
+        <source>Reload</source>
+        <translation>Перезагрузить</translation>
+    </message>
+    <message>
+        <source>Reload the translation file</source>
+        <translation>Перечитать файл перевода</translation>
+    </message>
+    <message>
+        <source>Show data</source>
+        <translation>Показать данные</translation>
+    </message>
+    <message>
         <source>Measurements</source>
         <translation>Измерения</translation>
     </message>

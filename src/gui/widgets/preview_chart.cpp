@@ -165,12 +165,23 @@ bool PreviewChart::DrawRecord(const TNodeData& rec, int quantity, bool dB, bool 
     homeY_ = {yAxis->min(), yAxis->max()};
     x_ = homeX_;
     y_ = homeY_;
+    ApplyRanges();
     return true;
 }
 
 void PreviewChart::ApplyRanges() {
-    if (axisX_) axisX_->setRange(x_.min, x_.max);
-    if (axisY_) axisY_->setRange(y_.min, y_.max);
+    // Labels at round values of whatever range a zoom gives, anchored at 0.
+    auto apply = [](QAbstractAxis* axis, const AxisRange& range) {
+        if (axis == nullptr) return;
+        axis->setRange(range.min, range.max);
+        if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+            values->setTickType(QValueAxis::TicksDynamic);
+            values->setTickAnchor(0);
+            values->setTickInterval(NiceTickStep(range));
+        }
+    };
+    apply(axisX_, x_);
+    apply(axisY_, y_);
 }
 
 void PreviewChart::Zoom(double percent) {

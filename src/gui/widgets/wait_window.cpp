@@ -22,6 +22,8 @@ namespace {
 constexpr qint64 kPumpIntervalMs = 25;
 }  // namespace
 
+int WaitWindow::showDelayMs_ = 300;
+
 WaitWindow::WaitWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("frmWait");
@@ -99,28 +101,54 @@ void WaitWindow::ShowWait(const QString& status, std::int64_t maximum, Flags fla
         overrideCursor_ = false;
     }
 
-    adjustSize();
-    if (QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (!shown_) {
+        // Where the keyboard was, to give it back when the wait ends.
+        returnFocus_ = QApplication::focusWidget();
+        returnWindow_ = QApplication::activeWindow();
+        sinceShown_.start();
+    }
     shown_ = true;
-    show();
-    raise();
+    // Only a wait the user can end takes the keyboard (Escape); the others never do, so that a
+    // window manager has no focus to move away from the window the user works in.
+    setAttribute(Qt::WA_ShowWithoutActivating, !flags.testFlag(CancelButton));
+    if (isVisible()) Place();
     Pump(true);
 }
 
+void WaitWindow::Place() {
+    adjustSize();
+    if (QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void WaitWindow::ShowWhenLasting() {
+    if (!shown_ || isVisible() || sinceShown_.elapsed() < showDelayMs_) return;
+    Place();
+    show();
+    raise();
+}
+
 void WaitWindow::HideWait() {
+    const bool wasVisible = isVisible();
     shown_ = false;
     hide();
     if (overrideCursor_) {
         QApplication::restoreOverrideCursor();
         overrideCursor_ = false;
     }
+    // Give the keyboard back to where it was, also when the window manager moved it to us.
+    if (wasVisible && returnWindow_ != nullptr && returnWindow_->isVisible()) {
+        returnWindow_->activateWindow();
+        if (returnFocus_ != nullptr && returnFocus_->isVisible()) returnFocus_->setFocus(Qt::OtherFocusReason);
+    }
+    returnFocus_ = nullptr;
+    returnWindow_ = nullptr;
 }
 
 void WaitWindow::SetStatus(const QString& status) {
     if (status_->text() == status) return;
     status_->setText(status);
-    adjustSize();
+    if (isVisible()) adjustSize();
     Pump(true);
 }
 
@@ -161,7 +189,10 @@ void WaitWindow::UpdateBar() {
 void WaitWindow::Pump(bool force) {
     if (!force && lastPump_.elapsed() < kPumpIntervalMs) return;
     lastPump_.restart();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ShowWhenLasting();
+    // Until the window is up (and modal), keys and clicks wait for the work to end instead of
+    // starting something else in the middle of it.
+    QCoreApplication::processEvents(isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 void WaitWindow::RequestCancel() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFlags>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -35,13 +36,18 @@ public:
     explicit WaitWindow(QWidget* parent = nullptr);
     ~WaitWindow() override;
 
-    // Shows the window (not modal) with the status, a progress maximum and the panels of
-    // `flags`; resets position, step and the cancel flag. While Cancel is hidden the cursor is
-    // the hourglass.
+    // Starts a wait with the status, a progress maximum and the panels of `flags`; resets
+    // position, step and the cancel flag. While Cancel is hidden the cursor is the hourglass.
+    // The window itself comes up only once the work has lasted ShowDelayMs (seen when progress
+    // is reported), so quick work does not flash it; without Cancel it never takes the keyboard.
     void ShowWait(const QString& status, std::int64_t maximum, Flags flags);
-    // Hides the window and restores the cursor.
+    // Ends the wait: hides the window, restores the cursor and gives the keyboard back to the
+    // window and widget that had it.
     void HideWait();
+    // Whether a wait is going on (the window may not be up yet).
     bool IsShown() const { return shown_; }
+    static int ShowDelayMs() { return showDelayMs_; }
+    static void SetShowDelayMs(int ms) { showDelayMs_ = ms; }
     Flags CurrentFlags() const { return flags_; }
 
     // Repaints and pumps events only when the text changed.
@@ -75,6 +81,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void Place();
+    void ShowWhenLasting();
     void RequestCancel();
     void UpdateBar();
     void Retranslate();
@@ -91,6 +99,10 @@ private:
     bool cancelRequested_ = false;
     bool overrideCursor_ = false;
     QElapsedTimer lastPump_;
+    QElapsedTimer sinceShown_;
+    QPointer<QWidget> returnFocus_;
+    QPointer<QWidget> returnWindow_;
+    static int showDelayMs_;
 };
 
 }  // namespace vmx::gui

@@ -107,6 +107,7 @@ TEST_F(Contents, ReadFromTheEmulatorFillsTheDeviceMemoryAndPlacesAnywhere) {
     EXPECT_EQ(window_.captions.front(), "Establishing connection...");
     ASSERT_FALSE(status.empty());
     EXPECT_EQ(status.front().rfind("Total 5 nodes, ", 0), 0u);
+    EXPECT_EQ(r.summary, status.front());  // for the status bar once the wait window is gone
     ASSERT_EQ(prompter_.asked.size(), 1u);
     EXPECT_NE(prompter_.asked[0].find("\"Fans\""), std::string::npos);
     const std::string log = LogText();
@@ -230,6 +231,8 @@ TEST_F(Contents, ADriveIsFoundByItsSystemFileAndReadWithItsFiles) {
     EXPECT_EQ(contents.SerialText(), "000004711");
     EXPECT_EQ(contents.Files().size(), 8u);
     EXPECT_EQ(contents.DriveRoot(), drive);
+    EXPECT_EQ(r.summary, "8 of 8 files read from " + drive.string());
+    EXPECT_FALSE(r.nothingFound);
     EXPECT_EQ(deviceMemory.Plant().rfind("Northern plant\n  Pump station\n", 0), 0u) << deviceMemory.Plant();
     EXPECT_NE(LogText().find("Applying files to VELMRX_TMP"), std::string::npos);
 
@@ -243,6 +246,15 @@ TEST_F(Contents, ADriveIsFoundByItsSystemFileAndReadWithItsFiles) {
     EXPECT_EQ(none.status, ReadStatus::NoFiles);
     EXPECT_TRUE(prompter_.asked.empty());
     EXPECT_FALSE(contents.FileListValid());
+    EXPECT_EQ(deviceMemory.Plant(), "");
+    // What was found is said for the status bar.
+    EXPECT_EQ(none.summary, "No measurement files in " + (dir_ / "empty").string());
+    EXPECT_TRUE(none.nothingFound);
+    // A file with the right name but nothing readable in it does not count.
+    fx::WriteFile(dir_ / "empty" / "junk.fft", {});
+    const ReadOutcome junk = contents.ReadChosen({DeviceKindFolder, dir_ / "empty"}, record, false, env, &deviceMemory.ctx);
+    EXPECT_EQ(junk.summary, "0 of 1 files read from " + (dir_ / "empty").string());
+    EXPECT_TRUE(junk.nothingFound);
     EXPECT_EQ(deviceMemory.Plant(), "");
 }
 

@@ -34,6 +34,20 @@ TEST(ChartModel, ZoomStepsKeepTheAxisLimits) {
     }
 }
 
+TEST(ChartModel, LabelsAtRoundStepsAfterZoom) {
+    struct Case {
+        AxisRange range;
+        double step;
+    };
+    const Case cases[] = {
+        {{16.6667, 83.3333}, 10}, {{0, 100}, 20}, {{0, 1}, 0.2}, {{-12.5, 12.5}, 5},
+        {{5.00003, 5.00103}, 0.0002}, {{0, 3}, 0.5}, {{1000, 1600}, 100}, {{4, 4}, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(NiceTickStep(c.range), c.step, c.step * 1e-9) << c.range.min << ".." << c.range.max;
+    }
+}
+
 TEST(ChartModel, LogarithmicZoomStaysPositive) {
     const AxisRange r = ZoomedRange({10, 1000}, 80, true);
     EXPECT_TRUE(r.min > 0 && r.min < 10 && r.max > 1000);

@@ -243,6 +243,31 @@ TEST_F(TreeTest, AddingNodesWithNameRules) {
     ASSERT_TRUE(RenameSelected(tree, s));
     EXPECT_EQ(plant->text, std::string(20, 'x'));
     EXPECT_EQ(ReadNodeRow(ctx_, 0, plant->id)->name, std::string(20, 'x'));
+
+    // A person typing the refused name again is told again and asked again; the dialog is told
+    // the limits of the level while typing.
+    struct Person : ScriptedPrompter {
+        using ScriptedPrompter::ScriptedPrompter;
+        bool AsksAPerson() const override { return true; }
+        std::optional<std::string> InputName(const std::string& caption, const std::string& prompt,
+                                             const std::string& initial, std::size_t maxLength, bool asciiOnly) override {
+            limits.emplace_back(maxLength, asciiOnly);
+            return InputText(caption, prompt, initial);
+        }
+        std::vector<std::pair<std::size_t, bool>> limits;
+    } person(Button::No);
+    tree.Select(plant);
+    person.names = {"Second", "Second", "Third"};
+    ASSERT_NE(AddNode(tree, person), nullptr);
+    EXPECT_EQ(person.keys, (std::vector<std::string>{"strDuplicateName", "strDuplicateName"}));
+    EXPECT_EQ(person.limits.front(), (std::pair<std::size_t, bool>{kStoredNameLength, false}));
+    tree.intNamesAllowed = false;
+    const auto route = CreateNode(ctx_, 2, "R", CreateNode(ctx_, 1, "W", plant->id));
+    Load(tree);
+    tree.Select(tree.Find(2, route));
+    person.names = {"R2"};
+    ASSERT_TRUE(RenameSelected(tree, person));
+    EXPECT_EQ(person.limits.back(), (std::pair<std::size_t, bool>{14, true}));
 }
 
 TEST_F(TreeTest, TemplatesByModel) {
@@ -551,6 +576,22 @@ TEST_F(TreeTest, CheckingOverlaysRangesAndWorkingSet) {
     SelectLevels(tree, tree.Find(1, w));
     EXPECT_EQ(tree.checked.size(), 4u);
     EXPECT_TRUE(tree.Find(3, pt)->expanded);
+
+    // Checked nodes that leave the tree (deleted while deleted nodes are hidden) take the
+    // "partly checked" look of their ancestors with them; a moved one carries it along.
+    UnselectAll(tree);
+    const auto other = CreateNode(ctx_, 1, "Other", p);
+    tree.showDeleted = false;
+    Load(tree);
+    ToggleCheck(tree, tree.Find(2, routes[0]));
+    ToggleCheck(tree, tree.Find(2, routes[1]));
+    tree.MoveTo(tree.Find(2, routes[1]), tree.Find(1, other));
+    EXPECT_EQ(tree.Find(1, other)->overlay, Overlay::PartlyChecked);
+    tree.Select(nullptr);
+    EXPECT_EQ(DeleteWorkingSet(tree), 2);
+    EXPECT_TRUE(tree.checked.empty());
+    for (const TreeNode* n : {tree.Find(0, p), tree.Find(1, w), tree.Find(1, other)})
+        EXPECT_EQ(n->overlay, Overlay::None) << n->text;
 }
 
 TEST_F(TreeTest, PathsResolveLiterally) {

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -9,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "about_dialog.h"
@@ -34,6 +37,10 @@ void WhenModal(std::function<void(QWidget*)> act) {
         QWidget* w = QApplication::activeModalWidget();
         if (w) act(w);
     });
+}
+// Types as a keyboard would, letters outside ASCII included.
+void TypeText(QWidget* w, const QString& text) {
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 }  // namespace
 
@@ -133,6 +140,58 @@ private slots:
                                "Continue?",
                                {Button::Yes, Button::No, Button::Cancel}}),
                  Button::Cancel);
+    }
+
+    // Three answers come in the order the platform gives Yes, No and Cancel.
+    void threeButtonsInThePlatformsOrder() {
+        QDialogButtonBox platform(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        platform.show();
+        auto leftToRight = [](QList<QAbstractButton*> buttons) {
+            std::sort(buttons.begin(), buttons.end(),
+                      [](QAbstractButton* a, QAbstractButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+            return buttons;
+        };
+        QStringList expected;
+        for (QAbstractButton* b : leftToRight(platform.buttons())) {
+            const QDialogButtonBox::StandardButton which = platform.standardButton(b);
+            const Button ours = which == QDialogButtonBox::Yes ? Button::Yes : which == QDialogButtonBox::No ? Button::No : Button::Cancel;
+            expected << QString::fromStdString(vmx::app::ButtonCaption(ours));
+        }
+        GuiPrompter prompter;
+        QStringList shown;
+        WhenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            for (QAbstractButton* b : leftToRight(box->buttons())) shown << b->text();
+            box->reject();
+        });
+        prompter.Ask({vmx::app::MessageKind::Confirmation, "q", "Save?", {Button::Yes, Button::No, Button::Cancel}});
+        QCOMPARE(shown, expected);
+    }
+
+    // The name dialog limits what can be typed while typing, and is wide enough for its prompt.
+    void nameDialogLimitsTheTyping() {
+        GuiPrompter prompter;
+        QVERIFY(prompter.AsksAPerson());
+        int width = 0, titleWidth = 0;
+        WhenModal([&](QWidget* w) {
+            auto* edit = w->findChild<QLineEdit*>();
+            edit->selectAll();
+            TypeText(edit, QStringLiteral("Route Б-12 of the long line"));
+            width = w->width();
+            titleWidth = w->fontMetrics().horizontalAdvance(w->windowTitle());
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        const auto typed = prompter.InputName("Enter the name of the of the first level", "Name:", "old", 14, true);
+        QCOMPARE(QString::fromStdString(typed.value()), QStringLiteral("Route -12 of t"));
+        QVERIFY(width > titleWidth);
+
+        WhenModal([&](QWidget* w) {
+            auto* edit = w->findChild<QLineEdit*>();
+            edit->end(false);
+            TypeText(edit, QStringLiteral("Б"));
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        QCOMPARE(prompter.InputName("Name", "Name:", "Цех", 0, false).value(), std::string("ЦехБ"));
     }
 
     void fileFilters_data() {

@@ -1,5 +1,9 @@
 // The wait window, the record table model and the preview chart.
 #include <QApplication>
+#include <QValueAxis>
+#include <cmath>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +20,21 @@
 #include "wait_window.h"
 
 using namespace vmx::gui;
+
+namespace {
+// Counts how often a widget is put on screen.
+class ShowCounter : public QObject {
+public:
+    ShowCounter(QWidget* watched, int& count) : QObject(watched), count_(count) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++count_;
+        return false;
+    }
+
+private:
+    int& count_;
+};
+}  // namespace
 
 class WidgetsTest : public QObject {
     Q_OBJECT
@@ -63,6 +82,8 @@ private slots:
     }
 
     void cancelStopsALongLoop() {
+        const int delay = WaitWindow::ShowDelayMs();
+        WaitWindow::SetShowDelayMs(0);  // up at once, so the click below finds the button
         WaitWindow wait;
         wait.ShowWait("Working", 1000, WaitWindow::Animation | WaitWindow::CancelButton | WaitWindow::ProgressBar);
         auto* cancel = wait.findChild<QPushButton*>("btnCancel");
@@ -85,6 +106,42 @@ private slots:
         QCOMPARE(wait.Position(), std::int64_t(0));
         QCOMPARE(wait.Maximum(), std::int64_t(5));
         wait.HideWait();
+        WaitWindow::SetShowDelayMs(delay);
+    }
+
+    // Quick work shows no window at all; lasting work shows it without taking the keyboard, and
+    // the keyboard is where it was when the wait ends.
+    void theWindowComesOnlyForLastingWorkAndLeavesTheKeyboard() {
+        QWidget owner;
+        auto* edit = new QLineEdit(&owner);
+        owner.show();
+        owner.activateWindow();
+        edit->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        WaitWindow wait(&owner);
+        int shows = 0;
+        ShowCounter counter(&wait, shows);
+
+        wait.ShowWait("Quick", 0, WaitWindow::Animation);
+        wait.SetStatus("Still quick");
+        wait.HideWait();
+        QCOMPARE(shows, 0);
+
+        QElapsedTimer clock;
+        clock.start();
+        wait.ShowWait("Lasting", 100, WaitWindow::Animation | WaitWindow::ProgressBar);
+        while (clock.elapsed() < WaitWindow::ShowDelayMs() + 100) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            wait.Step();
+            wait.Pump(true);
+        }
+        QCOMPARE(shows, 1);
+        QVERIFY(wait.isVisible());
+        QVERIFY(wait.testAttribute(Qt::WA_ShowWithoutActivating));
+        wait.HideWait();
+        QTest::qWait(20);
+        QCOMPARE(QApplication::focusWidget(), edit);
     }
 
     void hourglassOnlyWhileCancelIsHidden() {
@@ -172,6 +229,20 @@ private slots:
         chart.ZoomOut();
         QVERIFY(chart.YRange().min < home.min);
         QVERIFY(chart.XRange().min >= 0);
+        // Whatever range a zoom gives, the labels sit at round steps.
+        chart.ZoomIn();
+        chart.ZoomIn();
+        for (QAbstractAxis* a : chart.chart()->axes()) {
+            auto* axis = qobject_cast<QValueAxis*>(a);
+            QVERIFY(axis != nullptr);
+            QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
+            QCOMPARE(axis->tickAnchor(), 0.0);
+            const double mantissa = axis->tickInterval() / std::pow(10.0, std::floor(std::log10(axis->tickInterval())));
+            QVERIFY2(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9,
+                     qPrintable(QString::number(axis->tickInterval())));
+            const double span = axis->max() - axis->min();
+            QVERIFY(span / axis->tickInterval() >= 2 && span / axis->tickInterval() <= 12);
+        }
         chart.ZoomReset();
         QCOMPARE(chart.YRange(), home);
 

@@ -1,8 +1,14 @@
 // The main window over real databases in a temporary program home: the first start, the tree
 // model against the rows, tree commands through the menus, deleting with ShowDeleted, and the
 // language switch.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +22,7 @@
 
 #include "app/home.h"
 #include "app/interaction.h"
+#include "startup/application.h"
 #include "startup/language.h"
 #include "app/log.h"
 #include "app/settings.h"
@@ -38,6 +45,8 @@
 #include "gui/screenshot.h"
 #include "gui/window_support.h"
 #include "tree/checking.h"
+#include "tip_dialog.h"
+#include <QCheckBox>
 
 using namespace vmx;
 using gui::MainWindow;
@@ -62,6 +71,15 @@ QAction* MenuAction(QMenuBar* bar, const QString& menuTitle, const QString& text
     }
     return nullptr;
 }
+
+// Receives what the program opens in the browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
 
 // Shows the upgrade question in the program's real message box, pictures it over the window and
 // answers Yes; every other question is answered by key as usual.
@@ -146,8 +164,25 @@ private slots:
         QCOMPARE(MainModel()->rowCount(), 1);
         QCOMPARE(MainModel()->index(0, 0).data().toString(), QStringLiteral("----------"));
         QVERIFY(window_->windowTitle().startsWith(QStringLiteral("Kalvex GUI - ")));
+        // The platform appends a display name to every title when one is set; the title names
+        // the product already.
+        gui::NameApplication();
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+
         QCOMPARE(window_->Panel(MainWindow::kDeviceSlot)->Title(), QStringLiteral("Data in device (empty)"));
         vmx::test::SaveScreenshot(window_.get(), "main_window_first_start");
+    }
+
+    // A loaded tree starts on its first node, so "Add" works without a click (checked before
+    // the window is shown, where a focused view would pick a node by itself).
+    void aLoadedTreeStartsOnItsFirstNode() {
+        session_ = std::make_unique<storage::DatabaseSession>();
+        auto prompter = std::make_unique<ScriptedPrompter>();
+        prompter_ = prompter.get();
+        window_ = std::make_unique<MainWindow>(*session_, language_, std::move(prompter));
+        window_->Initialize();
+        QCOMPARE(window_->Tree(MainWindow::kMainSlot).Selected(), Root());
+        QVERIFY(Act("actAdd")->isEnabled());
     }
 
     void modelRowsMatchTheDatabase() {
@@ -266,10 +301,15 @@ private slots:
         tree::PlantTree& t = window_->Tree(MainWindow::kMainSlot);
         gui::PlantTreeView* mainView = window_->View(MainWindow::kMainSlot);
 
-        // Within one tree without Ctrl: the workshop moves under the other plant.
+        // Within one tree without Ctrl: the workshop moves under the other plant; shown, it stays
+        // shown and the path bar follows it.
+        window_->SelectNode(t.Find(1, shop));
+        auto* pathBar = window_->findChild<QLabel*>(QStringLiteral("lblPath"));
+        QCOMPARE(pathBar->text(), QStringLiteral("From/Moved shop"));
         emit mainView->nodeDropped(mainView, t.Find(1, shop), t.Find(0, to), false);
         QCOMPARE(storage::ReadNodeRow(db, 1, shop)->pid, to);
         QCOMPARE(t.Find(1, shop)->parent, t.Find(0, to));
+        QCOMPARE(pathBar->text(), QStringLiteral("To/Moved shop"));
 
         // Onto the device-memory tree (empty: its placeholder root): the plant is copied over
         // with its subtree and that tree becomes current.
@@ -435,6 +475,130 @@ private slots:
         QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_Return);
         QVERIFY(window_->Pages()->ActivateTab(gui::kTabData));
         QCOMPARE(peakCell(), QStringLiteral("2.5"));
+    }
+
+    void shortcutsOfTheCommands_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QKeySequence>("key");
+        const std::pair<const char*, QKeySequence> keys[] = {
+            {"actAdd", Qt::SHIFT | Qt::Key_Insert},   {"actAddTemplate", Qt::CTRL | Qt::Key_Insert},
+            {"actRename", Qt::Key_F2},                {"actDelete", Qt::SHIFT | Qt::Key_Delete},
+            {"actCut", Qt::CTRL | Qt::Key_X},         {"actCopy", Qt::CTRL | Qt::Key_C},
+            {"actPaste", Qt::CTRL | Qt::Key_V},       {"actToggleCheck", Qt::Key_Insert},
+            {"actProperties", Qt::ALT | Qt::Key_Return}, {"actReadData", Qt::Key_F3},
+            {"actPrint", Qt::Key_F5},                 {"actShowDataTab", Qt::CTRL | Qt::Key_D},
+            {"actExit", Qt::CTRL | Qt::Key_Q}};
+        for (const auto& [action, key] : keys) QTest::newRow(action) << QString::fromLatin1(action) << key;
+    }
+    void shortcutsOfTheCommands() {
+        QFETCH(QString, action);
+        QFETCH(QKeySequence, key);
+        if (!window_) Open();
+        QCOMPARE(Act(action.toLatin1().constData())->shortcut(), key);
+    }
+
+    void showDataPrinterSetupReloadAndWebSite() {
+        Open();
+        storage::TdmData& db = MainDb();
+        const auto plant = storage::CreateNode(db, 0, "Data plant", 0);
+        const auto point = storage::CreateNode(
+            db, 3, "Data point", storage::CreateNode(db, 2, "Data route", storage::CreateNode(db, 1, "Data shop", plant)));
+        records::MeasurementRow m;
+        m.pointId = point;
+        m.name = "Speed";
+        m.kind = 1;
+        m.creationDate = 45000;
+        m.header.assign(74, 0);
+        m.data.assign(8, 0);
+        storage::StoreMeasurement(db, m);
+        Act("actRefresh")->trigger();
+        tree::TreeNode* pointNode = window_->Tree(MainWindow::kMainSlot).Find(3, point);
+        window_->SelectNode(pointNode);
+        QVERIFY(!Act("actShowDataTab")->isEnabled());  // a point has no "Data" tab
+        window_->SelectNode(pointNode->children.front().get());
+        QCOMPARE(window_->Pages()->ShownLevel(), 4);
+        QVERIFY(Act("actShowDataTab")->isEnabled());
+        // The key reaches the window after a measurement was shown: nothing took the keyboard.
+        window_->Pages()->ActivateTab(QStringLiteral("tsPicture"));
+        QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(window_->Pages()->ActiveTabName(), QStringLiteral("tsData"));
+
+        vmx::test::WhenModal<QPageSetupDialog> setup([](QPageSetupDialog& d) { d.reject(); });
+        Act("actPrinterSetup")->trigger();
+        QVERIFY(setup.seen);
+
+        // "Reload" reads the translation file beside the program again.
+        const std::filesystem::path sil = app::Home::Dir() / "Velmorix.SIL";
+        std::ofstream(sil) << "[English]\nstrNodesSelected=Checked:\n";
+        QCOMPARE(QString::fromStdString(app::Tr("strNodesSelected")), QStringLiteral("Nodes selected:"));
+        Act("actReloadLanguage")->trigger();
+        QCOMPARE(QString::fromStdString(app::Tr("strNodesSelected")), QStringLiteral("Checked:"));
+        std::filesystem::remove(sil);
+        Act("actReloadLanguage")->trigger();
+        QCOMPARE(QString::fromStdString(app::Tr("strNodesSelected")), QStringLiteral("Nodes selected:"));
+
+        UrlCatcher web;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &web, "Open");
+        Act("actWebSite")->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(web.opened.size(), 1);
+        QCOMPARE(web.opened.front().host(), QStringLiteral("velmorix.example"));
+    }
+
+    // Every shortcut a tip names is one of a command of the window, and every quoted name is a
+    // command, menu, tab, button or label the user can find.
+    void tipsNameOnlyWhatExists() {
+        Open();
+        QStringList texts;
+        auto add = [&texts](QString t) { texts << t.remove(QLatin1Char('&')).trimmed(); };
+        QList<QKeySequence> keys;
+        for (QAction* a : window_->findChildren<QAction*>()) {
+            add(a->text());
+            if (a->menu() != nullptr) add(a->menu()->title());
+            keys << a->shortcuts();
+        }
+        for (QMenu* m : window_->findChildren<QMenu*>()) add(m->title());
+        for (QAbstractButton* b : window_->findChildren<QAbstractButton*>()) add(b->text());
+        for (QLabel* l : window_->findChildren<QLabel*>()) add(l->text());
+        for (QTabWidget* t : window_->findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
+        for (int slot = 0; slot < 3; ++slot) add(window_->Panel(static_cast<MainWindow::Slot>(slot))->Title());
+        QVERIFY(gui::TipCount() > 0);
+        const QRegularExpression shortcut(QStringLiteral("\\b(?:(?:Ctrl|Shift|Alt)\\+)+\\w+|\\bF\\d+\\b"));
+        const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+        for (int tip = 1; tip <= gui::TipCount(); ++tip) {
+            const QString text = gui::TipText(tip);
+            for (const QRegularExpressionMatch& m : shortcut.globalMatch(text)) {
+                const QKeySequence key = QKeySequence::fromString(m.captured(0));
+                QVERIFY2(!key.isEmpty() && keys.contains(key), qPrintable(QStringLiteral("tip %1: %2").arg(tip).arg(m.captured(0))));
+            }
+            for (const QRegularExpressionMatch& m : quoted.globalMatch(text)) {
+                const QString name = m.captured(1);
+                const bool found = std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+                    return t == name || t.startsWith(name + QLatin1String(" ("));
+                });
+                QVERIFY2(found, qPrintable(QStringLiteral("tip %1: \"%2\"").arg(tip).arg(name)));
+            }
+        }
+    }
+
+    // The tip waits for the start-up to call it (after the splash has gone): showing the window
+    // alone opens nothing over it.
+    void tipOfTheDayComesOnlyWhenTheStartUpAsks() {
+        app::ProgramSettings settings;
+        settings.Load();
+        settings.ShowTipAtStartup = true;
+        QVERIFY(settings.Save());
+        Open();
+        QTest::qWait(50);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        vmx::test::WhenModal<gui::TipDialog> tip([](gui::TipDialog& d) {
+            d.ShowAtStartupBox()->setChecked(false);
+            d.accept();
+        });
+        QVERIFY(window_->ShowStartupTip());
+        QVERIFY(tip.seen);
+        QVERIFY(!window_->ShowStartupTip());  // switched off in the window
     }
 
     // An older database in the data folder is offered for the upgrade at start instead of failing

@@ -14,6 +14,7 @@
 #include "device/device_kinds.h"
 #include "device/drives.h"
 #include "device/image_placing.h"
+#include "device/link_control.h"
 #include "base/plant_levels.h"
 #include "features/device/device_rules.h"
 #include "gui_device_chooser.h"
@@ -217,6 +218,11 @@ void DeviceCommands::Read(bool routes) {
                                    wait,
                                    [this](const std::string& s) { workbench_.SetStatus(Q(s)); },
                                    settings.NoiseReduction};
+    // The folder being scanned shows under the wait window's caption.
+    const device::ScopedProgressHook scanned([this](const std::string& folder, int kind, std::int64_t, std::int64_t) {
+        if (kind == device::kProgressFolderScan)
+            workbench_.SetStatus(Q(app::Tr("strReadScanning")) + QLatin1Char('\n') + Q(folder));
+    });
     device::ReadOutcome outcome;
     const Workbench::Outcome read = workbench_.Guard([&] {
         // The wait ends before a failure is shown.
@@ -228,10 +234,16 @@ void DeviceCommands::Read(bool routes) {
                                       &workbench_.Session().DeviceMemory());
     });
     EndTransfer();
+    if (outcome.collapseCurrentTree) CollapseWorkshops();
     // The device memory was emptied and filled anew (or may have been, when something failed).
     if (outcome.deviceMemoryChanged || read != Workbench::Outcome::Done) workbench_.LoadTree(Workbench::kDeviceSlot);
-    if (outcome.collapseCurrentTree) CollapseWorkshops();
+    const bool gotData = outcome.status == device::ReadStatus::Image || outcome.status == device::ReadStatus::Files;
+    if (read == Workbench::Outcome::Done && gotData) workbench_.SelectTree(Workbench::kDeviceSlot);
     workbench_.NoteDeviceDataChanged();
+    // Said once the wait window is gone, so that it stays in the status bar.
+    if (!outcome.summary.empty()) workbench_.SetStatus(Q(outcome.summary));
+    if (read == Workbench::Outcome::Done && outcome.nothingFound)
+        workbench_.Prompter().ShowInfo("strReadNothingFound", outcome.summary);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -270,6 +282,7 @@ void DeviceCommands::LoadBuffer() {
         // The image was loaded but placing it failed: the tree shows what the database holds.
         if (loaded == Workbench::Outcome::Failed) changed = true;
         if (changed) workbench_.LoadTree(Workbench::kDeviceSlot);
+        if (changed && contents.ImageValid()) workbench_.SelectTree(Workbench::kDeviceSlot);
         // The same count of nodes and records as after a serial read.
         if (changed && contents.ImageValid()) workbench_.SetStatus(Q(device::CheckImage(contents.Image()).StatusText()));
         workbench_.NoteDeviceDataChanged();

@@ -1,6 +1,8 @@
 #include "features/help/help_commands.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include "about_dialog.h"
 #include "shell/tree_icons.h"
@@ -16,6 +18,10 @@ HelpCommands::HelpCommands(Workbench& workbench, QObject* parent) : Feature(work
     about_ = new QAction(this);
     about_->setObjectName(QStringLiteral("actAbout"));
     connect(about_, &QAction::triggered, this, &HelpCommands::About);
+    webSite_ = new QAction(this);
+    webSite_->setObjectName(QStringLiteral("actWebSite"));
+    connect(webSite_, &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebSite))); });
     // The reference button opens "About..." as the menu item does.
     reference_ = new QAction(this);
     reference_->setObjectName(QStringLiteral("actHelp"));
@@ -25,6 +31,7 @@ HelpCommands::HelpCommands(Workbench& workbench, QObject* parent) : Feature(work
 
 void HelpCommands::Contribute(ShellBuilder& shell) {
     shell.Add(MenuId::Help, 10, tip_);
+    shell.Add(MenuId::Help, 15, webSite_);
     shell.Add(MenuId::Help, 20, about_);
     shell.AddToolButton(40, reference_);
 }
@@ -35,6 +42,7 @@ void HelpCommands::Retranslate() {
         a->setToolTip(QString(text).remove(QLatin1Char('&')));
     };
     set(tip_, tr("Tip"));
+    set(webSite_, tr("Orvanta on web"));
     set(about_, tr("About..."));
     set(reference_, tr("Reference"));
 }

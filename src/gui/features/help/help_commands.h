@@ -1,5 +1,5 @@
 #pragma once
-// "Tip", "About..." and the reference button. Always enabled, so this feature has no rules.
+// "Tip", "About...", the web site and the reference button. Always enabled, so this feature has no rules.
 #include "shell/feature.h"
 
 namespace vmx::gui {
@@ -18,6 +18,7 @@ private:
 
     QAction* tip_ = nullptr;
     QAction* about_ = nullptr;
+    QAction* webSite_ = nullptr;
     QAction* reference_ = nullptr;
 };
 

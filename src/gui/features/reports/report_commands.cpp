@@ -58,6 +58,9 @@ ReportCommands::ReportCommands(QWidget* window, ReportSources sources)
     printData_ = new QAction(this);
     catalogue_ = new QAction(this);
     complex_ = new QAction(this);
+    printerSetup_ = new QAction(this);
+    printTree_->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(printerSetup_, &QAction::triggered, this, [this] { ShowPrinterSetup(window_); });
     connect(printTree_, &QAction::triggered, this, &ReportCommands::PrintTree);
     connect(printData_, &QAction::triggered, this, &ReportCommands::PrintData);
     connect(catalogue_, &QAction::triggered, this, &ReportCommands::SpectrumCatalogue);
@@ -76,6 +79,7 @@ void ReportCommands::Retranslate() {
     printData_->setText(tr("Print data"));
     catalogue_->setText(tr("Spectrum catalogue"));
     complex_->setText(tr("Complex report"));
+    printerSetup_->setText(tr("Printer setup..."));
 }
 
 reports::ReportSettings ReportCommands::Settings() const {

@@ -39,6 +39,7 @@ public:
     QAction* printData() const { return printData_; }
     QAction* catalogue() const { return catalogue_; }
     QAction* complexReport() const { return complex_; }
+    QAction* printerSetup() const { return printerSetup_; }
 
     void PrintTree();
     void PrintData();
@@ -59,6 +60,7 @@ private:
     QAction* printData_;
     QAction* catalogue_;
     QAction* complex_;
+    QAction* printerSetup_;
 };
 
 }  // namespace vmx::gui

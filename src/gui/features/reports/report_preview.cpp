@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -220,9 +221,27 @@ void ReportPreview::ExitOrStop() {
     else reject();
 }
 
+namespace {
+std::unique_ptr<QPrinter> runPrinter;
+}  // namespace
+
+QPrinter& ReportPrinter() {
+    if (!runPrinter) {
+        runPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Gone with the application, while the print system is still there.
+        qAddPostRoutine([] { runPrinter.reset(); });
+    }
+    return *runPrinter;
+}
+
+void ShowPrinterSetup(QWidget* parent) {
+    QPageSetupDialog dialog(&ReportPrinter(), parent);
+    dialog.exec();
+}
+
 void ReportPreview::Print() {
     if (printing_) return;
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter& printer = ReportPrinter();
     printer.setDocName(QString::fromStdString(doc_.name));
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, PageCount());

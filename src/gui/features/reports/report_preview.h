@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QScrollArea;
 class QToolButton;
 class QPushButton;
@@ -20,6 +21,11 @@ class ReportLayout;
 namespace vmx::gui {
 
 class PageView;
+
+// The printer of the run: "Printer setup..." chooses it and its page, every report prints on it.
+QPrinter& ReportPrinter();
+// "Printer setup...": the system's page and printer setup for ReportPrinter().
+void ShowPrinterSetup(QWidget* parent);
 
 class ReportPreview : public QDialog {
     Q_OBJECT

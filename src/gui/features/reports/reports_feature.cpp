@@ -61,12 +61,14 @@ void ReportsFeature::Contribute(ShellBuilder& shell) {
     commands_->printData()->setObjectName(QStringLiteral("actPrintData"));
     commands_->catalogue()->setObjectName(QStringLiteral("actSpectrumCatalogue"));
     commands_->complexReport()->setObjectName(QStringLiteral("actComplexReport"));
+    commands_->printerSetup()->setObjectName(QStringLiteral("actPrinterSetup"));
 
     shell.AddSeparator(MenuId::File, 35);
     shell.Add(MenuId::File, 36, commands_->printTree());
     shell.Add(MenuId::File, 37, commands_->printData());
     shell.Add(MenuId::File, 38, commands_->catalogue());
     shell.Add(MenuId::File, 39, commands_->complexReport());
+    shell.Add(MenuId::File, 40, commands_->printerSetup());
     shell.AddSeparator(MenuId::TreeContext, 1000);
     shell.Add(MenuId::TreeContext, 1010, commands_->printTree());
     shell.Add(MenuId::TreeContext, 1020, commands_->catalogue());

@@ -42,6 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using vmx::test::ScriptedPrompter;
+using vmx::test::WhenModal;
 
 std::vector<tree::TreeNode*> Measurements(const tree::PlantTree& t) {
     std::vector<tree::TreeNode*> out;
@@ -55,28 +56,6 @@ std::vector<char> FileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// Runs `handle` on the next modal dialog of type T once it is up, and remembers that it came.
-template <class T>
-class WhenModal {
-public:
-    explicit WhenModal(std::function<void(T&)> handle) : handle_(std::move(handle)) {
-        QTimer::singleShot(0, [this] { Poll(); });
-    }
-    bool seen = false;
-
-private:
-    void Poll() {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            seen = true;
-            handle_(*dialog);
-            return;
-        }
-        if (++tries_ < 200) QTimer::singleShot(10, [this] { Poll(); });
-    }
-    std::function<void(T&)> handle_;
-    int tries_ = 0;
-};
 
 }  // namespace
 
@@ -149,9 +128,27 @@ private slots:
         QCOMPARE(Act("actReadData")->shortcut(), QKeySequence(Qt::Key_F3));
         QVERIFY(!Act("actPlaceData")->isEnabled());  // nothing read yet
 
+        // The wait window names each folder while it is scanned.
+        auto* wait = window_->findChild<gui::WaitWindow*>();
+        QStringList seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (wait->IsShown() && !seen.contains(wait->Status())) seen << wait->Status();
+        });
+        watch.start(0);
+        QVERIFY(!window_->Panel(MainWindow::kDeviceSlot)->Shown());
         ReadInstrumentFolder();
+        watch.stop();
         QVERIFY(Contents().FileListValid());
+        QVERIFY2(seen.contains(QStringLiteral("Scanning directories\n") + QString::fromStdString(instrument_.string())),
+                 qPrintable(seen.join(QLatin1Char('|'))));
+        // What was read is current and shown, and the status bar says what was found.
+        QCOMPARE(window_->CurrentSlot(), MainWindow::kDeviceSlot);
+        QVERIFY(window_->Panel(MainWindow::kDeviceSlot)->Shown());
+        QCOMPARE(window_->StatusText(),
+                 QStringLiteral("8 of 8 files read from ") + QString::fromStdString(instrument_.string()));
         QCOMPARE(window_->Panel(MainWindow::kDeviceSlot)->Title(), QStringLiteral("Data in device (device)"));
+        vmx::test::SaveScreenshot(window_.get(), "main_window_read_folder");
         const std::vector<tree::TreeNode*> read = Measurements(Tree(MainWindow::kDeviceSlot));
         // Six under ROUTE1 (a two-channel spectrum gives two), an alignment and a balancing.
         QCOMPARE(read.size(), std::size_t{8});
@@ -166,6 +163,17 @@ private slots:
         QVERIFY(!Act("actSaveBuffer")->isEnabled());
         window_->SelectTree(MainWindow::kDeviceSlot);
         QVERIFY(!Act("actPlaceData")->isEnabled());
+
+        // A folder without measurement files says so.
+        const fs::path empty = fs::path(home_.path().toStdString()) / "no files";
+        fs::create_directories(empty);
+        WhenModal<gui::DeviceChoiceDialog> answer(
+            [&](gui::DeviceChoiceDialog& d) { d.AcceptFolder(QString::fromStdString(empty.string())); });
+        Act("actReadData")->trigger();
+        QVERIFY(answer.seen);
+        const QString said = QStringLiteral("No measurement files in ") + QString::fromStdString(empty.string());
+        QCOMPARE(window_->StatusText(), said);
+        QCOMPARE(prompter_->asked, std::vector<std::string>{said.toStdString()});
     }
 
     void placingFilesTheMeasurementsAndAsksOnceForSkipAll() {
