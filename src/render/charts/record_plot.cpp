@@ -139,6 +139,7 @@ void SetUpChart(QCustomPlot& plot) {
         }
         plottable->setPen(QPen(ShapeOf(s) == Shape::Bars ? colour.darker(130) : colour, 1.2));
         plottable->setObjectName(QStringLiteral("series%1").arg(s));
+        plottable->setName(QString::fromStdString(SeriesCaption(s)));
     }
     if (!Title(plot)) {
         plot.plotLayout()->insertRow(0);
