@@ -2,7 +2,8 @@
 // The chart that previews a measurement on the "Spectrum" tab: the record's own series
 // (1/3-octave bars, FFT spectrum, time signal, APFC amplitude and phase), linear or logarithmic
 // axes as the kind needs, and the zoom steps of its pop-up menu.
-#include <QChartView>
+#include <qcustomplot.h>
+
 #include <QList>
 #include <QPointF>
 #include <array>
@@ -10,12 +11,11 @@
 #include "records/chart_model.h"
 #include "records/node_data.h"
 
-class QAbstractAxis;
 class QMenu;
 
 namespace vmx::gui {
 
-class PreviewChart : public QChartView {
+class PreviewChart : public QCustomPlot {
     Q_OBJECT
 public:
     explicit PreviewChart(QWidget* parent = nullptr);
@@ -33,8 +33,8 @@ public:
 
     vmx::records::AxisRange XRange() const { return x_; }
     vmx::records::AxisRange YRange() const { return y_; }
-    QString LeftAxisTitle() const { return leftTitle_; }
-    QString BottomAxisTitle() const { return bottomTitle_; }
+    QString LeftAxisTitle() const { return yAxis->label(); }
+    QString BottomAxisTitle() const { return xAxis->label(); }
 
     void ZoomIn();     // 120 %
     void ZoomOut();    // 80 %
@@ -49,7 +49,6 @@ protected:
 
 private:
     void Zoom(double percent);
-    void ApplyRanges();
     void Retranslate();
 
     std::array<QList<QPointF>, vmx::records::kChartSeriesCount> points_;
@@ -57,9 +56,6 @@ private:
     int kind_ = 0;
     bool logX_ = false;
     vmx::records::AxisRange x_, y_, homeX_, homeY_;
-    QString leftTitle_, bottomTitle_;
-    QAbstractAxis* axisX_ = nullptr;
-    QAbstractAxis* axisY_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* zoomIn_ = nullptr;
     QAction* zoomOut_ = nullptr;

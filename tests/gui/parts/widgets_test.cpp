@@ -1,12 +1,12 @@
 // The wait window, the record table model and the preview chart.
 #include <QApplication>
-#include <QValueAxis>
 #include <cmath>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <thread>
 
 #include <QTableView>
@@ -17,6 +17,8 @@
 #include "preview_chart.h"
 #include "record_table_model.h"
 #include "records/kinds.h"
+#include "render/charts/record_plot.h"
+#include "gui/screenshot.h"
 #include "wait_window.h"
 
 using namespace vmx::gui;
@@ -34,6 +36,31 @@ public:
 private:
     int& count_;
 };
+
+// An FFT spectrum of 400 lines up to 997.5 Hz with peaks at 25 Hz and its harmonics.
+vmx::records::TNodeData Spectrum() {
+    auto rec = vmx::records::CreateEmptyRecord(vmx::records::DataKindFft, 400, vmx::records::QuantityA);
+    rec.Path = "Plant / Pump 1 / Bearing A / FFT";
+    for (int i = 0; i < 400; ++i) {
+        rec.X[i] = i * 2.5;
+        rec.A[i] = 0.02 + 0.01 * ((i * 7) % 5);
+    }
+    for (int k = 1; k <= 6; ++k) rec.A[k * 10] = 2.0 / k;
+    return rec;
+}
+
+// A tick step reads well when it is 1, 2, 2.5 or 5 times a power of ten and every tick is a
+// multiple of it.
+bool NiceTicks(const QVector<double>& ticks) {
+    if (ticks.size() < 2) return false;
+    const double step = ticks[1] - ticks[0];
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    bool nice = false;
+    for (double m : {1.0, 2.0, 2.5, 5.0}) nice = nice || std::abs(mantissa - m) < 1e-6;
+    for (double t : ticks) nice = nice && std::abs(t / step - std::round(t / step)) < 1e-6;
+    return nice;
+}
+
 }  // namespace
 
 class WidgetsTest : public QObject {
@@ -229,26 +256,77 @@ private slots:
         chart.ZoomOut();
         QVERIFY(chart.YRange().min < home.min);
         QVERIFY(chart.XRange().min >= 0);
-        // Whatever range a zoom gives, the labels sit at round steps.
-        chart.ZoomIn();
-        chart.ZoomIn();
-        for (QAbstractAxis* a : chart.chart()->axes()) {
-            auto* axis = qobject_cast<QValueAxis*>(a);
-            QVERIFY(axis != nullptr);
-            QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
-            QCOMPARE(axis->tickAnchor(), 0.0);
-            const double mantissa = axis->tickInterval() / std::pow(10.0, std::floor(std::log10(axis->tickInterval())));
-            QVERIFY2(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9,
-                     qPrintable(QString::number(axis->tickInterval())));
-            const double span = axis->max() - axis->min();
-            QVERIFY(span / axis->tickInterval() >= 2 && span / axis->tickInterval() <= 12);
-        }
         chart.ZoomReset();
         QCOMPARE(chart.YRange(), home);
 
         auto tacho = vmx::records::CreateEmptyRecord(vmx::records::DataKindTacho, 0, 0);
         QVERIFY(!chart.DrawRecord(tacho, 0, false, false));
         QVERIFY(!chart.HasRecord());
+    }
+
+    // The chart shows every series in its colour, in the right shape and axes, and in dB the left
+    // axis starts at 0 with a tick every 10 dB.
+    void chartSeriesColoursAndAxes() {
+        using namespace vmx::records;
+        PreviewChart chart;
+        chart.resize(640, 360);
+        QCOMPARE(chart.plottableCount(), int(kChartSeriesCount));
+        const std::pair<int, QColor> colours[] = {{SeriesOctave, Qt::red},          {SeriesFft, QColor(0, 128, 0)},
+                                                  {SeriesSignal, Qt::blue},         {SeriesApfcPhase, QColor(0, 0, 128)},
+                                                  {SeriesMask, QColor(0, 0, 128)},  {SeriesLinearMask, QColor(128, 128, 128)},
+                                                  {SeriesMiddleLine, Qt::yellow},   {SeriesUserMarks, QColor(255, 0, 255)}};
+        for (const auto& [index, colour] : colours) {
+            // Bars show their colour as the fill, under a darker outline.
+            const QCPAbstractPlottable* series = vmx::charts::Series(chart, index);
+            QColor shown = index == SeriesOctave ? series->brush().color() : series->pen().color();
+            shown.setAlpha(255);
+            QCOMPARE(shown, colour);
+            QCOMPARE(vmx::charts::Series(chart, index)->name(), QString::fromStdString(SeriesCaption(index)));
+        }
+        QVERIFY(qobject_cast<QCPCurve*>(vmx::charts::Series(chart, SeriesLinearMask)));
+
+        const auto fft = Spectrum();
+        QVERIFY(chart.DrawRecord(fft, QuantityA, false, false));
+        auto* graph = qobject_cast<QCPGraph*>(vmx::charts::Series(chart, SeriesFft));
+        QVERIFY(graph);
+        QCOMPARE(graph->dataCount(), 400);
+        QCOMPARE(graph->data()->at(10)->value, 2.0);
+        QCOMPARE(chart.xAxis->scaleType(), QCPAxis::stLinear);
+        QCOMPARE(chart.yAxis->range().lower, 0.0);
+        QCOMPARE(chart.LeftAxisTitle(), QString("M/S^2"));
+        vmx::test::SaveScreenshot(&chart, "preview_fft");
+        const QByteArray out = qgetenv("VMX_PREVIEW_PICTURE");
+        if (!out.isEmpty()) chart.grab().save(QString::fromLocal8Bit(out));
+
+        QVERIFY(chart.DrawRecord(fft, QuantityA, true, false));
+        QCOMPARE(chart.LeftAxisTitle(), QString("dB"));
+        QCOMPARE(chart.yAxis->range().lower, 0.0);
+        auto ticker = chart.yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
+        QVERIFY(ticker);
+        QCOMPARE(ticker->tickStep(), 10.0);
+
+        // Third-octave bands: a logarithmic frequency axis and bars filled down to 0.
+        auto octave = CreateEmptyRecord(DataKindOctave, 3, QuantityV);
+        octave.X = {100, 125, 160};
+        octave.OctaveValues = {1, 3, 2};
+        QVERIFY(chart.DrawRecord(octave, QuantityV, false, false));
+        QCOMPARE(chart.xAxis->scaleType(), QCPAxis::stLogarithmic);
+        auto* bars = qobject_cast<QCPGraph*>(vmx::charts::Series(chart, SeriesOctave));
+        QCOMPARE(bars->dataCount(), 12);
+        QVERIFY(bars->brush().style() != Qt::NoBrush);
+        QCOMPARE(vmx::charts::Series(chart, SeriesFft)->interface1D()->dataCount(), 0);
+    }
+
+    // Zoomed ranges have odd ends; the ticks stay on round steps.
+    void zoomedTicksKeepRoundSteps() {
+        PreviewChart chart;
+        chart.resize(640, 360);
+        QVERIFY(chart.DrawRecord(Spectrum(), vmx::records::QuantityA, false, false));
+        for (int i = 0; i < 3; ++i) chart.ZoomIn();
+        QVERIFY(chart.XRange().min != std::round(chart.XRange().min));
+        chart.replot();
+        QVERIFY2(NiceTicks(chart.xAxis->tickVector()), "bottom axis");
+        QVERIFY2(NiceTicks(chart.yAxis->tickVector()), "left axis");
     }
 };
 
