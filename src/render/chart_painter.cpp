@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/number_format.h"
+#include "records/chart_model.h"
 
 namespace vmx::render {
 namespace {
@@ -19,14 +20,7 @@ std::vector<double> NiceTicks(double lo, double hi, int count) {
     std::vector<double> ticks;
     const double span = hi - lo;
     if (!(span > 0) || !std::isfinite(span)) return ticks;
-    const double raw = span / count;
-    const double mag = std::pow(10, std::floor(std::log10(raw)));
-    double step = mag;
-    for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (raw <= m * mag) {
-            step = m * mag;
-            break;
-        }
+    const double step = records::NiceTickStep({lo, hi}, count);
     for (double t = std::ceil(lo / step) * step; t <= hi + step * 1e-9; t += step) ticks.push_back(std::fabs(t) < step * 1e-9 ? 0 : t);
     return ticks;
 }

@@ -87,6 +87,13 @@ try:
     for name in ("A", "B", "C"):
         run("node", "add", flipped, "/", name)
     flip_rowid_bit(os.path.join(flipped, "Velmorix.db"), "Factory", 3, 0)
+    # The database was closed cleanly: opening reads only what it needs, the full check finds it.
+    p = run("db", "check", flipped, ok=False)
+    check(p.returncode != 0 and "Factory" in p.stderr, f"db check names it: exit {p.returncode}, stderr {p.stderr!r}")
+    # The same damage met by the open that follows a session which never closed the file.
+    con = sqlite3.connect(os.path.join(flipped, "Velmorix.db"))
+    con.execute("PRAGMA user_version = 1")
+    con.close()
     p = run("tree", "show", flipped, "--json", ok=None)
     check(p.returncode == 0 and "Error while opening table 'Factory'" in p.stderr
           and "UNIQUE constraint" not in p.stderr, f"repaired: exit {p.returncode}, stderr {p.stderr!r}")
