@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
 #include "shell/plant_tree_model.h"
 #include "shell/plant_tree_view.h"
@@ -50,10 +51,15 @@ TreeViews::TreeViews(Workbench& workbench, QObject* parent) : QObject(parent), w
     connect(wb, &Workbench::allExpansionChanged, this, [this](Slot s, bool expanded) {
         PlantTreeView* view = View(s);
         view->setUpdatesEnabled(false);
-        if (expanded) {
-            view->expandAll();
-        } else {
-            view->collapseAll();
+        {
+            // The nodes already hold the new state; a signal per node would refresh the window
+            // once per node, making the command grow faster than the tree.
+            const QSignalBlocker quiet(view);
+            if (expanded) {
+                view->expandAll();
+            } else {
+                view->collapseAll();
+            }
         }
         view->setUpdatesEnabled(true);
         view->ShowTreeSelection();
