@@ -2,6 +2,7 @@
 
 #include "device/device_texts.h"
 #include "diagnostics/diagnostics_texts.h"
+#include "graphs/graphs_texts.h"
 #include "records/records_texts.h"
 #include "reports/report_texts.h"
 #include "storage/storage_texts.h"
@@ -16,6 +17,7 @@ void RegisterCoreTexts() {
     storage::RegisterTexts();
     tree::RegisterTexts();
     diagnostics::RegisterTexts();
+    graphs::RegisterTexts();
     device::RegisterTexts();
     reports::RegisterTexts();
 }
