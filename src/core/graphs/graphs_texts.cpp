@@ -17,6 +17,9 @@ constexpr app::TextEntry kTable[] = {
     {"strRangeTo", "to", "до"},
     {"strHz", "Hz", "Гц"},
     {"strRpm", "rpm", "об/мин"},
+    {"strPrnUnwritable", "The file %s cannot be written", "Файл %s не может быть записан"},
+    {"strPrnNoCurve", "Measurement %d is not a spectrum, signal or response with values",
+     "Измерение %d не является спектром, сигналом или характеристикой со значениями"},
 };
 }  // namespace
 const std::span<const app::TextEntry> kGraphsTexts{kTable};

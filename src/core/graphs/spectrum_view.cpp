@@ -32,6 +32,17 @@ double PointTachoRpm(storage::TdmData& data, std::int64_t pointId) {
     return rpm;
 }
 
+std::vector<double> ShownValues(const records::TNodeData& rec, int mode, bool apfcAmplitude) {
+    const auto byQuantity = [&](int q) { return q == records::QuantityV ? rec.V : q == records::QuantityS ? rec.S : rec.A; };
+    switch (rec.DataKind) {
+        case records::DataKindOctave: return rec.OctaveValues;
+        case records::DataKindFft: return byQuantity(mode);
+        case records::DataKindSignal: return byQuantity(rec.Quantity);
+        case records::DataKindApfc: return apfcAmplitude ? rec.A : rec.S;
+        default: return {};
+    }
+}
+
 std::string RecordFootText(const records::TNodeData& rec) { return rec.Name; }
 
 SpectrumView::SpectrumView(storage::TdmData& data, app::Prompter& prompter) : data_(data), prompter_(prompter) {}
@@ -93,17 +104,7 @@ int SpectrumView::Points() const {
 }
 
 void SpectrumView::ChooseCurrentY() {
-    switch (rec_.DataKind) {
-        case records::DataKindOctave: currentY_ = rec_.OctaveValues; break;
-        case records::DataKindFft:
-            currentY_ = mode_ == records::QuantityV ? rec_.V : mode_ == records::QuantityS ? rec_.S : rec_.A;
-            break;
-        case records::DataKindSignal:
-            currentY_ = rec_.Quantity == records::QuantityV ? rec_.V : rec_.Quantity == records::QuantityS ? rec_.S : rec_.A;
-            break;
-        case records::DataKindApfc: currentY_ = apfcAmplitude_ ? rec_.A : rec_.S; break;
-        default: currentY_.clear(); break;
-    }
+    currentY_ = ShownValues(rec_, mode_, apfcAmplitude_);
     const int n = Points();
     double lo = 0, hi = 0;
     for (int i = 0; i < n; ++i) {

@@ -44,6 +44,11 @@ inline constexpr double kMaxSidebandSpacing = 10000;
 // tachometer measurement of the point in ID order; 0 without one.
 double PointTachoRpm(storage::TdmData& data, std::int64_t pointId);
 
+// The record's amplitudes a window shows in a unit mode, unconverted: the bands of a 1/3-octave
+// spectrum, the mode's array of an FFT spectrum, a time signal's own quantity, the amplitude (or
+// the phase) of an APFC. Empty for other kinds.
+std::vector<double> ShownValues(const records::TNodeData& rec, int mode, bool apfcAmplitude = true);
+
 // The name a mask made from this record is stored under: the record's foot text, its name.
 std::string RecordFootText(const records::TNodeData& rec);
 
