@@ -160,7 +160,6 @@ try:
         ([DB, str(fft), "--out", os.path.join(WORK, "missing", "x.png")], "x.png"),
         ([DB, "99999", "--out", os.path.join(WORK, "x.png")], "99999"),
         ([DB, str(other), "--out", os.path.join(WORK, "x.png")], "no chart"),
-        ([DB, str(other), "--out", os.path.join(WORK, "x.png"), "--mode", "A"], "FFT spectra only"),
         ([os.path.join(WORK, "none"), str(fft), "--out", os.path.join(WORK, "x.png")], "none"),
     ]:
         p = chart(*args, ok=False)

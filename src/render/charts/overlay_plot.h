@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphs/overlays.h"
+#include "graphs/spectrum_view.h"
 #include "records/chart_model.h"
 
 class QCustomPlot;
@@ -24,11 +25,7 @@ void SetVerticalLines(QCustomPlot& plot, int series, std::span<const double> xs)
 void SetSeriesPoints(QCustomPlot& plot, int series, std::span<const records::ChartPoint> points);
 
 // Harmonic, subharmonic and sideband markers (series 6): a filled dot each in its colour.
-struct Marker {
-    double x = 0, y = 0;
-    QColor colour;
-};
-void SetMarkers(QCustomPlot& plot, std::span<const Marker> markers);
+void SetMarkers(QCustomPlot& plot, std::span<const graphs::MarkerPoint> markers);
 
 // The cursor cross (series 5): a yellow vertical line at x across the left axis and a navy
 // horizontal line at y from minX to maxX.
