@@ -17,6 +17,12 @@ using diagnostics::test::Spectrum;
 using records::ChartPoint;
 
 std::vector<double> Flat(std::size_t n, double v = 1) { return std::vector<double>(n, v); }
+// Line i carries the value i.
+std::vector<double> Ramp(std::size_t n) {
+    std::vector<double> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<double>(i);
+    return values;
+}
 
 class SpectrumViewTest : public DiagDb {
 protected:
@@ -233,9 +239,7 @@ TEST_F(SpectrumViewTest, ChoosingAndUnlinkingMasks) {
 }
 
 TEST_F(SpectrumViewTest, HarmonicSubharmonicAndSidebandMarkers) {
-    std::vector<double> values(100);
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i);
-    const auto rec = Stored(values);
+    const auto rec = Stored(Ramp(100));
     SpectrumView v(data_, prompter_);
     v.SetRecord(rec);
     v.SetCursorIndex(10);
@@ -272,9 +276,7 @@ TEST_F(SpectrumViewTest, HarmonicSubharmonicAndSidebandMarkers) {
 }
 
 TEST_F(SpectrumViewTest, CrossPointAndUserMarks) {
-    std::vector<double> values(100);
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i);
-    const auto rec = Stored(values);
+    const auto rec = Stored(Ramp(100));
     SpectrumView v(data_, prompter_);
     v.SetRecord(rec);
     v.SetCursorIndex(10);
