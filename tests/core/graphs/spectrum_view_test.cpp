@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "core/diagnostics/diag_fixture.h"
+#include "diagnostics/bearing.h"
+#include "diagnostics/defect_types.h"
 #include "graphs/spectrum_mask.h"
 #include "records/coefficients.h"
 #include "support/scripted_prompter.h"
@@ -386,6 +388,30 @@ TEST_F(SpectrumViewTest, RefinedFrequencyKeepsTheLastOfEqualSums) {
     ASSERT_TRUE(f);
     EXPECT_NEAR(*f, 10.2, 1e-9);
     EXPECT_EQ(SpectrumView::RefinedFrequencyText(*f), "612 rpm");
+}
+
+TEST_F(SpectrumViewTest, RefinedFrequencyFindsThePeakOfTheDefectLevels) {
+    // An envelope spectrum (1 Hz lines) with one peak at 100 Hz; the point turns at 6000 rpm and
+    // a defect type watches the rotation frequency.
+    std::vector<double> values(400, 1.0);
+    values[99] = 4.0;
+    records::TNodeData rec = Stored(values, 6000);
+    rec.IntegratorMode = records::IntegratorEnvelope;
+    rec.RmsA = 1.0;
+    diagnostics::LinearMask bearing;
+    bearing.geometry = {9, 7.94f, 0, 39, 30, 48};
+    bearing.lines = diagnostics::StandardBearingLines(bearing.geometry);
+    LinearMaskRow(point_, bearing);
+    LevelType(30, -1, "Fvr", std::array<double, 3>{20, 40, 70}, {},
+              diagnostics::EncodeDefectLines(std::vector<diagnostics::DefectLine>{{"Fvr", "[Fvr]", 1}}));
+    SpectrumView v(data_, prompter_);
+    v.SetRecord(rec);
+    // 97 .. 103 Hz: only frequencies whose lines reach the peak have a level; a search that kept
+    // the last frequency of the range would give 103.
+    const auto f = v.RefinedFrequency(3);
+    ASSERT_TRUE(f);
+    EXPECT_GE(*f, 99);
+    EXPECT_LE(*f, 101);
 }
 
 }  // namespace
