@@ -416,3 +416,54 @@ TEST_F(SpectrumViewTest, RefinedFrequencyFindsThePeakOfTheDefectLevels) {
 
 }  // namespace
 }  // namespace vmx::graphs
+
+namespace vmx::graphs {
+namespace {
+
+TEST_F(SpectrumViewTest, ApfcAndMiddleLineReadouts) {
+    SpectrumView v(data_, prompter_);
+    records::TNodeData apfc = records::CreateEmptyRecord(records::DataKindSignal, 4, 0);
+    apfc.DataKind = records::DataKindApfc;
+    apfc.X = {10, 20, 30, 40};
+    apfc.A = {1, 2, 12.345, 3};
+    apfc.S = {0, 10, -45.4, 90};
+    v.SetRecord(apfc);
+    v.SetCursorIndex(2);
+    auto r = v.ApfcReadout();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->amplitude, "12.3");
+    EXPECT_EQ(r->frequency, "35.000");  // the cursor's line centre
+    EXPECT_EQ(r->phase, "-45\u00B0");
+    v.SetApfcAmplitude(false);  // the cursor follows the phase curve
+    EXPECT_EQ(v.CursorY(), -45.4);
+
+    std::vector<double> values(400, 1.0);
+    values[99] = 4.0;
+    records::TNodeData rec = Stored(values);
+    v.SetRecord(rec);
+    EXPECT_FALSE(v.ApfcReadout());
+    EXPECT_FALSE(v.MiddleLineReadout(std::vector<double>(400, 0.5)));  // not an envelope spectrum
+    rec.IntegratorMode = records::IntegratorEnvelope;
+    rec.RmsA = 1.0;
+    v.SetRecord(rec);
+    std::vector<double> middle(400, 0.5);
+    middle[100] = 0.25;
+    middle[399] = 0.75;
+    v.SetCursorIndex(99);
+    auto m = v.MiddleLineReadout(middle);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->approximated, "0.25");  // one point right of the cursor
+    EXPECT_EQ(m->delta, "  3.7500");
+    EXPECT_FALSE(m->modulationShown);
+    ASSERT_FALSE(m->modulation.empty());  // the peak stands out of the calculator's middle line
+    EXPECT_EQ(m->modulation.back(), '%');
+    v.SetCursorIndex(399);
+    m = v.MiddleLineReadout(middle);
+    EXPECT_EQ(m->approximated, "0.75");
+    EXPECT_EQ(m->modulation, "");  // flat: no level
+    ASSERT_TRUE(v.SetDecibels(true));
+    EXPECT_TRUE(v.MiddleLineReadout(middle)->modulationShown);
+}
+
+}  // namespace
+}  // namespace vmx::graphs
