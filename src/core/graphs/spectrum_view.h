@@ -114,6 +114,9 @@ public:
     // The main series as drawn.
     std::vector<records::ChartPoint> MainCurve() const;
 
+    // The fixed minimum of a logarithmic left axis.
+    double LogYMinimum() const { return MaxY() / 1000; }
+
     // ---- Cursor ----
     // Where the cursor cross stands: the point's centre of line (half a line right unless LogX),
     // the mask's point in mask editing.

@@ -467,3 +467,36 @@ TEST_F(SpectrumViewTest, ApfcAndMiddleLineReadouts) {
 
 }  // namespace
 }  // namespace vmx::graphs
+
+namespace vmx::graphs {
+namespace {
+
+TEST_F(SpectrumViewTest, PhaseMarkersFromTheHeaderTable) {
+    records::TNodeData rec = Stored(Ramp(20));
+    rec.HasPhase = 1;
+    rec.Header[16] = 4;  // first used line
+    const auto entry = [&](std::size_t i, int doubledLine) {
+        rec.Header[24 + 4 * i] = static_cast<std::uint8_t>(doubledLine & 0xFF);
+        rec.Header[25 + 4 * i] = static_cast<std::uint8_t>(doubledLine >> 8);
+    };
+    entry(0, 10);   // line 5
+    entry(1, 3);    // before the first used line
+    entry(2, 38);   // line 19, the last
+    entry(3, 40);   // line 20: past the record
+    entry(4, 400);  // far past it
+    SpectrumView v(data_, prompter_);
+    v.SetRecord(rec);
+    EXPECT_TRUE(v.ShowPhases());
+    EXPECT_EQ(v.PhaseMarkers(), (std::vector<double>{6, 20}));
+    rec.Header[3] = 1;  // a phase spectrum follows the amplitudes: no table markers
+    v.SetRecord(rec);
+    EXPECT_TRUE(v.PhaseMarkers().empty());
+    rec.Header[3] = 0;
+    rec.HasPhase = 0;
+    v.SetRecord(rec);
+    EXPECT_FALSE(v.ShowPhases());
+    EXPECT_TRUE(v.PhaseMarkers().empty());
+}
+
+}  // namespace
+}  // namespace vmx::graphs
