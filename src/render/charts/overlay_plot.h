@@ -39,7 +39,8 @@ void SetUserMarks(QCustomPlot& plot, std::span<const records::ChartPoint> marks)
 bool SeriesShown(QCustomPlot& plot, int series);
 
 // Bottom-axis labels in orders of the rotation frequency (X / (rpm / 60) as "0.###", ticks at
-// round orders); rpm 0 or below goes back to Hz. A logarithmic axis keeps its labels.
+// round orders); rpm 0 or below goes back to Hz. A logarithmic axis keeps its labels. DrawRecord
+// sets Hz labels again.
 void ShowOrders(QCustomPlot& plot, double rpm);
 // The legend, listing the series that show something.
 void ShowLegend(QCustomPlot& plot, bool on);
