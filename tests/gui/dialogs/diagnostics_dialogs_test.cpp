@@ -70,6 +70,13 @@ class DiagnosticsDialogsTest : public QObject {
     test::ScriptedPrompter prompter_;
     std::int64_t route_ = 0, point_ = 0, other_ = 0;
 
+    std::int64_t LinksTo(std::int64_t maskId) {
+        storage::Statement st(ctx_.Db(), "SELECT COUNT(*) FROM MaskLinks WHERE MID = ?");
+        st.BindInt(1, maskId);
+        st.Step();
+        return st.GetInt(0);
+    }
+
 private slots:
     void initTestCase() {
         const auto folder = home_.Path() / "Data";
@@ -386,8 +393,10 @@ private slots:
         LinearMaskCatalogue catalogue(ctx_, prompter_, LinearMaskUse::Browse);
         QVERIFY(!catalogue.findChild<QPushButton*>("btnSelect")->isEnabled());
         catalogue.SetCurrent(linear);
+        QCOMPARE(LinksTo(linear), std::int64_t{1});
         QVERIFY(catalogue.DeleteCurrent());
-        QVERIFY(storage::PointMasks(ctx_, other_).empty());
+        QCOMPARE(LinksTo(linear), std::int64_t{0});
+        QVERIFY(!storage::MaskName(ctx_, linear));
 
         // Measurements have no "Mask" tab.
         pages.ShowNode(ctx_, 2, route_, false);
