@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "app/interaction.h"
+#include "catalogue_grid.h"
 #include "diagnostics/defect_types.h"
 #include "diagnostics/levels.h"
 #include "mask_dialog_rules.h"
@@ -41,35 +42,15 @@ std::optional<double> ParseThreshold(const QString& text, bool* ok) {
 }
 
 QTableWidget* MakeReadOnlyGrid(QWidget* parent, const char* name, int columns) {
-    auto* grid = new QTableWidget(0, columns, parent);
-    grid->setObjectName(QLatin1String(name));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
+    auto* grid = MakeCatalogueGrid(parent, name, columns);
+    grid->horizontalHeader()->setStretchLastSection(false);
     grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     return grid;
 }
 
-QTableWidgetItem* Cell(const QString& text, std::int64_t id) {
-    auto* item = new QTableWidgetItem(text);
-    item->setData(Qt::UserRole, qint64(id));
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
-}
-
-std::int64_t RowId(const QTableWidget* grid) {
-    const QTableWidgetItem* item = grid->currentRow() >= 0 ? grid->item(grid->currentRow(), 0) : nullptr;
-    return item ? item->data(Qt::UserRole).toLongLong() : 0;
-}
-
+// The row of that ID, else the first row.
 void SelectId(QTableWidget* grid, std::int64_t id) {
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->item(r, 0)->data(Qt::UserRole).toLongLong() == id) {
-            grid->setCurrentCell(r, 0);
-            return;
-        }
-    if (grid->rowCount() > 0 && grid->currentRow() < 0) grid->setCurrentCell(0, 0);
+    if (!SelectCatalogueRow(grid, 0, id) && grid->rowCount() > 0 && grid->currentRow() < 0) grid->setCurrentCell(0, 0);
 }
 
 // The thresholds of a zone editor, or the message that says which one is no number.
@@ -206,14 +187,14 @@ void DefectTypesDialog::Reload() {
     grid_->setRowCount(static_cast<int>(rows_.size()));
     for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
         const auto& t = rows_[static_cast<std::size_t>(r)];
-        grid_->setItem(r, 0, Cell(Q(t.name), t.id));
-        for (int i = 0; i < 3; ++i) grid_->setItem(r, 1 + i, Cell(ShowThreshold(t.dbm[static_cast<std::size_t>(i)]), t.id));
+        grid_->setItem(r, 0, CatalogueCell(Q(t.name), t.id));
+        for (int i = 0; i < 3; ++i) grid_->setItem(r, 1 + i, CatalogueCell(ShowThreshold(t.dbm[static_cast<std::size_t>(i)]), t.id));
     }
     SelectId(grid_, current);
     edit_->setEnabled(!rows_.empty());
 }
 
-std::int64_t DefectTypesDialog::CurrentId() const { return RowId(grid_); }
+std::int64_t DefectTypesDialog::CurrentId() const { return CatalogueRowId(grid_, 0); }
 
 void DefectTypesDialog::InsertType() {
     DefectEditor editor(data_, prompter_, 0, this);
@@ -475,10 +456,10 @@ void BearingTypesDialog::Reload() {
         grid_->setRowCount(static_cast<int>(rows_.size()));
         for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
             const auto& t = rows_[static_cast<std::size_t>(r)];
-            grid_->setItem(r, 0, Cell(Q(t.name), t.id));
+            grid_->setItem(r, 0, CatalogueCell(Q(t.name), t.id));
             for (int i = 0; i < 3; ++i) {
-                grid_->setItem(r, 1 + i, Cell(ShowThreshold(t.dbm[static_cast<std::size_t>(i)]), t.id));
-                grid_->setItem(r, 4 + i, Cell(ShowThreshold(t.dbc[static_cast<std::size_t>(i)]), t.id));
+                grid_->setItem(r, 1 + i, CatalogueCell(ShowThreshold(t.dbm[static_cast<std::size_t>(i)]), t.id));
+                grid_->setItem(r, 4 + i, CatalogueCell(ShowThreshold(t.dbc[static_cast<std::size_t>(i)]), t.id));
             }
         }
         SelectId(grid_, current);
@@ -486,7 +467,7 @@ void BearingTypesDialog::Reload() {
     ShowCurrent();
 }
 
-std::int64_t BearingTypesDialog::CurrentId() const { return RowId(grid_); }
+std::int64_t BearingTypesDialog::CurrentId() const { return CatalogueRowId(grid_, 0); }
 
 void BearingTypesDialog::ShowCurrent() {
     const int row = grid_->currentRow();

@@ -19,6 +19,7 @@
 
 #include "app/interaction.h"
 #include "base/display_format.h"
+#include "catalogue_grid.h"
 #include "diagnostics/bearing.h"
 #include "diagnostics/masks.h"
 #include "name_search.h"
@@ -31,23 +32,6 @@ namespace diag = vmx::diagnostics;
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QTableWidgetItem* ReadOnlyCell(const QString& text, std::int64_t id) {
-    auto* item = new QTableWidgetItem(text);
-    item->setData(Qt::UserRole, qint64(id));
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
-}
-
-QTableWidget* MakeCatalogueGrid(QWidget* parent, int columns) {
-    auto* grid = new QTableWidget(0, columns, parent);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
-}
 
 // A number typed in the user's way or with a point.
 double ParseNumber(const QString& text) {
@@ -99,8 +83,7 @@ LinearMaskCatalogue::LinearMaskCatalogue(vmx::storage::TdmData& data, vmx::app::
                                          LinearMaskUse use, QWidget* parent)
     : QDialog(parent), data_(data), prompter_(prompter), use_(use) {
     setObjectName(QStringLiteral("frmViewLinearMask"));
-    grid_ = MakeCatalogueGrid(this, kCatColumns);
-    grid_->setObjectName(QStringLiteral("grdLinearMasks"));
+    grid_ = MakeCatalogueGrid(this, "grdLinearMasks", kCatColumns);
     searchLabel_ = new QLabel(this);
     searchLabel_->setObjectName(QStringLiteral("lblSearch"));
     search_ = new NameSearch(grid_, kCatName, searchLabel_);
@@ -176,9 +159,9 @@ void LinearMaskCatalogue::Reload() {
         grid_->setRowCount(static_cast<int>(rows.size()));
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             const auto& m = rows[static_cast<std::size_t>(r)];
-            grid_->setItem(r, kCatDate, ReadOnlyCell(m.date ? Q(vmx::base::ShownDateTime(*m.date)) : QString(), m.id));
-            grid_->setItem(r, kCatName, ReadOnlyCell(Q(m.name), m.id));
-            grid_->setItem(r, kCatLines, ReadOnlyCell(QString::number(m.lines), m.id));
+            grid_->setItem(r, kCatDate, CatalogueCell(m.date ? Q(vmx::base::ShownDateTime(*m.date)) : QString(), m.id));
+            grid_->setItem(r, kCatName, CatalogueCell(Q(m.name), m.id));
+            grid_->setItem(r, kCatLines, CatalogueCell(QString::number(m.lines), m.id));
         }
         grid_->resizeColumnsToContents();
         if (grid_->rowCount() > 0) grid_->setCurrentCell(0, kCatName);
@@ -191,18 +174,9 @@ void LinearMaskCatalogue::Reload() {
     ShowPreview();
 }
 
-void LinearMaskCatalogue::SetCurrent(std::int64_t maskId) {
-    for (int r = 0; r < grid_->rowCount(); ++r)
-        if (grid_->item(r, kCatName)->data(Qt::UserRole).toLongLong() == maskId) {
-            grid_->setCurrentCell(r, kCatName);
-            return;
-        }
-}
+void LinearMaskCatalogue::SetCurrent(std::int64_t maskId) { SelectCatalogueRow(grid_, kCatName, maskId); }
 
-std::int64_t LinearMaskCatalogue::CurrentId() const {
-    const QTableWidgetItem* item = grid_->currentRow() >= 0 ? grid_->item(grid_->currentRow(), kCatName) : nullptr;
-    return item ? item->data(Qt::UserRole).toLongLong() : 0;
-}
+std::int64_t LinearMaskCatalogue::CurrentId() const { return CatalogueRowId(grid_, kCatName); }
 
 void LinearMaskCatalogue::InsertMask() {
     LinearMaskEditor editor(data_, prompter_, 0, this);
@@ -227,13 +201,7 @@ bool LinearMaskCatalogue::DeleteCurrent() {
     const std::int64_t id = CurrentId();
     if (id == 0) return false;
     const QString name = grid_->item(grid_->currentRow(), kCatName)->text();
-    if (!prompter_.Confirm("guiDeleteMask", tr("Delete mask \"%1\" ?").arg(name).toStdString())) return false;
-    try {
-        if (!vmx::storage::DeleteMask(data_, id)) return false;
-    } catch (const std::exception& e) {
-        prompter_.ShowFailure(e);
-        return false;
-    }
+    if (!DeleteMaskAsked(data_, prompter_, id, tr("Delete mask \"%1\" ?").arg(name))) return false;
     Reload();
     return true;
 }

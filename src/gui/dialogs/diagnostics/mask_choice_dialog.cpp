@@ -13,6 +13,7 @@
 
 #include "app/interaction.h"
 #include "base/display_format.h"
+#include "catalogue_grid.h"
 #include "diagnostics/masks.h"
 #include "name_search.h"
 #include "records/kinds.h"
@@ -26,26 +27,13 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 enum Column { kDate, kName, kType, kSubtype, kMinFrq, kMaxFrq, kLines, kColumns };
 
-QTableWidgetItem* Cell(const QString& text, std::int64_t id) {
-    auto* item = new QTableWidgetItem(text);
-    item->setData(Qt::UserRole, qint64(id));
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
-}
-
 }  // namespace
 
 MaskChoiceDialog::MaskChoiceDialog(vmx::storage::TdmData& data, vmx::app::Prompter& prompter,
                                    const MaskChoiceFilter& filter, QWidget* parent)
     : QDialog(parent), data_(data), prompter_(prompter), filter_(filter) {
     setObjectName(QStringLiteral("frmSelectMask"));
-    grid_ = new QTableWidget(0, kColumns, this);
-    grid_->setObjectName(QStringLiteral("grdMasks"));
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_ = MakeCatalogueGrid(this, "grdMasks", kColumns);
     searchLabel_ = new QLabel(this);
     searchLabel_->setObjectName(QStringLiteral("lblSearch"));
     search_ = new NameSearch(grid_, kName, searchLabel_);
@@ -112,13 +100,13 @@ void MaskChoiceDialog::Reload() {
     grid_->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const auto& m = rows[static_cast<std::size_t>(r)];
-        grid_->setItem(r, kDate, Cell(m.date ? Q(vmx::base::ShownDateTime(*m.date)) : QString(), m.id));
-        grid_->setItem(r, kName, Cell(Q(m.name), m.id));
-        grid_->setItem(r, kType, Cell(Q(vmx::records::KindName(m.dataType)), m.id));
-        grid_->setItem(r, kSubtype, Cell(Q(vmx::records::QuantityName(m.dataSubType)), m.id));
-        grid_->setItem(r, kMinFrq, Cell(QString::number(m.minFrq), m.id));
-        grid_->setItem(r, kMaxFrq, Cell(QString::number(m.maxFrq), m.id));
-        grid_->setItem(r, kLines, Cell(QString::number(m.lines), m.id));
+        grid_->setItem(r, kDate, CatalogueCell(m.date ? Q(vmx::base::ShownDateTime(*m.date)) : QString(), m.id));
+        grid_->setItem(r, kName, CatalogueCell(Q(m.name), m.id));
+        grid_->setItem(r, kType, CatalogueCell(Q(vmx::records::KindName(m.dataType)), m.id));
+        grid_->setItem(r, kSubtype, CatalogueCell(Q(vmx::records::QuantityName(m.dataSubType)), m.id));
+        grid_->setItem(r, kMinFrq, CatalogueCell(QString::number(m.minFrq), m.id));
+        grid_->setItem(r, kMaxFrq, CatalogueCell(QString::number(m.maxFrq), m.id));
+        grid_->setItem(r, kLines, CatalogueCell(QString::number(m.lines), m.id));
     }
     grid_->resizeColumnsToContents();
     if (grid_->rowCount() > 0) grid_->setCurrentCell(0, kName);
@@ -128,30 +116,15 @@ void MaskChoiceDialog::Reload() {
     ShowPreview();
 }
 
-void MaskChoiceDialog::SetCurrent(std::int64_t maskId) {
-    for (int r = 0; r < grid_->rowCount(); ++r)
-        if (grid_->item(r, kName)->data(Qt::UserRole).toLongLong() == maskId) {
-            grid_->setCurrentCell(r, kName);
-            return;
-        }
-}
+void MaskChoiceDialog::SetCurrent(std::int64_t maskId) { SelectCatalogueRow(grid_, kName, maskId); }
 
-std::int64_t MaskChoiceDialog::CurrentId() const {
-    const QTableWidgetItem* item = grid_->currentRow() >= 0 ? grid_->item(grid_->currentRow(), kName) : nullptr;
-    return item ? item->data(Qt::UserRole).toLongLong() : 0;
-}
+std::int64_t MaskChoiceDialog::CurrentId() const { return CatalogueRowId(grid_, kName); }
 
 bool MaskChoiceDialog::DeleteCurrent() {
     const std::int64_t id = CurrentId();
     if (id == 0) return false;
     const QString name = grid_->item(grid_->currentRow(), kName)->text();
-    if (!prompter_.Confirm("guiDeleteMask", tr("Delete mask \"%1\" ?").arg(name).toStdString())) return false;
-    try {
-        if (!vmx::storage::DeleteMask(data_, id)) return false;
-    } catch (const std::exception& e) {
-        prompter_.ShowFailure(e);
-        return false;
-    }
+    if (!DeleteMaskAsked(data_, prompter_, id, tr("Delete mask \"%1\" ?").arg(name))) return false;
     Reload();
     return true;
 }
