@@ -22,6 +22,9 @@
 #include "linear_mask_dialogs.h"
 #include "mask_choice_dialog.h"
 #include "mask_page.h"
+#include "middle_line_dialog.h"
+#include "app/ini_file.h"
+#include "records/node_data.h"
 #include "node_pages.h"
 #include "page_rules.h"
 #include "gui/parts/parts_support.h"
@@ -321,6 +324,86 @@ private slots:
         prompter_.answers["guiDeleteBearingType"] = vmx::app::Button::Yes;
         QVERIFY(dialog.DeleteCurrent());
         QCOMPARE(dialog.Grid()->rowCount(), 1);
+    }
+
+    void middleLineKeepsItsValuesAndHandsTheLineOver() {
+        // A constant spectrum with a peak: the line must pass under the peak.
+        vmx::records::TNodeData rec = vmx::records::CreateEmptyRecord(vmx::records::DataKindFft, 200, 0);
+        for (std::size_t i = 0; i < 200; ++i) {
+            rec.X[i] = double(i + 1);
+            rec.A[i] = rec.V[i] = rec.S[i] = i == 100 ? 50.0 : 2.0;
+        }
+        std::vector<double> shown;
+        {
+            MiddleLineDialog dialog(rec, vmx::records::QuantityA);
+            const auto p = dialog.Params();
+            QCOMPARE(p.passes, 7);
+            QCOMPARE(p.shift, 21);
+            QCOMPARE(p.k1, 0.7285);
+            QCOMPARE(p.k2, 0.13575);
+            dialog.SetPreview([&](const std::vector<double>& line) { shown = line; });
+            dialog.QuantityBox()->setValue(2);  // the shift follows as three times the passes
+            QCOMPARE(dialog.SkewBox()->value(), 6);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btnCreate"), Qt::LeftButton);
+            QCOMPARE(shown, vmx::diagnostics::MiddleLine(rec, vmx::records::QuantityA, dialog.Params()));
+            QCOMPARE(shown.size(), std::size_t{200});
+            QVERIFY(shown[100 - 6] < 20.0);
+        }
+        // The next dialog starts with what was used last.
+        MiddleLineDialog next(rec, vmx::records::QuantityA);
+        QCOMPARE(next.Params().passes, 2);
+        QCOMPARE(next.Params().shift, 6);
+        vmx::app::IniFile ini(vmx::app::Home::IniFile());
+        ini.EraseSection("MiddleLine");
+        ini.Save();
+    }
+
+    void activeLinesAndTheChoosingCatalogue() {
+        diag::LinearMask bearing;
+        bearing.geometry = {9, 7.94f, 0, 39, 28, 50};
+        bearing.lines = diag::StandardBearingLines(bearing.geometry);
+        const auto first = diag::CreateLinearMask(ctx_, "6205", bearing);
+        const auto second = diag::CreateLinearMask(ctx_, "6305", bearing);
+
+        // Each check draws the mask as it stands; "Save" writes the flags, closing hides the lines.
+        std::vector<std::size_t> drawn;
+        std::vector<bool> lastFlags;
+        ActiveLinesDialog lines(ctx_, second);
+        lines.SetPreview([&](const diag::LinearMask& m) {
+            drawn.push_back(m.lines.size());
+            lastFlags.clear();
+            for (const auto& l : m.lines) lastFlags.push_back(l.active);
+        });
+        QCOMPARE(lines.List()->count(), 10);
+        lines.List()->item(6)->setCheckState(Qt::Checked);
+        QCOMPARE(drawn.back(), std::size_t{10});
+        QVERIFY(lastFlags[6]);
+        QVERIFY(lines.Save());
+        QCOMPARE(drawn.back(), std::size_t{0});
+        QVERIFY(diag::LoadLinearMask(ctx_, second)->lines[6].active);
+        QVERIFY(!diag::LoadLinearMask(ctx_, first)->lines[6].active);
+
+        // From the spectrum window: positioned on the point's mask, each row previewed.
+        LinearMaskCatalogue choose(ctx_, prompter_, LinearMaskUse::Choose);
+        std::vector<std::string> previewed;
+        choose.SetCurrent(second);
+        choose.SetPreview([&](const diag::LinearMask& m) {
+            previewed.push_back(m.lines.empty() ? std::string() : m.lines[6].active ? "6305" : "6205");
+        });
+        QCOMPARE(previewed.back(), std::string("6305"));
+        choose.SetCurrent(first);
+        QCOMPARE(previewed.back(), std::string("6205"));
+        QTest::mouseClick(choose.findChild<QPushButton*>("btnSelect"), Qt::LeftButton);
+        QCOMPARE(choose.SelectedId(), first);
+        QCOMPARE(previewed.back(), std::string());
+
+        // The bearing picker has its own caption and no preview.
+        LinearMaskCatalogue picker(ctx_, prompter_, LinearMaskUse::Bearing);
+        QCOMPARE(picker.windowTitle(), QString("Bearings (linear masks parameters)"));
+        QVERIFY(picker.findChild<QPushButton*>("btnSelect")->isEnabled());
+        QVERIFY(picker.findChild<QCheckBox*>("chkPreview")->isHidden());
+        storage::DeleteMask(ctx_, first);
+        storage::DeleteMask(ctx_, second);
     }
 
     void maskTabListsUnlinksAndDeletes() {
