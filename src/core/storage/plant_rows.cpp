@@ -255,6 +255,13 @@ int PurgeAllDeleted(TdmData& ctx) {
     return purged;
 }
 
+int StoredPointAlarm(TdmData& ctx, std::int64_t pointId) {
+    Statement st(ctx.Db(), "SELECT ALARM FROM Location WHERE ID = ?");
+    st.BindInt(1, pointId);
+    if (!st.Step() || st.IsNull(0)) return 0;
+    return static_cast<int>(st.GetInt(0));
+}
+
 bool StoreMeasurementAlarm(TdmData& ctx, std::int64_t measurementId, int value) {
     Statement st(ctx.Db(), "UPDATE Measurements SET ALARM = ? WHERE ID = ? AND ALARM IS DISTINCT FROM ?");
     st.BindInt(1, value).BindInt(2, measurementId).BindInt(3, value).Run();

@@ -68,6 +68,8 @@ int PurgeAllDeleted(TdmData& ctx);
 // Stores ALARM of a measurement when it differs; true when it was written. MODIFICATION_DATE is
 // left as it is: an alarm derived from the stored values is no edit of the measurement.
 bool StoreMeasurementAlarm(TdmData& ctx, std::int64_t measurementId, int value);
+// The stored alarm state of a point (0 when it has none or does not exist).
+int StoredPointAlarm(TdmData& ctx, std::int64_t pointId);
 
 // Number of measurement templates.
 std::int64_t TemplateCount(TdmData& ctx);

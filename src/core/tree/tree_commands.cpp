@@ -200,6 +200,15 @@ bool SetMeasurementAlarm(PlantTree& tree, std::int64_t measurementId, int alarm)
     return true;
 }
 
+bool SetPointMasked(PlantTree& tree, std::int64_t pointId, bool masked) {
+    TreeNode* node = tree.Find(kLevelPoint, pointId);
+    if (node == nullptr) return false;
+    const int state = masked ? kMaskedPointState : storage::StoredPointAlarm(tree.Context(), pointId);
+    if (node->state == state) return false;
+    node->state = state;
+    return true;
+}
+
 std::string TemplateName(TdmData& ctx, int model, int kind) {
     if (model == kTemplateModelT58K) {
         return base::FormatDayCount("yyyy/mm/dd hh:nn:ss", 0.0) + " - " + records::KindName(kind);

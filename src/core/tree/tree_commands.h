@@ -39,6 +39,9 @@ TreeNode* AddTemplate(PlantTree& tree, TreeNode* point, const TemplateRequest& r
 // state picture shows it at once, and the row keeps it unless the database is read-only. True
 // when the node's state changed.
 bool SetMeasurementAlarm(PlantTree& tree, std::int64_t measurementId, int alarm);
+// A point with a linked mask shows the mask picture, otherwise its stored alarm state. True when
+// the node's picture changed.
+bool SetPointMasked(PlantTree& tree, std::int64_t pointId, bool masked);
 
 // ---- Adding and renaming ----
 using TemplateChooser = std::function<std::optional<TemplateRequest>()>;

@@ -27,6 +27,7 @@
 #include "base/error.h"
 #include "base/number_format.h"
 #include "diagnostics/masks.h"
+#include "mask_page.h"
 #include "memo_editor.h"
 #include "node_models.h"
 #include "page_rules.h"
@@ -138,7 +139,7 @@ public:
     QTableView* propertiesGrid = nullptr;
     RecordTableModel* properties = nullptr;
     QPlainTextEdit* propertiesRemark = nullptr;
-    QWidget* maskTab = nullptr;
+    MaskPage* maskTab = nullptr;
     QWidget* resourceTab = nullptr;
     QWidget* attributesTab = nullptr;
     QTableView* attributeGrid = nullptr;
@@ -203,8 +204,9 @@ void NodePagesPrivate::Build() {
     parametersTab->setObjectName(kTabParameters);
     q_->addTab(parametersTab, QString());
     BuildProperties();
-    maskTab = new QWidget(q_);
+    maskTab = new MaskPage(q_);
     maskTab->setObjectName(kTabMask);
+    QObject::connect(maskTab, &MaskPage::masksChanged, q_, &NodePages::pointMasksChanged);
     q_->addTab(maskTab, QString());
     resourceTab = new QWidget(q_);
     resourceTab->setObjectName(kTabNodeResource);
@@ -479,6 +481,7 @@ void NodePagesPrivate::ClearWidgets() {
     SetTabShown(spectrumTab, false);
     SetTabShown(parametersTab, false);
     SetTabShown(maskTab, false);
+    maskTab->ShowPoint(nullptr, 0, true);
     SetTabShown(resourceTab, false);
     filterPanel->hide();
     summaryPanel->hide();
@@ -755,7 +758,10 @@ NodePages::NodePages(QWidget* parent) : QTabWidget(parent), d_(std::make_unique<
 NodePages::~NodePages() = default;
 
 void NodePages::SetWaitWindow(WaitWindow* wait) { d_->wait = wait; }
-void NodePages::SetPrompter(vmx::app::Prompter* prompter) { d_->prompter = prompter; }
+void NodePages::SetPrompter(vmx::app::Prompter* prompter) {
+    d_->prompter = prompter;
+    d_->maskTab->SetPrompter(prompter);
+}
 void NodePages::SetSettings(const vmx::app::ProgramSettings* settings) { d_->settings = settings; }
 void NodePages::SetSettingsFile(const std::filesystem::path& iniFile) { d_->iniFile = iniFile; }
 
@@ -797,6 +803,10 @@ void NodePages::ShowNode(vmx::storage::TdmData& ctx, int level, std::int64_t id,
         }
         d_->attributes->SetReadOnly(readOnly);
         d_->remarkGrid->setEnabled(true);
+        if (level == kLevelPoint) {
+            d_->SetTabShown(d_->maskTab, true);
+            d_->maskTab->ShowPoint(&ctx, id, readOnly);
+        }
         if (level == kLevelMeasurement) d_->ShowMeasurement();
         if (!d_->IsTemplate()) {
             const app::IniFile ini(d_->Ini());
@@ -968,6 +978,7 @@ QTableView* NodePages::RemarkGrid() const { return d_->remarkGrid; }
 QTableView* NodePages::AttributeGrid() const { return d_->attributeGrid; }
 QTableView* NodePages::PropertiesGrid() const { return d_->propertiesGrid; }
 PreviewChart* NodePages::Preview() const { return d_->preview; }
+MaskPage* NodePages::Masks() const { return d_->maskTab; }
 
 void NodePages::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) d_->Retranslate();

@@ -1,7 +1,7 @@
 #pragma once
 // The page control on the right of the main window: what the selected node holds, tab by tab
-// ("Picture", "Data", "Spectrum", "Properties", "Attributes"; the template parameters, masks and
-// resource trend join later). The rules behind it (tab memory keys, which tab opens, which grids
+// ("Picture", "Data", "Spectrum", "Properties", "Mask" of a point, "Attributes"; the template
+// parameters and resource trend join later). The rules behind it (tab memory keys, which tab opens, which grids
 // show) are the plain functions of page_rules.h.
 #include <QString>
 #include <QTabWidget>
@@ -28,6 +28,7 @@ namespace vmx::gui {
 
 class WaitWindow;
 class PreviewChart;
+class MaskPage;
 class NodePagesPrivate;
 
 class NodePages : public QTabWidget {
@@ -107,6 +108,8 @@ public:
     QTableView* AttributeGrid() const;
     QTableView* PropertiesGrid() const;
     PreviewChart* Preview() const;
+    // The "Mask" tab of a point.
+    MaskPage* Masks() const;
 
 signals:
     void statusText(const QString& text);
@@ -115,6 +118,8 @@ signals:
     // The alarm worked out for the shown measurement (bearing condition, mask check); the tree's
     // state picture and the stored row follow it.
     void measurementAlarm(qint64 measurementId, int alarm);
+    // A point's masks changed on the "Mask" tab: whether it has any left.
+    void pointMasksChanged(qint64 pointId, bool hasMask);
 
 protected:
     void changeEvent(QEvent* event) override;

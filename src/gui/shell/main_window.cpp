@@ -131,6 +131,11 @@ void MainWindow::BuildLayout() {
         }
     });
 
+    connect(pages_, &NodePages::pointMasksChanged, this, [this](qint64 pointId, bool hasMask) {
+        if (tree::SetPointMasked(workbench_->CurrentTree(), pointId, hasMask))
+            workbench_->Model(workbench_->Current())->RefreshLooks();
+    });
+
     split_->addWidget(treeArea_);
     split_->addWidget(dataArea_);
     split_->setStretchFactor(0, 0);

@@ -38,6 +38,10 @@
 #include "page_rules.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
+#include "diagnostics/bearing.h"
+#include "diagnostics/masks.h"
+#include "mask_page.h"
+#include "tree/tree_commands.h"
 #include "storage/sqlite_db.h"
 #include "storage/upgrade.h"
 #include "storage/versions.h"
@@ -487,7 +491,8 @@ private slots:
             {"actPaste", Qt::CTRL | Qt::Key_V},       {"actToggleCheck", Qt::Key_Insert},
             {"actProperties", Qt::ALT | Qt::Key_Return}, {"actReadData", Qt::Key_F3},
             {"actPrint", Qt::Key_F5},                 {"actShowDataTab", Qt::CTRL | Qt::Key_D},
-            {"actExit", Qt::CTRL | Qt::Key_Q}};
+            {"actExit", Qt::CTRL | Qt::Key_Q},        {"actLinearMasks", Qt::CTRL | Qt::Key_L},
+            {"actDefects", Qt::CTRL | Qt::Key_F}};
         for (const auto& [action, key] : keys) QTest::newRow(action) << QString::fromLatin1(action) << key;
     }
     void shortcutsOfTheCommands() {
@@ -495,6 +500,45 @@ private slots:
         QFETCH(QKeySequence, key);
         if (!window_) Open();
         QCOMPARE(Act(action.toLatin1().constData())->shortcut(), key);
+    }
+
+    // The reference processing asks first, then rewrites the names of ten-line linear masks; the
+    // point's tree picture follows its masks on the "Mask" tab.
+    void linearMaskReferenceAndMaskPicture() {
+        Open();
+        storage::TdmData& db = MainDb();
+        const auto plant = storage::CreateNode(db, 0, "Masked plant", 0);
+        const auto shop = storage::CreateNode(db, 1, "Shop", plant);
+        const auto route = storage::CreateNode(db, 2, "Route", shop);
+        const auto point = storage::CreateNode(db, 3, "Fan", route);
+        diagnostics::LinearMask mask;
+        mask.geometry = {9, 7.94f, 0, 39, 28, 50};
+        mask.lines = diagnostics::StandardBearingLines(mask.geometry);
+        for (auto& line : mask.lines) line.name = "renamed";
+        const auto id = diagnostics::CreateLinearMask(db, "6305", mask);
+        diagnostics::SetLink(db, point, 0, id);
+        Close();
+        Open();
+
+        prompter_->answers["guiProcessLinearMasks"] = app::Button::No;
+        Act("actProcessLinearMasks")->trigger();
+        QCOMPARE(diagnostics::LoadLinearMask(MainDb(), id)->lines[0].name, std::string("renamed"));
+        QVERIFY(prompter_->asked.back().starts_with("You started processing of Linear masks reference.\n"));
+        prompter_->answers["guiProcessLinearMasks"] = app::Button::Yes;
+        Act("actProcessLinearMasks")->trigger();
+        const auto processed = diagnostics::LoadLinearMask(MainDb(), id);
+        QCOMPARE(processed->lines[5].name, std::string("Outer ring defect (N)"));
+        QCOMPARE(processed->lines[5].coefficient, mask.lines[5].coefficient);
+        QCOMPARE(prompter_->keys.back(), std::string("guiLinearMasksProcessed"));
+
+        tree::TreeNode* node = window_->Tree(MainWindow::kMainSlot).Find(kLevelPoint, point);
+        QVERIFY(node != nullptr);
+        QCOMPARE(node->state, tree::kMaskedPointState);
+        window_->SelectNode(node);
+        QCOMPARE(window_->Pages()->ShownId(), point);
+        prompter_->answers["guiUnlinkMask"] = app::Button::Yes;
+        QVERIFY(window_->Pages()->Masks()->UnlinkCurrent());
+        QCOMPARE(node->state, 0);
     }
 
     void showDataPrinterSetupReloadAndWebSite() {

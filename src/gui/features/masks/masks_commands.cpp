@@ -1,0 +1,77 @@
+#include "features/masks/masks_commands.h"
+
+#include <QAction>
+
+#include "diagnostics/masks.h"
+#include "features/masks/masks_rules.h"
+#include "level_dialogs.h"
+#include "linear_mask_dialogs.h"
+
+namespace vmx::gui {
+
+MaskCommands::MaskCommands(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
+    auto make = [this](const char* name, const QKeySequence& keys, void (MaskCommands::*handler)()) {
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    linearMasks_ = make("actLinearMasks", QKeySequence(Qt::CTRL | Qt::Key_L), &MaskCommands::LinearMasks);
+    defects_ = make("actDefects", QKeySequence(Qt::CTRL | Qt::Key_F), &MaskCommands::Defects);
+    processReference_ = make("actProcessLinearMasks", QKeySequence(), &MaskCommands::ProcessReference);
+}
+
+void MaskCommands::Contribute(ShellBuilder& shell) {
+    shell.AddSeparator(MenuId::View, 200);
+    shell.Add(MenuId::View, 210, linearMasks_);
+    shell.Add(MenuId::View, 220, defects_);
+    shell.Add(MenuId::View, 230, processReference_);
+}
+
+void MaskCommands::UpdateEnabling(const EnablingState& state) {
+    const MaskCommandStates s = ComputeMaskCommands(state);
+    linearMasks_->setEnabled(s.linearMasks);
+    defects_->setEnabled(s.defects);
+    processReference_->setEnabled(s.processReference);
+}
+
+void MaskCommands::Retranslate() {
+    linearMasks_->setText(tr("Linear masks"));
+    defects_->setText(tr("Defects"));
+    processReference_->setText(tr("Processing of Linear masks reference"));
+}
+
+void MaskCommands::LinearMasks() {
+    // The shown point's "Mask" tab may list a mask renamed or deleted here: it is shown again.
+    workbench_.Run({.postEdits = true, .trees = {}, .followSelection = true}, [this] {
+        LinearMaskCatalogue::Run(workbench_.CurrentTree().Context(), workbench_.Prompter(), LinearMaskUse::Browse, {},
+                                 0, workbench_.DialogParent());
+    });
+}
+
+void MaskCommands::Defects() {
+    workbench_.Run({.postEdits = true, .trees = {}, .followSelection = false}, [this] {
+        DefectTypesDialog dialog(workbench_.CurrentTree().Context(), workbench_.Prompter(), workbench_.DialogParent());
+        dialog.exec();
+    });
+}
+
+void MaskCommands::ProcessReference() {
+    const QString question = tr("You started processing of Linear masks reference.") + '\n' +
+                             tr("If you will push \"Yes\" it should replace description of lines with its english "
+                                "translation in current database.") +
+                             '\n' +
+                             tr("If you had modified description of lines all modification should be lost due "
+                                "continue the processing.") +
+                             '\n' + tr("Continue?");
+    if (!workbench_.Prompter().Confirm("guiProcessLinearMasks", question.toStdString())) return;
+    const auto outcome = workbench_.Run({.postEdits = true, .trees = {}, .followSelection = true}, [this] {
+        vmx::diagnostics::ProcessLinearMaskReference(workbench_.CurrentTree().Context());
+    });
+    if (outcome == Workbench::Outcome::Done)
+        workbench_.Prompter().ShowInfo("guiLinearMasksProcessed",
+                                       tr("Processing of Linear masks reference is finished.").toStdString());
+}
+
+}  // namespace vmx::gui
