@@ -22,6 +22,8 @@ constexpr app::TextEntry kTable[] = {
     {"strReadNoMeasurementFiles", "No measurement files in %s", "Нет файлов измерений в %s"},
     {"strReadNoRouteFiles", "No route files in %s", "Нет файлов маршрутов в %s"},
     {"strReadFilesRead", "%d of %d files read from %s", "Прочитано файлов: %d из %d в %s"},
+    {"strReadFileChanged", "The file %s is gone or has changed since it was read. Nothing was placed: read the data again.",
+     "Файл %s удалён или изменён после чтения. Ничего не размещено: прочитайте данные заново."},
     {"strReadBufferDateQuestion",
      "Is this data buffer saved from device wich software date later then 01/01/2008?",
      "Этот буфер данных сохранён из прибора с датой программного обеспечения позже 01/01/2008?"},
