@@ -28,9 +28,10 @@ measure() {
     local times=() mems=() out
     for _ in $(seq "$RUNS"); do
         rm -rf "$WORK/db"
-        "$CLI" --home "$WORK/home" db create "$WORK/db" >/dev/null
-        out="$( { /usr/bin/time -f '%e %M' "$CLI" --home "$WORK/home" import folder "$1" "$WORK/db" \
-                    --on-collision skip >/dev/null 2>/dev/null; } 2>&1 | tail -1)"
+        "$CLI" --home "$WORK/home" db create "$WORK/db" >/dev/null 2>&1
+        /usr/bin/time -o "$WORK/time" -f '%e %M' "$CLI" --home "$WORK/home" import folder "$1" "$WORK/db" \
+            --on-collision skip >/dev/null 2>&1
+        out="$(tail -1 "$WORK/time")"
         times+=("${out% *}")
         mems+=("${out#* }")
     done
