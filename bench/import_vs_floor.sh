@@ -5,7 +5,8 @@
 #
 # Usage: bench/import_vs_floor.sh FILES [velmorix-cli] [runs, default 5]
 # FILES: a folder of instrument files, e.g. the one bench_placing keeps ("bench_placing 30000 DIR"
-# writes DIR when it is missing).
+# writes DIR when it is missing). The empty-database archives (VelmorixData*.z) must sit beside
+# velmorix-cli, as the build puts them.
 # Target: the memory of the import within a few MB of the floor, whatever the number of files.
 set -euo pipefail
 
@@ -29,8 +30,12 @@ measure() {
     for _ in $(seq "$RUNS"); do
         rm -rf "$WORK/db"
         "$CLI" --home "$WORK/home" db create "$WORK/db" >/dev/null 2>&1
-        /usr/bin/time -o "$WORK/time" -f '%e %M' "$CLI" --home "$WORK/home" import folder "$1" "$WORK/db" \
-            --on-collision skip >/dev/null 2>&1
+        # A failed import (no database, say) would time the read alone.
+        if ! /usr/bin/time -o "$WORK/time" -f '%e %M' "$CLI" --home "$WORK/home" import folder "$1" "$WORK/db" \
+            --on-collision skip >/dev/null 2>"$WORK/err"; then
+            cat "$WORK/err" >&2
+            exit 1
+        fi
         out="$(tail -1 "$WORK/time")"
         times+=("${out% *}")
         mems+=("${out#* }")
