@@ -147,8 +147,8 @@ ReadOutcome DeviceContents::ReadFolderFiles(const fs::path& root, const fs::path
     {
         ScopedPumpSink pump(&env.progress);
         unreadable_.clear();
-        fileListValid_ = ScanFolder(root, routes ? kRouteFileFilter : kMeasurementFileFilter, files_, &unreadable_) > 0 &&
-                         !env.progress.Cancelled();
+        const std::string_view filter = routes ? kRouteFileFilter : kMeasurementFileFilter;
+        fileListValid_ = ScanFolder(root, filter, files_, &unreadable_) > 0 && !env.progress.Cancelled();
         // Only the files' names are kept: each file is read, converted and placed into the device
         // memory in turn, and read again by every later placing.
         if (fileListValid_ && deviceMemory != nullptr && EnsureOpen(*deviceMemory)) {

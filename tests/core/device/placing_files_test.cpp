@@ -308,7 +308,8 @@ TEST_F(FilePlacing, AFileGoneOrChangedSinceItWasFoundPlacesNothing) {
              bytes.push_back(0);
              fx::WriteFile(f, bytes);
          }},
-        {"touched", [](const fs::path& f) { fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(5)); }},
+        {"touched",
+         [](const fs::path& f) { fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(5)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
