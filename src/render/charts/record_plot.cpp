@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "records/node_data.h"
+#include "render/charts/overlay_plot.h"
 
 namespace vmx::charts {
 
@@ -161,6 +162,7 @@ QCPAbstractPlottable* Series(QCustomPlot& plot, int index) {
 
 void ClearChart(QCustomPlot& plot) {
     SetUpChart(plot);
+    ClearOverlayItems(plot);
     for (int s = 0; s < kChartSeriesCount; ++s) {
         QCPAbstractPlottable* series = plot.plottable(s);
         SetPoints(series, s, {});

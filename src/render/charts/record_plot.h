@@ -24,7 +24,7 @@ void SetUpChart(QCustomPlot& plot);
 // The plottable of series `index`, nullptr when out of range or the chart is not set up.
 QCPAbstractPlottable* Series(QCustomPlot& plot, int index);
 
-// Empties every series and the titles; axes back to linear.
+// Empties every series (with the window's items over them) and the titles; axes back to linear.
 void ClearChart(QCustomPlot& plot);
 
 // Draws `rec` on `plot` with its values in quantity `mode`, in dB when asked (the left axis then
