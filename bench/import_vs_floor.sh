@@ -11,6 +11,7 @@
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$HERE/median_figures.sh"
 FILES="$(realpath "$1")"
 CLI="$(realpath "${2:-$HERE/../build-rel/bin/velmorix-cli}")"
 RUNS="${3:-5}"
@@ -26,24 +27,18 @@ cp "$(find "$FILES" -iname '*.fft' -print -quit)" "$ONE/"
 
 # Median of RUNS runs importing FOLDER: "seconds MB".
 measure() {
-    local times=() mems=() out
+    : > "$WORK/figures"
     for _ in $(seq "$RUNS"); do
         rm -rf "$WORK/db"
         "$CLI" --home "$WORK/home" db create "$WORK/db" >/dev/null 2>&1
         # A failed import (no database, say) would time the read alone.
-        if ! /usr/bin/time -o "$WORK/time" -f '%e %M' "$CLI" --home "$WORK/home" import folder "$1" "$WORK/db" \
-            --on-collision skip >/dev/null 2>"$WORK/err"; then
+        if ! /usr/bin/time -a -o "$WORK/figures" -f '%e %M' "$CLI" --home "$WORK/home" import folder "$1" \
+            "$WORK/db" --on-collision skip >/dev/null 2>"$WORK/err"; then
             cat "$WORK/err" >&2
             exit 1
         fi
-        out="$(tail -1 "$WORK/time")"
-        times+=("${out% *}")
-        mems+=("${out#* }")
     done
-    local t m
-    t="$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(( (RUNS + 1) / 2 ))p")"
-    m="$(printf '%s\n' "${mems[@]}" | sort -g | sed -n "$(( (RUNS + 1) / 2 ))p")"
-    echo "$t s, $(( m / 1024 )) MB"
+    median_figures "$WORK/figures"
 }
 
 echo "import folder, $(find "$FILES" -type f | wc -l) files: $(measure "$FILES")"
