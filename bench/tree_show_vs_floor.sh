@@ -10,6 +10,7 @@
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$HERE/median_figures.sh"
 DB="$(realpath "$1")"
 CLI="$(realpath "${2:-$HERE/../build-rel/bin/velmorix-cli}")"
 RUNS="${3:-5}"
@@ -25,17 +26,12 @@ evict() {
 
 # Median of RUNS cold runs: "seconds MB".
 measure() {
-    local times=() mems=() out
+    : > "$HOME_DIR/figures"
     for _ in $(seq "$RUNS"); do
         evict
-        out="$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)"
-        times+=("${out% *}")
-        mems+=("${out#* }")
+        /usr/bin/time -a -o "$HOME_DIR/figures" -f '%e %M' "$@" >/dev/null 2>/dev/null
     done
-    local t m
-    t="$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(( (RUNS + 1) / 2 ))p")"
-    m="$(printf '%s\n' "${mems[@]}" | sort -g | sed -n "$(( (RUNS + 1) / 2 ))p")"
-    echo "$t s, $(( m / 1024 )) MB"
+    median_figures "$HOME_DIR/figures"
 }
 
 echo "floor: sqlite3 select id,pid,name from Measurements: $(measure sqlite3 "$FILE" 'select id,pid,name from Measurements')"

@@ -1,7 +1,9 @@
 // Places a folder of instrument files (mixed kinds, mostly 800-line spectra) into an empty
-// database, then the same folder again, where every name exists already and is skipped.
-// Targets: 2,000 files/s for the first placing, 5,000 files/s for the second. Reading the folder
-// (scan and load) is timed apart; the peak resident memory is reported at the end.
+// database, then the same folder again, where every name exists already and is skipped, the way
+// the program does: the scan keeps the files' names, each placing reads the files one by one.
+// Targets: 2,000 files/s for the first placing, 5,000 files/s for the second. The scan is timed
+// apart; the peak resident memory is reported at the end, beside the floor measured before the
+// folder was scanned (the database open and empty), so that what the files cost shows.
 // Usage: bench_placing [count] [folder]   (the folder is generated when it does not exist)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include "app/interaction.h"
 #include "app/log.h"
 #include "device/device_contents.h"
-#include "device/file_loader.h"
 #include "device/folder_scan.h"
 #include "fixtures/instrument_fixtures.h"
 #include "storage/dm_data.h"
@@ -25,6 +26,12 @@ using Clock = std::chrono::steady_clock;
 using namespace vmx;
 
 namespace {
+
+double PeakMb() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -43,19 +50,19 @@ int main(int argc, char** argv) {
     app::SetLogFile("/dev/null");
     if (!fs::exists(folder)) fixtures::WriteBenchFolder(folder, count);
 
-    auto start = Clock::now();
-    device::FileList list;
-    device::ScanFolder(folder, device::kMeasurementFileFilter, list);
-    device::LoadFiles(list);
-    const double readSeconds = Seconds(start);
-    const std::size_t files = list.size();
-
     storage::TdmData ctx("Session_bench", "VELMRX_BENCH");
     app::DefaultPrompter prompter(true);  // collisions: Skip all
     bench::OpenEmptyDatabase(ctx, work / "db", prompter);
+    const double floorMb = PeakMb();
+
+    auto start = Clock::now();
+    device::FoundFiles found;
+    device::ScanFolder(folder, device::kMeasurementFileFilter, found);
+    const double readSeconds = Seconds(start);
+    const std::size_t files = found.size();
 
     device::DeviceContents contents;
-    contents.SetFiles(std::move(list), folder, "000000000");
+    contents.SetFiles(std::move(found), folder, "000000000");
     // The folders name routes and points; a selected route names the plant and workshop.
     device::PlacingSelection selection;
     selection.level = 2;
@@ -67,15 +74,13 @@ int main(int argc, char** argv) {
     const device::PlacingResult again = contents.PlaceInto(ctx, selection, prompter, false);
     const double againSeconds = Seconds(start);
 
-    std::printf("read (scan and load)         %zu files, %.3f s, %.0f files/s\n", files, readSeconds,
+    std::printf("scan                         %zu files, %.3f s, %.0f files/s\n", files, readSeconds,
                 files / readSeconds);
     Report("placing into an empty db", files, firstSeconds, 2000);
     Report("placing again (all skipped)", files, againSeconds, 5000);
     std::printf("measurements added %d, skipped on the second run %d, nodes created %d\n", first.measurementsAdded,
                 again.measurementsSkipped, first.nodesCreated);
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak resident memory: %.1f MB (floor %.1f MB: the database open, nothing scanned)\n", PeakMb(), floorMb);
     ctx.CloseAll();
     fs::remove_all(work);
     return 0;

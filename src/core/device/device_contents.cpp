@@ -67,10 +67,10 @@ ReadOutcome DeviceContents::ReadChosen(const DeviceChoice& choice, const DeviceI
         out = ReadSerialImage(record, env);
     } else if (IsDriveKind(choice.kind)) {
         const fs::path root = record.rootPath;
-        out = ReadFolderFiles(root, root, record, routes, env);
+        out = ReadFolderFiles(root, root, record, routes, env, deviceMemory);
     } else {
         // A folder has no drive of its own: its path is taken whole, below the file system's root.
-        out = ReadFolderFiles(choice.folder, choice.folder.root_path(), record, routes, env);
+        out = ReadFolderFiles(choice.folder, choice.folder.root_path(), record, routes, env, deviceMemory);
     }
     out.kind = choice.kind;
 
@@ -97,8 +97,9 @@ ReadOutcome DeviceContents::ReadChosen(const DeviceChoice& choice, const DeviceI
         app::Log("Read device unsuccessful (" + text + ")");
         env.prompter.ShowError("strReadReceiveError", app::TrF("strReadReceiveError", {text}));
     }
-    // What the device-data tree showed goes; it shows what was read now, if anything.
-    if (deviceMemory != nullptr && EnsureOpen(*deviceMemory)) {
+    // What the device-data tree showed goes; it shows what was read now, if anything (files were
+    // placed there while they were read).
+    if (deviceMemory != nullptr && !out.deviceMemoryChanged && EnsureOpen(*deviceMemory)) {
         out.placed = PlaceIntoDeviceMemory(*deviceMemory, env.prompter, env.noiseReduction);
         out.deviceMemoryChanged = true;
     }
@@ -135,36 +136,45 @@ ReadOutcome DeviceContents::ReadSerialImage(const DeviceInfoRecord& record, Read
 }
 
 ReadOutcome DeviceContents::ReadFolderFiles(const fs::path& root, const fs::path& driveRoot,
-                                            const DeviceInfoRecord& record, bool routes, ReadingEnvironment& env) {
+                                            const DeviceInfoRecord& record, bool routes, ReadingEnvironment& env,
+                                            storage::TdmData* deviceMemory) {
     ReadOutcome out;
     serialText_ = SerialNumberText(record.SerialNumber());
-    FreeFileList(files_);
+    files_.clear();
     driveRoot_ = driveRoot;
     env.progress.SetCaption(app::Tr("strReadScanning"));
+    const std::string folder = root.string();
     {
         ScopedPumpSink pump(&env.progress);
         unreadable_.clear();
-        if (ScanFolder(root, routes ? kRouteFileFilter : kMeasurementFileFilter, files_, &unreadable_) > 0 &&
-            !env.progress.Cancelled()) {
+        const std::string_view filter = routes ? kRouteFileFilter : kMeasurementFileFilter;
+        fileListValid_ = ScanFolder(root, filter, files_, &unreadable_) > 0 && !env.progress.Cancelled();
+        // Only the files' names are kept: each file is read, converted and placed into the device
+        // memory in turn, and read again by every later placing.
+        if (fileListValid_ && deviceMemory != nullptr && EnsureOpen(*deviceMemory)) {
             Status(env, app::Tr("strReadLoading"));
-            fileListValid_ = LoadFiles(files_, [&env] { return env.progress.Cancelled(); });
+            out.placed = PlaceIntoDeviceMemory(*deviceMemory, env.prompter, env.noiseReduction, &env.progress);
+            out.deviceMemoryChanged = true;
+            // The wait window's Cancel ends the read; Cancel in a collision question only the placing.
+            if (out.placed.cancelled && env.progress.Cancelled()) fileListValid_ = false;
         }
     }
-    if (!fileListValid_) FreeFileList(files_);
+    if (!fileListValid_) files_.clear();
     if (env.progress.Cancelled()) {
         out.status = ReadStatus::Cancelled;
         return out;
     }
     out.status = fileListValid_ ? ReadStatus::Files : ReadStatus::NoFiles;
-    const auto read = std::count_if(files_.begin(), files_.end(), [](const FileListEntry& e) { return e.Loaded(); });
-    const std::string folder = root.string();
     if (out.status == ReadStatus::NoFiles) {
         out.summary = app::TrF(routes ? "strReadNoRouteFiles" : "strReadNoMeasurementFiles", {folder});
-    } else {
+        out.nothingFound = true;
+    } else if (out.deviceMemoryChanged) {
+        // How many could be read is known once they were placed.
+        const int read = out.placed.filesRead;
         out.summary = app::TrF("strReadFilesRead", {static_cast<std::int64_t>(read),
                                                     static_cast<std::int64_t>(files_.size()), folder});
+        out.nothingFound = read == 0;
     }
-    out.nothingFound = read == 0;
     return out;
 }
 
@@ -274,7 +284,7 @@ PlacingResult DeviceContents::PlaceInto(storage::TdmData& ctx, const PlacingSele
 }
 
 PlacingResult DeviceContents::PlaceIntoDeviceMemory(storage::TdmData& deviceMemory, app::Prompter& prompter,
-                                                    bool noiseReduction) {
+                                                    bool noiseReduction, app::ProgressSink* progress) {
     if (!EnsureOpen(deviceMemory)) return {};
     storage::Transaction tx(deviceMemory.Db());
     storage::ClearPlant(deviceMemory);
@@ -283,7 +293,7 @@ PlacingResult DeviceContents::PlaceIntoDeviceMemory(storage::TdmData& deviceMemo
     none.level = 0;
     none.names[0] = std::string(kPlaceholderName);
     // A Cancel takes back only the placing: the old contents are gone either way.
-    const PlacingResult result = PlaceInto(deviceMemory, none, prompter, noiseReduction);
+    const PlacingResult result = PlaceInto(deviceMemory, none, prompter, noiseReduction, progress);
     tx.Commit();
     return result;
 }
@@ -305,8 +315,13 @@ void DeviceContents::SetImage(std::vector<std::uint8_t> image, std::string seria
     caption_ = caption;
 }
 
-void DeviceContents::SetFiles(FileList files, fs::path driveRoot, std::string serialText) {
-    FreeFileList(files_);
+void DeviceContents::SetFiles(const FileList& files, fs::path driveRoot, std::string serialText) {
+    FoundFiles found;
+    for (const FileListEntry& e : files) found.Add(e.Path);
+    SetFiles(std::move(found), std::move(driveRoot), std::move(serialText));
+}
+
+void DeviceContents::SetFiles(FoundFiles files, fs::path driveRoot, std::string serialText) {
     files_ = std::move(files);
     fileListValid_ = true;
     driveRoot_ = std::move(driveRoot);
@@ -317,7 +332,7 @@ void DeviceContents::Release() {
     image_.clear();
     image_.shrink_to_fit();
     imageValid_ = false;
-    FreeFileList(files_);
+    files_.clear();
     fileListValid_ = false;
 }
 

@@ -26,6 +26,7 @@
 
 #include "app/interaction.h"
 #include "device/device_probe.h"
+#include "device/folder_scan.h"
 #include "device/instrument_files.h"
 #include "device/placing_target.h"
 #include "storage/dm_data.h"
@@ -68,7 +69,8 @@ struct ReadOutcome {
     bool collapseCurrentTree = false; // an image was read: collapse the level-1 nodes of the current tree
     PlacingResult placed;             // what went into the device-memory database
     // What the read found, for the status bar once the wait window is gone ("Total %d nodes, %d
-    // records", how many files were read, or that the folder held none); empty when nothing was read.
+    // records", how many files were read, or that the folder held none); empty when nothing was
+    // read, and for found files that were not placed into a device-memory database (not read yet).
     std::string summary;
     bool nothingFound = false;        // a drive or folder without a file that could be read
 };
@@ -102,6 +104,7 @@ public:
     // transaction. Does nothing (placed false) when neither is valid or the database is not open
     // (it is reopened once first).
     // A Cancel through `progress` rolls the placing back, as Cancel in the collision dialog does.
+    // Files are read anew from where they were found; one gone or changed since throws (vmx::Error).
     PlacingResult PlaceInto(storage::TdmData& ctx, const PlacingSelection& selection, app::Prompter& prompter,
                             bool noiseReduction, app::ProgressSink* progress = nullptr);
 
@@ -110,7 +113,8 @@ public:
     bool FileListValid() const { return fileListValid_; }
     const std::vector<std::uint8_t>& Image() const { return image_; }
     std::size_t ImageSize() const { return image_.size(); }
-    const FileList& Files() const { return files_; }
+    // What the last drive or folder read found: names only, each file is read when it is placed.
+    const FoundFiles& Files() const { return files_; }
     // Folders of the last folder read that could not be listed.
     const std::vector<std::string>& Unreadable() const { return unreadable_; }
     // The part of the files' paths that plays the drive (the volume's root, or the file system's).
@@ -122,21 +126,26 @@ public:
 
     // Takes an image as if read from a device or loaded (tests and tools).
     void SetImage(std::vector<std::uint8_t> image, std::string serialText, CaptionState caption);
-    // Takes a file list as if read from a drive or folder.
-    void SetFiles(FileList files, std::filesystem::path driveRoot, std::string serialText);
+    // Takes files as if read from a drive or folder (of a list, only the paths: placing reads
+    // the files anew).
+    void SetFiles(FoundFiles files, std::filesystem::path driveRoot, std::string serialText);
+    void SetFiles(const FileList& files, std::filesystem::path driveRoot, std::string serialText);
     // Closing the main window: releases the image and the file list.
     void Release();
 
 private:
     ReadOutcome ReadSerialImage(const DeviceInfoRecord& record, ReadingEnvironment& env);
+    // Scans, then places the files found into `deviceMemory` (when given), reading them one by one.
     ReadOutcome ReadFolderFiles(const std::filesystem::path& root, const std::filesystem::path& driveRoot,
-                                const DeviceInfoRecord& record, bool routes, ReadingEnvironment& env);
+                                const DeviceInfoRecord& record, bool routes, ReadingEnvironment& env,
+                                storage::TdmData* deviceMemory);
     // Empties the device-memory database and places the contents there (selection: nothing).
-    PlacingResult PlaceIntoDeviceMemory(storage::TdmData& deviceMemory, app::Prompter& prompter, bool noiseReduction);
+    PlacingResult PlaceIntoDeviceMemory(storage::TdmData& deviceMemory, app::Prompter& prompter, bool noiseReduction,
+                                        app::ProgressSink* progress = nullptr);
 
     std::vector<std::uint8_t> image_;
     bool imageValid_ = false;
-    FileList files_;
+    FoundFiles files_;
     std::vector<std::string> unreadable_;
     bool fileListValid_ = false;
     std::filesystem::path driveRoot_;

@@ -1,5 +1,7 @@
 #include "device/file_loader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -80,22 +82,36 @@ std::optional<LoadedFile> LoadMeasurementFile(const fs::path& file) {
     return LoadMeasurementFile(kind, contents, FileDate(file));
 }
 
+std::optional<FileStamp> StampOf(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool IsRouteFileName(const fs::path& file) {
+    return base::Utf8Upper(file.filename().string()).find("ROUTES.SRC") != std::string::npos;
+}
+
+bool LoadEntry(FileListEntry& entry) {
+    const fs::path path(entry.Path);
+    if (IsRouteFileName(path)) {
+        entry.Routes = LoadRouteFile(path);
+        if (!entry.Routes) app::Log("Route file skipped: " + entry.Path);
+        else if (entry.Routes->StoredChecksum && !entry.Routes->ChecksumOk)
+            app::Log("Route file checksum does not match: " + entry.Path);
+        return entry.Routes.has_value();
+    }
+    if (FileKindOfExtension(path.extension().string()) == 0) return false;
+    entry.File = LoadMeasurementFile(path);
+    if (!entry.File) app::Log("Instrument file skipped: " + entry.Path);
+    return entry.File.has_value();
+}
+
 bool LoadFiles(FileList& list, const std::function<bool()>& cancelled) {
     for (auto& entry : list) {
         if (cancelled && cancelled()) return false;
-        if (entry.Loaded()) continue;
-        const fs::path path(entry.Path);
-        const std::string name = base::Utf8Upper(path.filename().string());
-        if (name.find("ROUTES.SRC") != std::string::npos) {
-            entry.Routes = LoadRouteFile(path);
-            if (!entry.Routes) app::Log("Route file skipped: " + entry.Path);
-            else if (entry.Routes->StoredChecksum && !entry.Routes->ChecksumOk)
-                app::Log("Route file checksum does not match: " + entry.Path);
-            continue;
-        }
-        if (FileKindOfExtension(path.extension().string()) == 0) continue;
-        entry.File = LoadMeasurementFile(path);
-        if (!entry.File) app::Log("Instrument file skipped: " + entry.Path);
+        if (!entry.Loaded()) LoadEntry(entry);
     }
     return true;
 }

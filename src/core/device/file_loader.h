@@ -18,8 +18,17 @@ std::optional<LoadedFile> LoadMeasurementFile(int kind, std::span<const std::uin
 // Only regular files are read, and only as far as the kind can hold.
 std::optional<LoadedFile> LoadMeasurementFile(const std::filesystem::path& file);
 
-// Loads every entry of the list that is not loaded yet: names containing "routes.src" as route
-// files, others by extension; files that cannot be read, are empty or have another extension
+// The file's size and modification time now; nullopt when it cannot be looked at.
+std::optional<FileStamp> StampOf(const std::filesystem::path& file);
+
+// Names containing "routes.src" (any letter case) are route files, whatever else they end with.
+bool IsRouteFileName(const std::filesystem::path& file);
+
+// Loads one entry that is not loaded yet, the way LoadFiles does; false when it could not be read.
+bool LoadEntry(FileListEntry& entry);
+
+// Loads every entry of the list that is not loaded yet: route files by name, others by
+// extension; files that cannot be read, are empty or have another extension
 // stay unloaded (and are logged). False when `cancelled` said so between two files.
 bool LoadFiles(FileList& list, const std::function<bool()>& cancelled = {});
 

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "app/texts.h"
+#include "base/error.h"
+#include "device/file_loader.h"
 #include "device/file_conversion.h"
 #include "device/folder_description.h"
 #include "device/route_files.h"
@@ -161,30 +163,6 @@ records::MeasurementRow RowOf(ConvertedMeasurement&& m, std::int64_t pointId) {
 
 }  // namespace
 
-std::vector<PlacingEntry> ExpandFileList(const FileList& list) {
-    std::vector<PlacingEntry> out;
-    out.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const FileListEntry& e = list[i];
-        if (e.Routes) {
-            const std::string folder = fs::path(e.Path).parent_path().string();
-            for (std::size_t j = 0; j < e.Routes->Entries.size(); ++j) {
-                PlacingEntry t;
-                t.path = (fs::path(folder) / ("Template_" + std::to_string(10000 * i + j + 10000) + ".tpl")).string();
-                t.routes = &*e.Routes;
-                t.entry = j;
-                out.push_back(std::move(t));
-            }
-            continue;
-        }
-        PlacingEntry p;
-        p.path = e.Path;
-        p.file = e.File ? &*e.File : nullptr;
-        out.push_back(std::move(p));
-    }
-    return out;
-}
-
 std::array<std::string, 4> FolderLevelNames(const std::string& filePath, const fs::path& driveRoot) {
     const std::vector<std::string> folders = FoldersBelow(fs::path(filePath).parent_path(), driveRoot);
     LevelNames names;
@@ -193,15 +171,27 @@ std::array<std::string, 4> FolderLevelNames(const std::string& filePath, const f
     return names;
 }
 
-PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const PlacingSelection& selection,
+PlacingResult PlaceFiles(storage::TdmData& ctx, FileSource& files, const PlacingSelection& selection,
                          const fs::path& driveRoot, app::Prompter& prompter, app::ProgressSink* progress) {
     PlacingResult result;
     result.placed = true;
-    const std::vector<PlacingEntry> entries = ExpandFileList(list);
+    const std::size_t count = files.Count();
+    auto isDescription = [&files](std::size_t i) {
+        const fs::path path = files.Path(i);
+        return FileKindOfExtension(path.extension().string()) == FileKindFolder && !IsRouteFileName(path);
+    };
 
     FolderDescriptions descriptions;
-    for (const PlacingEntry& e : entries) {
-        if (e.file && e.file->Kind == FileKindFolder) descriptions.Register(e.path, *e.file);
+    std::vector<std::size_t> unreadDescriptions;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!isDescription(i)) continue;
+        const FileListEntry& e = files.Load(i);
+        if (e.File && e.File->Kind == FileKindFolder) {
+            descriptions.Register(e.Path, *e.File);
+            ++result.filesRead;
+        } else {
+            unreadDescriptions.push_back(i);
+        }
     }
     const LevelNames defaults = selection.FileDefaults();
 
@@ -209,35 +199,20 @@ PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const Plac
     storage::PlacingRows rows(ctx);
     PointResolver points(rows, result);
     app::CollisionRun collisions(prompter);
-    auto cancelled = [] {
-        // Cancel takes back everything written so far: the transaction is not committed.
-        PlacingResult r;
-        r.placed = true;
-        r.cancelled = true;
-        return r;
-    };
-    for (const PlacingEntry& e : entries) {
-        if (progress != nullptr && progress->Cancelled()) return cancelled();
-        if (e.file && e.file->Kind == FileKindFolder) continue;
-        std::vector<ConvertedMeasurement> records;
-        if (e.routes) {
-            const RouteTemplate task = TemplateFromRouteEntry(e.routes->Entries[e.entry], e.routes->Version);
-            records.push_back(ConvertTemplate(task, FileBaseName(e.path), e.routes->Date));
-        } else if (e.file) {
-            records = ConvertFile(*e.file, FileBaseName(e.path));
-        }
+    // False when the placing ends here (Cancel).
+    auto place = [&](const std::string& path, std::vector<ConvertedMeasurement> records,
+                     const RouteEntry* routeEntry) {
         if (records.empty()) {
             ++result.filesSkipped;
-            continue;
+            return true;
         }
-
-        LevelNames names = FolderLevelNames(e.path, driveRoot);
-        if (const auto* levels = descriptions.For(e.path)) {
+        LevelNames names = FolderLevelNames(path, driveRoot);
+        if (const auto* levels = descriptions.For(path)) {
             for (std::size_t k = 0; k < levels->size() && k < names.size(); ++k) names[k] = (*levels)[k];
         }
         // A route entry naming its whole point knows better than the folders it was found in.
-        if (e.routes) {
-            if (auto own = RoutePointLevels(e.routes->Entries[e.entry].Name)) names = std::move(*own);
+        if (routeEntry != nullptr) {
+            if (auto own = RoutePointLevels(routeEntry->Name)) names = std::move(*own);
         }
         for (std::size_t k = 0; k < names.size(); ++k) {
             if (names[k].empty()) names[k] = defaults[k];
@@ -264,12 +239,107 @@ PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const Plac
                     ++result.measurementsAdded;
                     break;
                 case app::CollisionChoice::Skip: ++result.measurementsSkipped; break;
-                default: return cancelled();
+                default: return false;
             }
         }
+        return true;
+    };
+    auto cancelled = [] {
+        // Cancel takes back everything written so far: the transaction is not committed.
+        PlacingResult r;
+        r.placed = true;
+        r.cancelled = true;
+        return r;
+    };
+    std::size_t nextUnread = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (progress != nullptr && progress->Cancelled()) return cancelled();
+        if (isDescription(i)) {
+            // Read in the first pass; one that could not be read counts as skipped here, in its place.
+            if (nextUnread < unreadDescriptions.size() && unreadDescriptions[nextUnread] == i) {
+                ++nextUnread;
+                ++result.filesSkipped;
+            }
+            continue;
+        }
+        const FileListEntry& e = files.Load(i);
+        if (e.Loaded()) ++result.filesRead;
+        if (e.Routes) {
+            // One template per task, named after the route file's folder and its place in the list.
+            const fs::path folder = fs::path(e.Path).parent_path();
+            for (std::size_t j = 0; j < e.Routes->Entries.size(); ++j) {
+                if (j > 0 && progress != nullptr && progress->Cancelled()) return cancelled();
+                const std::string path =
+                    (folder / ("Template_" + std::to_string(10000 * i + j + 10000) + ".tpl")).string();
+                const RouteEntry& entry = e.Routes->Entries[j];
+                const RouteTemplate task = TemplateFromRouteEntry(entry, e.Routes->Version);
+                std::vector<ConvertedMeasurement> records;
+                records.push_back(ConvertTemplate(task, FileBaseName(path), e.Routes->Date));
+                if (!place(path, std::move(records), &entry)) return cancelled();
+            }
+            continue;
+        }
+        std::vector<ConvertedMeasurement> records;
+        if (e.File) records = ConvertFile(*e.File, FileBaseName(e.Path));
+        if (!place(e.Path, std::move(records), nullptr)) return cancelled();
     }
     tx.Commit();
     return result;
+}
+
+namespace {
+
+// A list as a source: its loaded entries as they are, the others read into one slot in turn.
+class ListSource final : public FileSource {
+public:
+    explicit ListSource(const FileList& list) : list_(list) {}
+    std::size_t Count() const override { return list_.size(); }
+    std::string Path(std::size_t i) const override { return list_[i].Path; }
+    const FileListEntry& Load(std::size_t i) override {
+        if (list_[i].Loaded()) return list_[i];
+        slot_ = FileListEntry{list_[i].Path, {}, {}};
+        LoadEntry(slot_);
+        return slot_;
+    }
+
+private:
+    const FileList& list_;
+    FileListEntry slot_;
+};
+
+// The files a read found, each read again into one slot and checked against its stamp.
+class FoundSource final : public FileSource {
+public:
+    explicit FoundSource(const FoundFiles& found) : found_(found) {}
+    std::size_t Count() const override { return found_.size(); }
+    std::string Path(std::size_t i) const override { return found_.Path(i); }
+    const FileListEntry& Load(std::size_t i) override {
+        slot_ = FileListEntry{found_.Path(i), {}, {}};
+        // A file that could not be looked at when it was found was not readable then either.
+        if (const auto& then = found_.Stamp(i)) {
+            if (StampOf(slot_.Path) != then) throw Error(app::TrF("strReadFileChanged", {slot_.Path}));
+        }
+        LoadEntry(slot_);
+        return slot_;
+    }
+
+private:
+    const FoundFiles& found_;
+    FileListEntry slot_;
+};
+
+}  // namespace
+
+PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const PlacingSelection& selection,
+                         const fs::path& driveRoot, app::Prompter& prompter, app::ProgressSink* progress) {
+    ListSource source(list);
+    return PlaceFiles(ctx, source, selection, driveRoot, prompter, progress);
+}
+
+PlacingResult PlaceFiles(storage::TdmData& ctx, const FoundFiles& found, const PlacingSelection& selection,
+                         const fs::path& driveRoot, app::Prompter& prompter, app::ProgressSink* progress) {
+    FoundSource source(found);
+    return PlaceFiles(ctx, source, selection, driveRoot, prompter, progress);
 }
 
 }  // namespace vmx::device

@@ -9,31 +9,43 @@
 #include <vector>
 
 #include "app/interaction.h"
+#include "device/folder_scan.h"
 #include "device/instrument_files.h"
 #include "device/placing_target.h"
 #include "storage/dm_data.h"
 
 namespace vmx::device {
 
-// The entries a placing walks: route files expanded into one template entry each (named
-// FOLDER/Template_N.tpl), folder descriptions left in place. Nothing is copied but the templates.
-struct PlacingEntry {
-    std::string path;
-    const LoadedFile* file = nullptr;      // a measurement or folder description file
-    const RouteFile* routes = nullptr;     // with `entry`: one task of a route file
-    std::size_t entry = 0;
+// The files a placing walks, in list order, handed out one at a time: a placing holds one file's
+// contents at most, whatever the size of the list.
+class FileSource {
+public:
+    virtual ~FileSource() = default;
+    virtual std::size_t Count() const = 0;
+    virtual std::string Path(std::size_t i) const = 0;
+    // The i-th file, loaded when it could be read; valid until the next call.
+    virtual const FileListEntry& Load(std::size_t i) = 0;
 };
-std::vector<PlacingEntry> ExpandFileList(const FileList& list);
 
 // The level names a file's folder path gives below `driveRoot` (the part of the path that plays
 // the drive): up to four, innermost = level 3; index 0 = plant. Missing levels are "".
 std::array<std::string, 4> FolderLevelNames(const std::string& filePath, const std::filesystem::path& driveRoot);
 
-// Places the list in one transaction (joining a running one). Cancel in the collision dialog
+// Places the files in one transaction (joining a running one). Cancel in the collision dialog
 // rolls everything back and returns with `cancelled`; a database failure throws, likewise
-// leaving the database as it was. Converted records are made one file at a time. A Cancel
+// leaving the database as it was. Files are read, converted and placed one at a time, the
+// folder descriptions (which name the levels of every file below them) in a first pass. A Cancel
 // through `progress` between files ends the same way as Cancel in the dialog.
+PlacingResult PlaceFiles(storage::TdmData& ctx, FileSource& files, const PlacingSelection& selection,
+                         const std::filesystem::path& driveRoot, app::Prompter& prompter,
+                         app::ProgressSink* progress = nullptr);
+// A list: its loaded entries as they are, the others read when the placing gets to them.
 PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const PlacingSelection& selection,
+                         const std::filesystem::path& driveRoot, app::Prompter& prompter,
+                         app::ProgressSink* progress = nullptr);
+// The files a read found, read anew from their folder. A file that is gone or changed since it
+// was found throws (vmx::Error, the database as it was): what was read is placed, or nothing.
+PlacingResult PlaceFiles(storage::TdmData& ctx, const FoundFiles& found, const PlacingSelection& selection,
                          const std::filesystem::path& driveRoot, app::Prompter& prompter,
                          app::ProgressSink* progress = nullptr);
 

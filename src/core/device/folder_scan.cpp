@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <system_error>
 #include <vector>
 
+#include "device/file_loader.h"
 #include "device/link_control.h"
 
 namespace vmx::device {
@@ -19,8 +21,11 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
+using OnFile = std::function<void(const fs::path&)>;
+
 // False when cancelled.
-bool ScanOne(const fs::path& folder, const std::string& filter, FileList& list, std::vector<std::string>* unreadable) {
+bool ScanOne(const fs::path& folder, const std::string& filter, const OnFile& onFile,
+             std::vector<std::string>* unreadable) {
     std::atomic<bool> cancelled{false};
     CancelTarget target(cancelled);
     ReportProgress(folder.string(), kProgressFolderScan, 0, 0);
@@ -42,12 +47,12 @@ bool ScanOne(const fs::path& folder, const std::string& filter, FileList& list, 
     for (const auto& file : files) {
         PumpMessages();
         if (cancelled) return false;
-        if (MatchesFilter(file.filename().string(), filter)) list.push_back(FileListEntry{file.string(), {}, {}});
+        if (MatchesFilter(file.filename().string(), filter)) onFile(file);
     }
     for (const auto& sub : folders) {
         PumpMessages();
         if (cancelled) return false;
-        if (!ScanOne(sub, filter, list, unreadable)) return false;
+        if (!ScanOne(sub, filter, onFile, unreadable)) return false;
     }
     return true;
 }
@@ -62,8 +67,35 @@ bool MatchesFilter(std::string_view fileName, std::string_view filter) {
 }
 
 int ScanFolder(const fs::path& folder, std::string_view filter, FileList& list, std::vector<std::string>* unreadable) {
-    if (!ScanOne(folder, std::string(filter), list, unreadable)) return -1;
+    const OnFile add = [&list](const fs::path& file) { list.push_back(FileListEntry{file.string(), {}, {}}); };
+    if (!ScanOne(folder, std::string(filter), add, unreadable)) return -1;
     return list.empty() ? -1 : static_cast<int>(std::min<std::size_t>(list.size(), INT32_MAX));
+}
+
+int ScanFolder(const fs::path& folder, std::string_view filter, FoundFiles& found,
+               std::vector<std::string>* unreadable) {
+    const OnFile add = [&found](const fs::path& file) { found.Add(file); };
+    if (!ScanOne(folder, std::string(filter), add, unreadable)) return -1;
+    return found.empty() ? -1 : static_cast<int>(std::min<std::size_t>(found.size(), INT32_MAX));
+}
+
+void FoundFiles::Add(const fs::path& file) {
+    // The scan hands over a folder's files one after another: only a new folder is stored.
+    const std::string folder = file.parent_path().string();
+    if (folders_.empty() || folders_.back() != folder) folders_.push_back(folder);
+    files_.push_back(File{static_cast<std::uint32_t>(folders_.size() - 1), file.filename().string(), StampOf(file)});
+}
+
+std::string FoundFiles::Path(std::size_t i) const {
+    const File& f = files_[i];
+    return (fs::path(folders_[f.folder]) / f.name).string();
+}
+
+void FoundFiles::clear() {
+    folders_.clear();
+    folders_.shrink_to_fit();
+    files_.clear();
+    files_.shrink_to_fit();
 }
 
 }  // namespace vmx::device

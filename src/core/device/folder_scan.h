@@ -1,9 +1,10 @@
 #pragma once
 // Listing the instrument files of a folder and its subfolders.
+#include <cstdint>
 #include <filesystem>
-#include <string_view>
-
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/instrument_files.h"
@@ -24,6 +25,33 @@ bool MatchesFilter(std::string_view fileName, std::string_view filter);
 // are none or the scan was cancelled.
 // Folders that could not be listed are added to `unreadable` when given.
 int ScanFolder(const std::filesystem::path& folder, std::string_view filter, FileList& list,
+               std::vector<std::string>* unreadable = nullptr);
+
+// The files a drive or folder read found, without their contents: a few dozen bytes a file
+// (the folder is kept once, the name and the stamp per file), however large the files are.
+// Placing reads each file when it gets to it.
+class FoundFiles {
+public:
+    // Remembers the file with its stamp as it is now (none when it cannot be looked at).
+    void Add(const std::filesystem::path& file);
+    std::size_t size() const { return files_.size(); }
+    bool empty() const { return files_.empty(); }
+    std::string Path(std::size_t i) const;
+    const std::optional<FileStamp>& Stamp(std::size_t i) const { return files_[i].stamp; }
+    void clear();
+
+private:
+    struct File {
+        std::uint32_t folder = 0;
+        std::string name;
+        std::optional<FileStamp> stamp;
+    };
+    std::vector<std::string> folders_;
+    std::vector<File> files_;
+};
+
+// The same scan, keeping what FoundFiles keeps.
+int ScanFolder(const std::filesystem::path& folder, std::string_view filter, FoundFiles& found,
                std::vector<std::string>* unreadable = nullptr);
 
 }  // namespace vmx::device

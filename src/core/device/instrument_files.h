@@ -65,6 +65,13 @@ struct FileListEntry {
 
 using FileList = std::vector<FileListEntry>;
 
+// A file as it was when it was found: placing reads it again later and must find it unchanged.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t writeTime = 0;  // nanoseconds of the file clock
+    bool operator==(const FileStamp&) const = default;
+};
+
 // Releases every loaded record and empties the list.
 void FreeFileList(FileList& list);
 

@@ -58,6 +58,7 @@ PlacingResult& PlacingResult::operator+=(const PlacingResult& other) {
     measurementsSkipped += other.measurementsSkipped;
     nodesCreated += other.nodesCreated;
     filesSkipped += other.filesSkipped;
+    filesRead += other.filesRead;
     cancelled = cancelled || other.cancelled;
     placed = placed || other.placed;
     return *this;

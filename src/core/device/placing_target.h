@@ -48,6 +48,7 @@ struct PlacingResult {
     int measurementsSkipped = 0;   // existing names (image) or Skip answers (files)
     int nodesCreated = 0;          // plants, workshops, routes and points
     int filesSkipped = 0;          // entries that were not loaded or gave no record
+    int filesRead = 0;             // files (of every kind) that could be read
     bool cancelled = false;        // Cancel in the collision dialog: nothing was written
     bool placed = false;           // the target was open and something was attempted
 

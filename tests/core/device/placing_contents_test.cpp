@@ -258,6 +258,42 @@ TEST_F(Contents, ADriveIsFoundByItsSystemFileAndReadWithItsFiles) {
     EXPECT_EQ(deviceMemory.Plant(), "");
 }
 
+TEST_F(Contents, CancelWhileTheFilesAreReadLeavesNothingRead) {
+    // The files are read as they go into the device memory: Cancel there ends the read as Cancel
+    // in the scan does, with the device memory emptied and nothing left to place.
+    const fs::path drive = dir_ / "usb";
+    fx::WriteDriveFolder(drive, DeviceKindM356B, 4711);
+    PlacingDb deviceMemory(dir_ / "temp", true, "VELMRX_TMP");
+    DeviceContents contents;
+    contents.SetImage(image_, "123456789", CaptionState::File);
+    contents.PlaceInto(deviceMemory.ctx, {}, prompter_, false);
+    ASSERT_NE(deviceMemory.Plant(), "");
+
+    class CancelWhileLoading final : public vmx::app::ProgressSink {
+    public:
+        bool loading = false;
+        int polls = 0;
+        void SetCaption(const std::string&) override {}
+        void SetMaximum(std::int64_t) override {}
+        void SetPosition(std::int64_t) override {}
+        void Step(std::int64_t) override {}
+        bool Cancelled() override { return loading && ++polls > 3; }
+    } sink;
+    ReadingEnvironment env{ProbeOptions{}, nullptr, chooser_, prompter_, sink, {}, false};
+    env.status = [&sink](const std::string& s) { sink.loading = sink.loading || s == "Data loading"; };
+    DeviceInfoRecord record;
+    const ReadOutcome r = contents.ReadChosen({DeviceKindFolder, drive}, record, false, env, &deviceMemory.ctx);
+    EXPECT_GT(sink.polls, 3);
+    EXPECT_EQ(r.status, ReadStatus::Cancelled);
+    EXPECT_FALSE(contents.FileListValid());
+    EXPECT_FALSE(contents.ImageValid());
+    ASSERT_EQ(prompter_.asked.size(), 1u);
+    EXPECT_EQ(prompter_.asked[0], "Data transferring was cancelled by user");
+    EXPECT_EQ(deviceMemory.Plant(), "");
+    PlacingDb main(dir_ / "main");
+    EXPECT_FALSE(contents.PlaceInto(main.ctx, {}, prompter_, false).placed);
+}
+
 TEST_F(Contents, LoadingAndSavingBuffers) {
     PlacingDb deviceMemory(dir_ / "temp", true, "VELMRX_TMP");
     const std::vector<std::uint8_t> previous = vmx::test::RandomBytes(1000, 5);

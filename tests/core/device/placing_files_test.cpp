@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
 #include "app/texts.h"
+#include "base/error.h"
 #include "core/device/placing_fixture.h"
 #include "device/device_contents.h"
 #include "device/file_loader.h"
@@ -242,6 +247,95 @@ TEST_F(FilePlacing, CancelLeavesTheDatabaseAsItWas) {
     db.ctx.CloseAll();
     PlacingDb reopened(dir_ / "db", false);
     EXPECT_EQ(reopened.Dump(), before);
+}
+
+TEST_F(FilePlacing, EachFileIsPlacedBeforeTheNextIsRead) {
+    // What keeps a large folder's placing small: a file's contents are gone before the next file
+    // is read, and no file is read twice.
+    const fs::path drive = dir_ / "drive";
+    fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
+    PlacingDb db(dir_ / "db");
+    class Counting final : public FileSource {
+    public:
+        Counting(FileList list, PlacingDb& db) : list_(std::move(list)), db_(db) {}
+        std::size_t Count() const override { return list_.size(); }
+        std::string Path(std::size_t i) const override { return list_[i].Path; }
+        const FileListEntry& Load(std::size_t i) override {
+            loads.push_back(i);
+            placedBefore.push_back(db_.Count("SELECT COUNT(*) FROM Measurements"));
+            slot_ = FileListEntry{list_[i].Path, {}, {}};
+            LoadEntry(slot_);
+            return slot_;
+        }
+        std::vector<std::size_t> loads;
+        std::vector<std::int64_t> placedBefore;
+
+    private:
+        FileList list_;
+        PlacingDb& db_;
+        FileListEntry slot_;
+    };
+    FileList names;
+    ScanFolder(drive, kMeasurementFileFilter, names);
+    Counting source(names, db);
+    ScriptedPrompter prompter;
+    const PlacingResult r = PlaceFiles(db.ctx, source, {}, drive, prompter);
+    EXPECT_EQ(r.measurementsAdded, 8);
+    EXPECT_EQ(r.filesRead, 8);
+
+    std::vector<std::size_t> sorted = source.loads;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted.size(), names.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(sorted[i], i);
+    // The folder description comes first; every measurement file finds the one before it placed.
+    ASSERT_NE(names[source.loads[0]].Path.find(kFolderDescriptionName), std::string::npos);
+    EXPECT_EQ(source.placedBefore[1], 0);
+    for (std::size_t k = 2; k < source.placedBefore.size(); ++k)
+        EXPECT_GT(source.placedBefore[k], source.placedBefore[k - 1]) << names[source.loads[k]].Path;
+}
+
+TEST_F(FilePlacing, AFileGoneOrChangedSinceItWasFoundPlacesNothing) {
+    // Placing reads the files again: what it would place must be what was read, or nothing.
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"removed", [](const fs::path& f) { fs::remove(f); }},
+        {"rewritten",
+         [](const fs::path& f) {
+             auto bytes = fx::ReadingFile(9.0f);
+             bytes.push_back(0);
+             fx::WriteFile(f, bytes);
+         }},
+        {"touched",
+         [](const fs::path& f) { fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(5)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path drive = dir_ / c.what / "drive";
+        fx::WriteDriveFolder(drive, DeviceKindM356A, 42);
+        FoundFiles found;
+        ASSERT_EQ(ScanFolder(drive, kMeasurementFileFilter, found), 8);
+        PlacingDb db(dir_ / c.what / "db");
+        ScriptedPrompter prompter;
+        // Unchanged, the files place as often as asked.
+        DeviceContents contents;
+        contents.SetFiles(found, drive, "000000042");
+        EXPECT_EQ(contents.PlaceInto(db.ctx, {}, prompter, false).measurementsAdded, 8);
+        const std::string before = db.Dump();
+
+        const fs::path tac = drive / "PLANT1" / "SHOP" / "ROUTE1" / "PUMP1" / "0314_101700.TAC";
+        c.change(tac);
+        prompter.choices = {CollisionChoice::SkipAll};
+        try {
+            contents.PlaceInto(db.ctx, {}, prompter, false);
+            ADD_FAILURE() << "placed a file that changed";
+        } catch (const vmx::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(tac.string()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(db.Dump(), before);
+    }
 }
 
 TEST_F(FilePlacing, RouteFilesBecomeTemplates) {
