@@ -154,7 +154,7 @@ try:
         content = f.read()
     check(content.lstrip().startswith("<?xml") and "<svg" in content and "MOTOR" in content, "SVG with its texts")
 
-    # The chart report prints the chart as the window draws it: the green spectrum with its mask,
+    # The chart report prints the chart as the window draws it: the green spectrum with its navy mask,
     # as vectors.
     report = os.path.join(WORK, "report.pdf")
     subprocess.run([CLI, "--home", HOME, "--lang", "en", "report", "chart", DB, "--node", f"#4:{fft}", "--pdf", report],
@@ -164,7 +164,7 @@ try:
     pw, ph = map(int, header[1].split())
     body = header[3]
     page = [tuple(body[i:i + 3]) for i in range(0, pw * ph * 3, 3)]
-    check(count(page, (0, 128, 0)) > 100 and count(page, (224, 0, 0)) > 100, "report chart: green spectrum and its mask")
+    check(count(page, (0, 128, 0)) > 100 and count(page, (0, 0, 128)) > 100, "report chart: green spectrum and its mask")
     images = subprocess.run(["pdfimages", "-list", report], capture_output=True, text=True).stdout.splitlines()
     check(len(images) <= 2, f"the report chart holds no pictures: {images}")
 

@@ -10,7 +10,8 @@ MaskSeriesSource DatabaseMaskSeries(storage::TdmData& data) {
         if (linear) return out;
         graphs::MaskSeries mask = graphs::SpectrumMaskSeries(data, rec, rec.Quantity, dB);
         if (mask.points.empty()) return out;
-        ChartSeries s{std::move(mask.name), SeriesKind::Line, 0xE00000, {}};
+        // Navy, as the graph window and the preview draw a spectrum mask.
+        ChartSeries s{std::move(mask.name), SeriesKind::Line, 0x000080, {}};
         for (const auto& p : mask.points) s.points.emplace_back(p.x, p.y);
         out.push_back(std::move(s));
         return out;
