@@ -969,6 +969,11 @@ QTableView* NodePages::AttributeGrid() const { return d_->attributeGrid; }
 QTableView* NodePages::PropertiesGrid() const { return d_->propertiesGrid; }
 PreviewChart* NodePages::Preview() const { return d_->preview; }
 
+void NodePages::RedrawPreview() {
+    if (!d_->IsMeasurement() || d_->rec.IsTemplate || !HasPreview(d_->rec.DataKind)) return;
+    d_->preview->DrawRecord(d_->rec, d_->rec.Quantity, false, d_->ThreeLineValues());
+}
+
 void NodePages::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) d_->Retranslate();
     QTabWidget::changeEvent(event);

@@ -1,6 +1,7 @@
 #include "shell/features.h"
 
 #include "features/device/device_commands.h"
+#include "features/graphs/graphs_commands.h"
 #include "features/help/help_commands.h"
 #include "features/reports/reports_feature.h"
 #include "features/tree/tree_commands.h"
@@ -13,6 +14,7 @@ std::vector<Feature*> CreateFeatures(Workbench& workbench, QObject* owner) {
         new TreeCommands(workbench, owner),
         new DeviceCommands(workbench, owner),
         new ReportsFeature(workbench, owner),
+        new GraphsCommands(workbench, owner),
         new HelpCommands(workbench, owner),
     };
 }

@@ -95,6 +95,10 @@ void SetPoints(QCPAbstractPlottable* plottable, int index, const std::vector<Cha
 
 }  // namespace
 
+void SetSeriesPoints(QCustomPlot& plot, int index, const std::vector<ChartPoint>& points) {
+    if (QCPAbstractPlottable* series = Series(plot, index)) SetPoints(series, index, points);
+}
+
 QColor SeriesColor(int index) {
     switch (index) {
         case SeriesOctave: return QColor(Qt::red);
