@@ -34,6 +34,7 @@ public:
     void SetStatusLineShown(bool on);
     // The panels menu: "Status line", then one checked item per tool bar and tool window.
     QMenu* PanelsMenu() const { return panelsMenu_; }
+    void RefreshPanelsMenu();
 
     // The view's state (cursor, read-outs, range, log axes) as the core keeps it.
     virtual graphs::GraphCursor& Model() = 0;
@@ -94,7 +95,6 @@ protected:
     QAction* close_ = nullptr;
 
 private:
-    void RefreshPanelsMenu();
 
     QString windowClass_;
     QWidget* chart_ = nullptr;
