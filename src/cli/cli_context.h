@@ -102,6 +102,8 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddFilesCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddImportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddReportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+// Built with the chart layer only (it needs Qt Widgets).
+void AddChartCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 
 // Placing what was read from an instrument into a database (import_commands.cpp); the device
 // commands use it for `device read --place`.

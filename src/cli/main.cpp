@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
     AddFilesCommands(app, ctx, run);
     AddImportCommands(app, ctx, run);
     AddReportCommands(app, ctx, run);
+#ifdef VMX_CLI_CHARTS
+    AddChartCommands(app, ctx, run);
+#endif
 
     try {
         app.parse(argc, argv);

@@ -1,11 +1,14 @@
 #include "app/work_files.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -17,6 +20,35 @@ namespace {
 bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 constexpr const char* kOwnerFile = ".velmorix-owner";
+
+bool WriteAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The file a save replaces: a link is written through, and kept.
+std::optional<fs::path> WriteTarget(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_symlink(file, ec)) return file;
+    fs::path target = fs::canonical(file, ec);
+    if (ec) return std::nullopt;
+    return target;
+}
+
+// A save writes "<name>.<process ID>-<tag>.tmp" beside the file (see WorkName), so that a later
+// run can tell the leftover of a killed save from a save in progress.
+std::string TempPrefix(const fs::path& target) { return target.filename().string() + "."; }
+constexpr const char* kTempSuffix = ".tmp";
 
 }  // namespace
 
@@ -69,6 +101,46 @@ void RemoveStaleWorkFolders(const fs::path& dir, std::string_view prefix) {
         std::error_code removeEc;
         fs::remove_all(it->path(), removeEc);
     }
+}
+
+void RemoveStaleReplacements(const fs::path& file) {
+    if (const auto target = WriteTarget(file)) {
+        const fs::path dir = target->parent_path();
+        RemoveStaleWork(dir.empty() ? fs::path(".") : dir, TempPrefix(*target), kTempSuffix);
+    }
+}
+
+// Replaces `file` with `data` so that a crash leaves either the old or the new file, never half.
+bool ReplaceFile(const fs::path& file, const std::string& data) {
+    const auto written = WriteTarget(file);
+    if (!written) return false;
+    const fs::path& target = *written;
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+    std::string tmpl;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        tmpl = (target.parent_path() / WorkName(TempPrefix(target), kTempSuffix)).string();
+        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    fs::path dir = target.parent_path();
+    int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);  // makes the rename itself durable; a failure here loses nothing
+        ::close(dirFd);
+    }
+    return true;
 }
 
 }  // namespace vmx::app

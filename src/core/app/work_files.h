@@ -20,4 +20,11 @@ void MarkWorkFolder(const std::filesystem::path& folder);
 // that is gone. Folders without an owner file are not ours and stay.
 void RemoveStaleWorkFolders(const std::filesystem::path& dir, std::string_view prefix);
 
+// Replaces `file` with `data` so that a crash leaves either the old or the new file, never half:
+// through a temporary file beside it (named by WorkName) renamed over it. A link is written
+// through and kept; the file's permissions are kept. False when it cannot be written.
+bool ReplaceFile(const std::filesystem::path& file, const std::string& data);
+// Removes the temporary files that replacements of `file` by runs now gone left behind.
+void RemoveStaleReplacements(const std::filesystem::path& file);
+
 }  // namespace vmx::app

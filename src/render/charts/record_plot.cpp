@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "records/node_data.h"
+#include "render/charts/overlay_plot.h"
 
 namespace vmx::charts {
 
@@ -95,10 +96,6 @@ void SetPoints(QCPAbstractPlottable* plottable, int index, const std::vector<Cha
 
 }  // namespace
 
-void SetSeriesPoints(QCustomPlot& plot, int index, const std::vector<ChartPoint>& points) {
-    if (QCPAbstractPlottable* series = Series(plot, index)) SetPoints(series, index, points);
-}
-
 QColor SeriesColor(int index) {
     switch (index) {
         case SeriesOctave: return QColor(Qt::red);
@@ -165,6 +162,7 @@ QCPAbstractPlottable* Series(QCustomPlot& plot, int index) {
 
 void ClearChart(QCustomPlot& plot) {
     SetUpChart(plot);
+    ClearOverlayItems(plot);
     for (int s = 0; s < kChartSeriesCount; ++s) {
         QCPAbstractPlottable* series = plot.plottable(s);
         SetPoints(series, s, {});

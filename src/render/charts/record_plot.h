@@ -24,10 +24,7 @@ void SetUpChart(QCustomPlot& plot);
 // The plottable of series `index`, nullptr when out of range or the chart is not set up.
 QCPAbstractPlottable* Series(QCustomPlot& plot, int index);
 
-// Gives series `index` these points (arrow series take them as start/end pairs).
-void SetSeriesPoints(QCustomPlot& plot, int index, const std::vector<records::ChartPoint>& points);
-
-// Empties every series and the titles; axes back to linear.
+// Empties every series (with the window's items over them) and the titles; axes back to linear.
 void ClearChart(QCustomPlot& plot);
 
 // Draws `rec` on `plot` with its values in quantity `mode`, in dB when asked (the left axis then

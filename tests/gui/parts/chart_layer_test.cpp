@@ -1,0 +1,142 @@
+// The chart layer's window items on a real QCustomPlot, offscreen: vertical lines that span the
+// left axis in their own colours, items replaced per series and cleared with the record, the
+// legend listing what is shown, bottom-axis labels in orders and saving pictures.
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+#include "base/error.h"
+#include "records/chart_model.h"
+#include "records/kinds.h"
+#include "records/node_data.h"
+#include "render/charts/chart_picture.h"
+#include "render/charts/overlay_plot.h"
+#include "render/charts/record_plot.h"
+
+using namespace vmx::records;
+namespace charts = vmx::charts;
+
+namespace {
+
+TNodeData Spectrum() {
+    auto rec = CreateEmptyRecord(DataKindFft, 400, QuantityA);
+    for (int i = 0; i < 400; ++i) {
+        rec.X[static_cast<std::size_t>(i)] = (i + 1) * 2.5;
+        rec.A[static_cast<std::size_t>(i)] = rec.V[static_cast<std::size_t>(i)] = rec.S[static_cast<std::size_t>(i)] = 1.0;
+    }
+    rec.FreqMax = 1000;
+    return rec;
+}
+
+std::vector<QCPItemLine*> Lines(QCustomPlot& plot) {
+    std::vector<QCPItemLine*> out;
+    for (int i = 0; i < plot.itemCount(); ++i)
+        if (auto* line = qobject_cast<QCPItemLine*>(plot.item(i))) out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+class ChartLayerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void verticalLinesSpanTheLeftAxisPerSeries() {
+        QCustomPlot plot;
+        plot.resize(640, 360);
+        charts::SetUpChart(plot);
+        charts::DrawRecord(Spectrum(), plot, QuantityA, false, false);
+        const vmx::graphs::OverlayLine lines[] = {{100, {0, 128, 0}, 1}, {200, {255, 0, 0}, 3}};
+        charts::SetVerticalLines(plot, SeriesLinearMask, lines);
+        const double phases[] = {50};
+        charts::SetVerticalLines(plot, SeriesPhases, phases);
+        QVERIFY(charts::SeriesShown(plot, SeriesLinearMask));
+        QCOMPARE(int(Lines(plot).size()), 3);
+        plot.yAxis->setRange(0, 123);  // a zoom: the lines still span the axis
+        plot.replot();
+        for (QCPItemLine* line : Lines(plot)) {
+            QCOMPARE(line->start->pixelPosition().y(), double(plot.axisRect()->top()));
+            QCOMPARE(line->end->pixelPosition().y(), double(plot.axisRect()->top() + plot.axisRect()->height()));
+        }
+        QCOMPARE(Lines(plot)[1]->pen().color(), QColor(255, 0, 0));
+        QCOMPARE(Lines(plot)[2]->pen().color(), charts::SeriesColor(SeriesPhases));
+
+        // Replacing one series' lines keeps the others'; drawing a record clears them all.
+        charts::SetVerticalLines(plot, SeriesLinearMask, std::span<const vmx::graphs::OverlayLine>());
+        QVERIFY(!charts::SeriesShown(plot, SeriesLinearMask));
+        QCOMPARE(int(Lines(plot).size()), 1);
+        charts::SetCursorCross(plot, 10, 0.5, 2.5, 1000);
+        QVERIFY(charts::SeriesShown(plot, SeriesCursor));
+        charts::DrawRecord(Spectrum(), plot, QuantityA, false, false);
+        QCOMPARE(plot.itemCount(), 0);
+    }
+
+    void legendListsWhatIsShown() {
+        QCustomPlot plot;
+        charts::SetUpChart(plot);
+        charts::DrawRecord(Spectrum(), plot, QuantityA, false, false);
+        charts::ShowLegend(plot, true);
+        auto listed = [&](int series) { return plot.legend->hasItemWithPlottable(charts::Series(plot, series)); };
+        QVERIFY(listed(SeriesFft));
+        QVERIFY(!listed(SeriesMask));
+        QVERIFY(!listed(SeriesLinearMask));
+        const ChartPoint mask[] = {{2.5, 2}, {5, 2}};
+        charts::SetSeriesPoints(plot, SeriesMask, mask);
+        const double xs[] = {100};
+        charts::SetVerticalLines(plot, SeriesLinearMask, xs);
+        QVERIFY(listed(SeriesMask));
+        QVERIFY(listed(SeriesLinearMask));
+        charts::ShowGrid(plot, false);
+        QVERIFY(!plot.xAxis->grid()->visible() && !plot.yAxis->grid()->visible());
+        charts::ShowGrid(plot, true);
+        QCOMPARE(plot.yAxis->grid()->pen().style(), Qt::DotLine);
+    }
+
+    void bottomAxisInOrders() {
+        QCustomPlot plot;
+        plot.resize(800, 400);
+        charts::SetUpChart(plot);
+        charts::DrawRecord(Spectrum(), plot, QuantityA, false, false);
+        plot.xAxis->setRange(0, 1000);
+        charts::ShowOrders(plot, 1500);  // 25 Hz per order: 1000 Hz is 40 orders
+        plot.replot();
+        const QVector<double> ticks = plot.xAxis->tickVector();
+        const QVector<QString> labels = plot.xAxis->tickVectorLabels();
+        QVERIFY(ticks.size() >= 3);
+        for (int i = 0; i < ticks.size(); ++i) {
+            QCOMPARE(labels[i], QString::number(ticks[i] / 25));
+            QCOMPARE(std::fmod(ticks[i] / 25, 5.0), 0.0);  // round orders
+        }
+        charts::ShowOrders(plot, 0);
+        plot.replot();
+        QVERIFY2(plot.xAxis->tickVectorLabels().contains(QStringLiteral("800")),
+                 qPrintable(plot.xAxis->tickVectorLabels().join(' ')));
+    }
+
+    void picturesByExtensionWithReasons() {
+        QTemporaryDir dir;
+        QCustomPlot plot;
+        plot.resize(300, 200);
+        charts::SetUpChart(plot);
+        charts::DrawRecord(Spectrum(), plot, QuantityA, false, false);
+        const QString png = dir.filePath("c.png");
+        charts::SaveChartPicture(plot, png, 320, 240);
+        QCOMPARE(QImage(png).size(), QSize(320, 240));
+        const QString jpg = dir.filePath("c.JPG");
+        charts::SaveChartPicture(plot, jpg);
+        QCOMPARE(QImage(jpg).size(), QSize(300, 200));
+        for (const QString& name : {dir.filePath("c.gif"), dir.filePath("none/c.png"), dir.filePath("none/c.svg")}) {
+            try {
+                charts::SaveChartPicture(plot, name);
+                QFAIL(qPrintable(name + " should fail"));
+            } catch (const vmx::Error& e) {
+                QVERIFY2(QString::fromStdString(e.what()).contains(name), e.what());
+            }
+            QVERIFY(!QFile::exists(name));
+        }
+    }
+};
+
+QTEST_MAIN(ChartLayerTest)
+#include "chart_layer_test.moc"
