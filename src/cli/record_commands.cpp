@@ -13,6 +13,8 @@
 #include "base/date_time.h"
 #include "base/error.h"
 #include "cli/cli_context.h"
+#include "graphs/prn_export.h"
+#include "graphs/spectrum_view.h"
 #include "records/coefficients.h"
 #include "records/decoding.h"
 #include "records/kinds.h"
@@ -221,6 +223,21 @@ struct ShowArgs {
     bool dB = false;
 };
 
+struct ExportPrnArgs {
+    std::string folder;
+    std::int64_t id = 0;
+    std::string out;
+    std::string mode;
+};
+
+// The database of a folder given on the command line; a reason when there is none.
+void RequireDatabaseFolder(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw Error(app::TrF("strFolderMissing", {folder.string()}));
+    if (!fs::is_regular_file(folder / storage::kDatabaseFileName, ec))
+        throw Error(app::TrF("strNoDatabaseInFolder", {folder.string()}));
+}
+
 }  // namespace
 
 void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
@@ -304,10 +321,7 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
         run([&ctx, show] {
             LoadCoefficients();
             const fs::path folder = show->folder;
-            std::error_code ec;
-            if (!fs::is_directory(folder, ec)) throw Error(app::TrF("strFolderMissing", {folder.string()}));
-            if (!fs::is_regular_file(folder / storage::kDatabaseFileName, ec))
-                throw Error(app::TrF("strNoDatabaseInFolder", {folder.string()}));
+            RequireDatabaseFolder(folder);
             storage::TdmData data("record", "record");
             data.SetFolder(folder);
             const auto row = storage::ReadMeasurementRow(data, show->id);
@@ -315,6 +329,36 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             TNodeData rec = LoadAndDecode(*row, ctx.settings.NoiseReduction);
             StoredMaskNames masks(data, row->pointId);
             PrintJson(RecordJson(rec, row->header, show->dB, &masks));
+        });
+    });
+
+    auto prn = std::make_shared<ExportPrnArgs>();
+    auto* prnCmd = record->add_subcommand("export-prn", "Write the curve of a stored spectrum, signal or response as "
+                                                         "the graph window's .prn export");
+    prnCmd->add_option("DBFOLDER", prn->folder, "The database folder")->required();
+    prnCmd->add_option("ID", prn->id, "The measurement's ID")->required();
+    prnCmd->add_option("--out", prn->out, "The .prn file to write")->required();
+    prnCmd->add_option("--mode", prn->mode, "Unit mode of an FFT spectrum (default: its own quantity)")
+        ->check(CLI::IsMember({"A", "V", "S"}));
+    prnCmd->callback([&ctx, run, prn] {
+        run([&ctx, prn] {
+            LoadCoefficients();
+            const fs::path folder = prn->folder;
+            RequireDatabaseFolder(folder);
+            storage::TdmData data("record", "record");
+            data.SetFolder(folder);
+            const auto row = storage::ReadMeasurementRow(data, prn->id);
+            if (!row) throw Error(app::TrF("recCliNoMeasurement", {prn->id}));
+            const TNodeData rec = LoadAndDecode(*row, ctx.settings.NoiseReduction);
+            // Only FFT spectra change their unit mode, as in the window.
+            int mode = rec.Quantity;
+            if (!prn->mode.empty() && rec.DataKind == DataKindFft) mode = prn->mode == "V" ? QuantityV : prn->mode == "S" ? QuantityS : QuantityA;
+            const std::vector<double> values = graphs::ShownValues(rec, mode);
+            const bool graphic = rec.DataKind == DataKindOctave || rec.DataKind == DataKindFft ||
+                                 rec.DataKind == DataKindSignal || rec.DataKind == DataKindApfc;
+            if (!graphic || rec.IsTemplate || values.empty() || rec.PointCount <= 0)
+                throw Error(app::TrF("strPrnNoCurve", {prn->id}));
+            graphs::ExportPrn(prn->out, rec, values);
         });
     });
 }

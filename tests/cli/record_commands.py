@@ -124,4 +124,42 @@ with tempfile.TemporaryDirectory(prefix="vmx_record_cli_") as tmp:
     p = run("record", "show", os.path.join(tmp, "nowhere"), "1", ok=False)
     check(p.returncode == 1, "show: missing folder")
 
+    # export-prn: the line built here from the header bytes, against the file the program writes.
+    prn_header = bytearray(header(b0=0xAE, b15=3, w4=1234, w6=56, w8=7, w10=2560, w16=1, w20=101, w64=100))
+    struct.pack_into("<f", prn_header, 70, 0.5)
+    db = sqlite3.connect(os.path.join(folder, "Velmorix.db"))
+    pid = db.execute("INSERT INTO Measurements (PID, TYPE, CREATION_DATE, Name, IS_TEMPLATE, HEADER, DATA) "
+                     "VALUES (7, 4, 38790.5, 'Prn', 0, ?, ?)", (bytes(prn_header), fft_data)).lastrowid
+    sid = db.execute("INSERT INTO Measurements (PID, TYPE, CREATION_DATE, Name, IS_TEMPLATE, HEADER, DATA) "
+                     "VALUES (7, 1, 38790.5, 'Speed', 0, ?, NULL)", (bytes(10),)).lastrowid
+    db.commit()
+    db.close()
+    shown = json.loads(run("record", "show", folder, str(pid)).stdout)
+
+    def prn_line(values):
+        n = shown["PointCount"]
+        fields = [str(n), "1234", "56", "7", "%10.5f" % 1, "%10.5f" % 1, "1", "50",  # 101 halved
+                  "1", "3", "0", "1", "1", "0", "%10.3f" % 2.56]
+        fields += ["%10.4f" % x for x in shown["X"][:n]] + ["%10.4f" % v for v in values[:n]]
+        return (" ".join(fields) + "\r\n").encode()
+
+    out = os.path.join(tmp, "curve.prn")
+    for mode, array in ((None, "A"), ("V", "V"), ("S", "S")):
+        args = ["record", "export-prn", folder, str(pid), "--out", out] + (["--mode", mode] if mode else [])
+        p = run(*args)
+        with open(out, "rb") as f:
+            check(f.read() == prn_line(shown[array]), f"export-prn: the line in mode {array}")
+        check(p.stdout == "" and p.stderr == "", f"export-prn {array}: nothing printed")
+    before = open(out, "rb").read()
+    for args, reason in ((["999"], "999"), ([str(sid)], "is not a spectrum")):
+        p = run("record", "export-prn", folder, *args, "--out", out, ok=False)
+        check(p.returncode == 1 and reason in p.stderr, f"export-prn {args}: {p.stderr.strip()}")
+    p = run("record", "export-prn", folder, str(pid), "--out", out, "--mode", "X", ok=False)
+    check(p.returncode != 0 and "--mode" in p.stderr, "export-prn: unknown mode")
+    p = run("record", "export-prn", folder, str(pid), "--out", os.path.join(tmp, "none", "c.prn"), ok=False)
+    check(p.returncode == 1 and "c.prn" in p.stderr and "cannot be written" in p.stderr, "export-prn: unwritable")
+    check(open(out, "rb").read() == before, "export-prn: a refused export leaves the file")
+    check(sorted(os.listdir(tmp)).count("curve.prn") == 1 and not any(n.endswith(".tmp") for n in os.listdir(tmp)),
+          "export-prn: no temporary file left")
+
 finish("record commands")
