@@ -22,13 +22,14 @@ std::optional<std::int64_t> MeasurementPointId(TdmData& data, std::int64_t measu
     return st.GetInt(0);
 }
 
-std::optional<LevelTypeRow> ReadLevelType(TdmData& data, std::int64_t typeId) {
-    Statement st(data.Db(),
-                 "SELECT ID, LTYPE, Name, DBM1, DBM2, DBM3, DBC1, DBC2, DBC3, DBMRECOMMEND1, DBMRECOMMEND2, "
-                 "DBMRECOMMEND3, DBMRECOMMEND4, DBCRECOMMEND1, DBCRECOMMEND2, DBCRECOMMEND3, DBCRECOMMEND4 "
-                 "FROM InfoLevelTypes WHERE ID = ? ORDER BY rowid LIMIT 1");
-    st.BindInt(1, typeId);
-    if (!st.Step()) return std::nullopt;
+namespace {
+
+const char* const kLevelTypeColumns =
+    "SELECT ID, LTYPE, Name, DBM1, DBM2, DBM3, DBC1, DBC2, DBC3, DBMRECOMMEND1, DBMRECOMMEND2, "
+    "DBMRECOMMEND3, DBMRECOMMEND4, DBCRECOMMEND1, DBCRECOMMEND2, DBCRECOMMEND3, DBCRECOMMEND4, DData "
+    "FROM InfoLevelTypes ";
+
+LevelTypeRow LevelTypeOf(const Statement& st) {
     auto number = [&st](int column) -> std::optional<double> {
         if (st.IsNull(column)) return std::nullopt;
         return st.GetDouble(column);
@@ -46,7 +47,61 @@ std::optional<LevelTypeRow> ReadLevelType(TdmData& data, std::int64_t typeId) {
         row.dbmRecommend[static_cast<std::size_t>(i)] = text(9 + i);
         row.dbcRecommend[static_cast<std::size_t>(i)] = text(13 + i);
     }
+    if (!st.IsNull(17)) row.defectLines = st.GetBlob(17);
     return row;
+}
+
+Value Optional(const std::optional<double>& v) { return v ? Value(*v) : Value(); }
+
+}  // namespace
+
+std::optional<LevelTypeRow> ReadLevelType(TdmData& data, std::int64_t typeId) {
+    Statement st(data.Db(), std::string(kLevelTypeColumns) + "WHERE ID = ? ORDER BY rowid LIMIT 1");
+    st.BindInt(1, typeId);
+    if (!st.Step()) return std::nullopt;
+    return LevelTypeOf(st);
+}
+
+std::vector<LevelTypeRow> LevelTypes(TdmData& data, bool defectTypes) {
+    Statement st(data.Db(), std::string(kLevelTypeColumns) +
+                                (defectTypes ? "WHERE LTYPE < 0 ORDER BY rowid" : "WHERE LTYPE >= 0 ORDER BY rowid"));
+    std::vector<LevelTypeRow> rows;
+    while (st.Step()) rows.push_back(LevelTypeOf(st));
+    return rows;
+}
+
+std::int64_t SaveLevelType(TdmData& data, const LevelTypeRow& type) {
+    Row values = {{"LTYPE", std::int64_t{type.ltype}}, {"Name", type.name}};
+    static const char* const kDbm[] = {"DBM1", "DBM2", "DBM3"};
+    static const char* const kDbc[] = {"DBC1", "DBC2", "DBC3"};
+    static const char* const kDbmText[] = {"DBMRECOMMEND1", "DBMRECOMMEND2", "DBMRECOMMEND3", "DBMRECOMMEND4"};
+    static const char* const kDbcText[] = {"DBCRECOMMEND1", "DBCRECOMMEND2", "DBCRECOMMEND3", "DBCRECOMMEND4"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        values.push_back({kDbm[i], Optional(type.dbm[i])});
+        values.push_back({kDbc[i], Optional(type.dbc[i])});
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        values.push_back({kDbmText[i], type.dbmRecommend[i]});
+        values.push_back({kDbcText[i], type.dbcRecommend[i]});
+    }
+    values.push_back({"DData", type.defectLines.empty() ? Value() : Value(type.defectLines)});
+    Transaction tx(data.Db());
+    std::int64_t id = type.id;
+    if (id == 0) {
+        Statement next(data.Db(), "SELECT COALESCE(MAX(ID), 0) + 1 FROM InfoLevelTypes");
+        next.Step();
+        id = next.GetInt(0);
+        values.push_back({"ID", id});
+        InsertRow(data, "InfoLevelTypes", values);
+    } else {
+        UpdateWhere(data, "InfoLevelTypes", values, {{"ID", id}});
+    }
+    tx.Commit();
+    return id;
+}
+
+bool DeleteLevelType(TdmData& data, std::int64_t typeId) {
+    return DeleteWhere(data, "InfoLevelTypes", {{"ID", typeId}}) > 0;
 }
 
 std::optional<std::int64_t> PointLevelTypeId(TdmData& data, std::int64_t pointId) {

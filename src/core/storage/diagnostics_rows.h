@@ -30,8 +30,16 @@ struct LevelTypeRow {
     std::array<std::optional<double>, 3> dbc{};
     std::array<std::string, 4> dbmRecommend;
     std::array<std::string, 4> dbcRecommend;
+    Blob defectLines;  // DData: the formula lines of a defect type
 };
 std::optional<LevelTypeRow> ReadLevelType(TdmData& data, std::int64_t typeId);
+// The defect types (LTYPE < 0) or the bearing-condition types (LTYPE >= 0), in the table's order.
+std::vector<LevelTypeRow> LevelTypes(TdmData& data, bool defectTypes);
+// Writes every field of the type: a row with ID 0 is appended under the next free ID. Returns
+// the row's ID.
+std::int64_t SaveLevelType(TdmData& data, const LevelTypeRow& row);
+// False when there is no such type.
+bool DeleteLevelType(TdmData& data, std::int64_t typeId);
 
 // The type ID that the point's level row (InfoLevel, TYPE 3) names; nullopt when the point has
 // no such row or it names none.

@@ -177,6 +177,66 @@ std::vector<std::int64_t> MasksOfShape(TdmData& ctx, int type, std::int64_t line
     return ids;
 }
 
+namespace {
+
+const char* const kMaskListColumns = "SELECT ID, Type, Name, Date, DataType, DataSubType, MinFrq, MaxFrq, LinesCount FROM Masks ";
+
+MaskListRow MaskListRowOf(const Statement& st) {
+    auto number = [&st](int column) -> std::int64_t { return st.IsNull(column) ? 0 : st.GetInt(column); };
+    MaskListRow r;
+    r.id = number(0);
+    r.type = static_cast<int>(number(1));
+    r.name = st.IsNull(2) ? std::string() : st.GetText(2);
+    if (!st.IsNull(3)) r.date = st.GetDouble(3);
+    r.dataType = static_cast<int>(number(4));
+    r.dataSubType = static_cast<int>(number(5));
+    r.minFrq = number(6);
+    r.maxFrq = number(7);
+    r.lines = number(8);
+    return r;
+}
+
+}  // namespace
+
+std::vector<MaskListRow> ListMasks(TdmData& ctx, const MaskListFilter& f) {
+    Statement st(ctx.Db(), std::string(kMaskListColumns) +
+                               "WHERE Type = :type AND LinesCount >= :minLines AND LinesCount <= :maxLines "
+                               "AND (:anyKind OR DataType = :dataType) AND (:anyMode OR DataSubType = :mode) "
+                               "AND (:anyMin OR MinFrq = :minFrq) AND (:anyMax OR MaxFrq = :maxFrq) ORDER BY ID");
+    st.BindInt(":type", f.type)
+        .BindInt(":minLines", f.minLines)
+        .BindInt(":maxLines", f.maxLines)
+        .BindInt(":anyKind", f.dataType ? 0 : 1)
+        .BindInt(":dataType", f.dataType.value_or(0))
+        .BindInt(":anyMode", f.dataSubType ? 0 : 1)
+        .BindInt(":mode", f.dataSubType.value_or(0))
+        .BindInt(":anyMin", f.minFrq ? 0 : 1)
+        .BindInt(":minFrq", f.minFrq.value_or(0))
+        .BindInt(":anyMax", f.maxFrq ? 0 : 1)
+        .BindInt(":maxFrq", f.maxFrq.value_or(0));
+    std::vector<MaskListRow> rows;
+    while (st.Step()) rows.push_back(MaskListRowOf(st));
+    return rows;
+}
+
+std::optional<MaskListRow> ReadMaskRow(TdmData& ctx, std::int64_t maskId) {
+    Statement st(ctx.Db(), std::string(kMaskListColumns) + "WHERE ID = ?");
+    st.BindInt(1, maskId);
+    if (!st.Step()) return std::nullopt;
+    return MaskListRowOf(st);
+}
+
+bool DeleteMask(TdmData& ctx, std::int64_t maskId) {
+    Transaction tx(ctx.Db());
+    Statement links(ctx.Db(), "DELETE FROM MaskLinks WHERE MID = ?");
+    links.BindInt(1, maskId).Run();
+    Statement mask(ctx.Db(), "DELETE FROM Masks WHERE ID = ?");
+    mask.BindInt(1, maskId).Run();
+    const bool deleted = ctx.Db().Changes() > 0;
+    tx.Commit();
+    return deleted;
+}
+
 std::vector<PointMaskRow> PointMasks(TdmData& ctx, std::int64_t pointId) {
     Statement st(ctx.Db(),
                  "SELECT m.ID, m.Type, m.DataType, m.DataSubType, m.Name FROM MaskLinks l "

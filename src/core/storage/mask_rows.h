@@ -3,6 +3,7 @@
 // that fits a measurement, saving and loading bodies, and carrying links along when a
 // measurement is copied to another point.
 #include <cstdint>
+#include <climits>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,6 +71,31 @@ std::optional<std::string> MaskName(TdmData& ctx, std::int64_t maskId);
 bool RenameMask(TdmData& ctx, std::int64_t maskId, std::string_view name);
 // The masks of that type and line count, in ID order.
 std::vector<std::int64_t> MasksOfShape(TdmData& ctx, int type, std::int64_t lines);
+
+// A row of the mask catalogue.
+struct MaskListRow {
+    std::int64_t id = 0;
+    int type = 0;
+    std::string name;
+    std::optional<double> date;  // day count
+    int dataType = 0, dataSubType = 0;
+    std::int64_t minFrq = 0, maxFrq = 0;
+    std::int64_t lines = 0;
+};
+// Which masks the catalogue lists: of one type, with a line count in minLines..maxLines and,
+// where given, of that record kind, unit mode and frequency limits.
+struct MaskListFilter {
+    int type = 1;
+    std::optional<int> dataType, dataSubType;
+    std::optional<std::int64_t> minFrq, maxFrq;
+    std::int64_t minLines = 1;
+    std::int64_t maxLines = INT64_MAX;
+};
+// In ID order.
+std::vector<MaskListRow> ListMasks(TdmData& ctx, const MaskListFilter& filter);
+std::optional<MaskListRow> ReadMaskRow(TdmData& ctx, std::int64_t maskId);
+// Deletes the mask and every link to it, in one transaction; false when there is no such mask.
+bool DeleteMask(TdmData& ctx, std::int64_t maskId);
 
 // The masks linked to a point, in link order.
 struct PointMaskRow {
