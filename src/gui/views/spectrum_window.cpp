@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -29,7 +31,16 @@
 #include "base/error.h"
 #include "base/number_format.h"
 #include "graphs/overlays.h"
+#include "graphs/prn_export.h"
+#include "linear_mask_dialogs.h"
+#include "mask_choice_dialog.h"
+#include "middle_line_dialog.h"
+#include "render/charts/chart_picture.h"
+#include "render/charts/overlay_plot.h"
+#include "storage/mask_rows.h"
+#include "diagnostics/masks.h"
 #include "record_table_model.h"
+#include "records/coefficients.h"
 #include "records/kinds.h"
 #include "records/parameter_list.h"
 #include "records/record_tables.h"
@@ -70,29 +81,10 @@ void Hint(QAction* a, const QString& text, const QString& hint) {
 
 }  // namespace
 
-// The record as the cursor sees it: the points of the main series as drawn.
-class RecordView final : public graphs::GraphCursor {
-public:
-    const std::vector<ChartPoint>* points = nullptr;
-    int mode = 255;
-    bool decibels = false;
-    bool maskSaved = true;
-
-    void Reread() { RereadCursor(); }
-
-protected:
-    double XAt(int i) const override { return Point(i).x; }
-    double YAt(int i) const override { return Point(i).y; }
-
-private:
-    ChartPoint Point(int i) const {
-        if (points == nullptr || i < 0 || static_cast<std::size_t>(i) >= points->size()) return {};
-        return (*points)[static_cast<std::size_t>(i)];
-    }
-};
-
-SpectrumWindow::SpectrumWindow(QWidget* parent)
-    : GraphWindow(QLatin1String(kWindowClass), parent), view_(std::make_unique<RecordView>()) {
+SpectrumWindow::SpectrumWindow(GraphSources sources, QWidget* parent)
+    : GraphWindow(QLatin1String(kWindowClass), parent),
+      sources_(std::move(sources)),
+      view_(std::make_unique<graphs::SpectrumView>(*sources_.data, *sources_.prompter)) {
     plot_ = new QCustomPlot(this);
     plot_->setObjectName(QStringLiteral("chGraph"));
     plot_->setAntialiasedElements(QCP::aePlottables);
@@ -103,13 +95,12 @@ SpectrumWindow::SpectrumWindow(QWidget* parent)
     plot_->installEventFilter(this);
     SetChart(plot_);
     BuildToolBars();
-    resize(900, 600);
+    resize(1100, 700);
     Retranslate();
 }
 
 SpectrumWindow::~SpectrumWindow() = default;
 
-graphs::GraphCursor& SpectrumWindow::Model() { return *view_; }
 
 void SpectrumWindow::BuildToolBars() {
     // Main tool bar: the view's own switches before the base's save/print/close group.
@@ -131,18 +122,30 @@ void SpectrumWindow::BuildToolBars() {
     decibels_ = Toggle(this, "btnDecibels");
     connect(decibels_, &QAction::triggered, this, [this](bool on) { SetDecibels(on); });
     phases_ = Toggle(this, "btnShowFazes");
-    connect(phases_, &QAction::triggered, this, [this] { DrawOverlays(); });
+    connect(phases_, &QAction::triggered, this, [this](bool on) {
+        view_->SetShowPhases(on);
+        Sync();
+        DrawCursor();
+    });
     legend_ = Toggle(this, "btnLegend");
     connect(legend_, &QAction::toggled, this, [this](bool on) {
-        plot_->legend->setVisible(on);
+        charts::ShowLegend(*plot_, on);
         plot_->replot();
     });
     grid_ = Toggle(this, "btnShowAxis");
     connect(grid_, &QAction::toggled, this, [this] { ApplyAxes(); });
     xInOrders_ = Toggle(this, "btnXLabel");
     xInOrders_->setEnabled(false);
+    connect(xInOrders_, &QAction::triggered, this, [this] {
+        if (const auto message = view_->ToggleOrders()) ShowTachoZero(*message);
+        xInOrders_->setChecked(view_->InOrders());
+        Hint(xInOrders_, tr("Frequency"), Q(view_->OrdersHint()));
+        Sync();
+        DrawOverlays();
+    });
     export_ = Button(this, "btnExport");
     export_->setEnabled(false);
+    connect(export_, &QAction::triggered, this, &SpectrumWindow::ExportCurve);
     showHint_ = Toggle(this, "btnShowHint");
     connect(showHint_, &QAction::toggled, this, [this] { DrawCursor(); });
     threeLines_ = Toggle(this, "btnYValueMode");
@@ -157,7 +160,7 @@ void SpectrumWindow::BuildToolBars() {
     printMeasurements_ = reportMenu_->addAction(QString());
     printMeasurements_->setObjectName(QStringLiteral("MeasurementsItem"));
     connect(printMeasurements_, &QAction::triggered, this, [this] {
-        if (sources_.printChart) sources_.printChart(rec_, sources_.remark);
+        if (sources_.printChart) sources_.printChart(view_->Record(), sources_.remark);
     });
     printFrequencies_ = reportMenu_->addAction(QString());
     printFrequencies_->setObjectName(QStringLiteral("FrequenciesItem"));
@@ -174,6 +177,7 @@ void SpectrumWindow::BuildToolBars() {
     addAction(activateSpectrum_);
 
     // "Harmonicts"
+    addToolBarBreak();
     harmonicsBar_ = AddToolBar(QStringLiteral("HarmonicsToolbar"));
     chkHarmonics_ = new QCheckBox(QStringLiteral("H"));
     chkHarmonics_->setObjectName(QStringLiteral("chkHarmoniq"));
@@ -200,10 +204,42 @@ void SpectrumWindow::BuildToolBars() {
     for (QWidget* w : std::initializer_list<QWidget*>{chkHarmonics_, edHarmonics_, chkSubharmonics_, edSubharmonics_,
                                                       chkSidebands_, edModulation_, edMultiplier_}) {
         harmonicsBar_->addWidget(w);
-        w->setEnabled(false);  // the marker rules come with the core's spectrum view
+        w->setEnabled(false);
     }
     harmonicsBar_->addAction(refreshHarmonics_);
     refreshHarmonics_->setEnabled(false);
+    connect(chkHarmonics_, &QCheckBox::toggled, this, [this](bool on) {
+        view_->SetShowHarmonics(on);
+        Sync();
+    });
+    connect(chkSubharmonics_, &QCheckBox::toggled, this, [this](bool on) {
+        view_->SetShowSubharmonics(on);
+        Sync();
+    });
+    connect(chkSidebands_, &QCheckBox::toggled, this, [this](bool on) {
+        view_->SetShowSidebands(on);
+        Sync();
+    });
+    connect(edHarmonics_, &QSpinBox::valueChanged, this, [this](int n) {
+        view_->SetHarmonicCount(n);
+        Sync();
+    });
+    connect(edSubharmonics_, &QSpinBox::valueChanged, this, [this](int n) {
+        view_->SetSubharmonicCount(n);
+        Sync();
+    });
+    connect(edMultiplier_, &QSpinBox::valueChanged, this, [this](int n) {
+        view_->SetSidebandCount(n);
+        Sync();
+    });
+    connect(edModulation_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Not a number: ignored.
+        bool ok = false;
+        const double hz = QLocale().toDouble(text, &ok);
+        if (ok) view_->SetSidebandSpacingHz(hz);
+        Sync();
+    });
+    connect(refreshHarmonics_, &QAction::triggered, this, [this] { DrawCursor(); });
 
     // "Mask"
     maskBar_ = AddToolBar(QStringLiteral("MaskToolbar"));
@@ -216,6 +252,26 @@ void SpectrumWindow::BuildToolBars() {
         maskBar_->addAction(a);
         a->setEnabled(false);
     }
+    connect(selectMask_, &QAction::triggered, this, &SpectrumWindow::SelectMask);
+    connect(unselectMask_, &QAction::triggered, this, [this] {
+        view_->UnlinkMask(diagnostics::kSpectrumMask);
+        Sync();
+        DrawOverlays();
+    });
+    connect(createMask_, &QAction::triggered, this, [this] {
+        view_->CreateMask();
+        Sync();
+    });
+    connect(saveMask_, &QAction::triggered, this, [this] {
+        view_->SaveMask();
+        Sync();
+        UpdateEnabling();
+    });
+    connect(editMask_, &QAction::triggered, this, [this](bool on) {
+        view_->SetEditMask(on);
+        Sync();
+        plot_->setFocus();
+    });
     edMaskDx_ = new QSpinBox;
     edMaskDx_->setObjectName(QStringLiteral("edMaskdX"));
     edMaskDx_->setRange(0, 1000);
@@ -227,6 +283,8 @@ void SpectrumWindow::BuildToolBars() {
     edMaskDy_->setValue(5);
     maskBar_->addWidget(edMaskDx_);
     maskBar_->addWidget(edMaskDy_);
+    connect(edMaskDx_, &QSpinBox::valueChanged, this, [this](int n) { view_->SetMaskDX(n); });
+    connect(edMaskDy_, &QDoubleSpinBox::valueChanged, this, [this](double v) { view_->SetMaskDY(v); });
 
     // "Linear mask"
     linearBar_ = AddToolBar(QStringLiteral("LinearMaskToolbar"));
@@ -235,8 +293,15 @@ void SpectrumWindow::BuildToolBars() {
     enableLines_ = Button(this, "btnEnableLines");
     for (QAction* a : {selectLinear_, unselectLinear_, enableLines_}) {
         linearBar_->addAction(a);
-        a->setEnabled(false);  // the linear-mask dialogs are not wired yet
+        a->setEnabled(false);
     }
+    connect(selectLinear_, &QAction::triggered, this, &SpectrumWindow::SelectLinearMask);
+    connect(unselectLinear_, &QAction::triggered, this, [this] {
+        view_->UnlinkMask(diagnostics::kLinearMask);
+        Sync();
+        DrawOverlays();
+    });
+    connect(enableLines_, &QAction::triggered, this, &SpectrumWindow::EnableLines);
     tacho_ = new QLineEdit;
     tacho_->setObjectName(QStringLiteral("dbeTacho"));
     tacho_->setMaximumWidth(80);
@@ -244,10 +309,17 @@ void SpectrumWindow::BuildToolBars() {
     connect(tacho_, &QLineEdit::editingFinished, this, [this] { RefreshTacho(); });
     tachoButton_ = Button(this, "btnTacho");
     tachoButton_->setEnabled(false);
+    connect(tachoButton_, &QAction::triggered, this, [this] {
+        if (!view_->TakeTachoReading()) return;
+        tacho_->setText(Q(base::FormatPicture("0.###", view_->ActiveRpm(), base::DisplayLocale())));
+        DrawOverlays();
+        Sync();
+    });
     linearBar_->addAction(tachoButton_);
     refinedControls_ << linearBar_->addSeparator();
     refreshFreq_ = Button(this, "btnRefreshFreq");
     refreshFreq_->setEnabled(false);
+    connect(refreshFreq_, &QAction::triggered, this, &SpectrumWindow::RefineFrequency);
     refinedControls_ << refreshFreq_;
     linearBar_->addAction(refreshFreq_);
     edPmFreq_ = new QSpinBox;
@@ -270,12 +342,16 @@ void SpectrumWindow::BuildToolBars() {
     apfcPhase_ = new QCheckBox;
     apfcPhase_->setObjectName(QStringLiteral("cbAFCHPhase"));
     apfcPhase_->setChecked(true);
-    for (QCheckBox* box : {apfcAmplitude_, apfcPhase_})
-        connect(box, &QCheckBox::toggled, this, [this] {
-            if (auto* s = charts::Series(*plot_, SeriesApfcAmplitude)) s->setVisible(apfcAmplitude_->isChecked());
-            if (auto* s = charts::Series(*plot_, SeriesApfcPhase)) s->setVisible(apfcPhase_->isChecked());
-            plot_->replot();
-        });
+    // The amplitude check decides which curve the cursor reads; the phase check only shows or hides.
+    connect(apfcAmplitude_, &QCheckBox::toggled, this, [this](bool on) {
+        view_->SetApfcAmplitude(on);
+        Sync();
+        Redraw();
+    });
+    connect(apfcPhase_, &QCheckBox::toggled, this, [this](bool on) {
+        if (auto* s = charts::Series(*plot_, SeriesApfcPhase)) s->setVisible(on);
+        plot_->replot();
+    });
     apfcAmplLabel_ = new QLabel;
     apfcAmplLabel_->setObjectName(QStringLiteral("lbAFCHAmpl"));
     apfcFreqLabel_ = new QLabel;
@@ -295,7 +371,8 @@ void SpectrumWindow::BuildToolBars() {
     // "Middle line"
     middleBar_ = AddToolBar(QStringLiteral("ApproximatedAToolBar"));
     middleLineButton_ = Button(this, "sbtnMidLine");
-    middleLineButton_->setEnabled(false);  // the middle-line dialog is not wired yet
+    middleLineButton_->setEnabled(false);
+    connect(middleLineButton_, &QAction::triggered, this, &SpectrumWindow::ShowMiddleLineDialog);
     middleBar_->addAction(middleLineButton_);
     approximated_ = new QLabel;
     approximated_->setObjectName(QStringLiteral("ApproximatedA"));
@@ -335,188 +412,190 @@ void SpectrumWindow::BuildToolBars() {
     commentsWindow_->hide();
 }
 
-bool SpectrumWindow::SetRecord(const TNodeData& rec, GraphSources sources) {
-    layout_ = graphs::LayoutFor(rec);
-    if (!layout_.shown) return false;
-    rec_ = rec;
-    sources_ = std::move(sources);
-    setWindowTitle(Q(rec_.Path.empty() ? rec_.Name : rec_.Path));
+bool SpectrumWindow::SetRecord(const TNodeData& rec) {
+    if (MainSeriesIndex(rec.DataKind) < 0 || rec.IsTemplate) return false;
+    view_->SetThreeLineValues(sources_.settings && sources_.settings->ThreePointAverage);
+    view_->SetRecord(rec);
+    if (!view_->HasRecord()) return false;
+    const TNodeData& r = view_->Record();
+    setWindowTitle(Q(r.Path.empty() ? r.Name : r.Path));
 
     auto show = [](QToolBar* bar, bool on) {
         bar->setVisible(on);
         bar->toggleViewAction()->setEnabled(on);
     };
-    show(harmonicsBar_, layout_.harmonics);
-    show(maskBar_, layout_.masks);
-    show(linearBar_, layout_.masks);
-    show(defectBar_, layout_.masks);
-    show(apfcBar_, layout_.apfc);
-    show(middleBar_, layout_.middleLine);
-    for (QAction* a : refinedControls_) a->setVisible(layout_.refinedFrequency);
-    xInOrders_->setEnabled(false);
-    phases_->setEnabled(layout_.phasesEnabled);
-    phases_->setChecked(layout_.phasesEnabled);
-    modeButton_->setEnabled(layout_.modeEnabled);
-    print_->setMenu(layout_.printMenu ? reportMenu_ : nullptr);
+    const bool masks = view_->MasksAvailable();
+    show(harmonicsBar_, view_->HarmonicsAvailable());
+    show(maskBar_, masks);
+    show(linearBar_, masks);
+    show(defectBar_, masks);
+    show(apfcBar_, r.DataKind == DataKindApfc);
+    show(middleBar_, view_->EnvelopeSpectrum());
+    for (QAction* a : refinedControls_) a->setVisible(view_->EnvelopeSpectrum());
+    xInOrders_->setEnabled(view_->OrdersAvailable());
+    phases_->setEnabled(view_->PhasesAvailable());
+    phases_->setChecked(view_->ShowPhases());
+    modeButton_->setEnabled(view_->ModeEnabled());
+    export_->setEnabled(true);
+    const bool reportMenu = r.DataKind == DataKindFft;
+    print_->setMenu(reportMenu ? reportMenu_ : nullptr);
     if (auto* button = qobject_cast<QToolButton*>(mainToolBar_->widgetForAction(print_)))
-        button->setPopupMode(layout_.printMenu ? QToolButton::InstantPopup : QToolButton::DelayedPopup);
-    threeLines_->setChecked(ThreeLineValues());
+        button->setPopupMode(reportMenu ? QToolButton::InstantPopup : QToolButton::DelayedPopup);
+    threeLines_->setChecked(view_->ThreeLineValues());
 
     // The parameters and the comment of the measurement.
     RecordTable table;
     table.AddColumn("REM", tr("Parameter").toStdString());
     table.AddColumn("Data", tr("Value").toStdString());
-    for (const auto& [name, value] : BuildParameterRows(&rec_, nullptr)) {
-        const std::size_t r = table.AddRow();
-        table.Set(r, "REM", name);
-        table.Set(r, "Data", value);
+    for (const auto& [name, value] : BuildParameterRows(&r, nullptr)) {
+        const std::size_t row = table.AddRow();
+        table.Set(row, "REM", name);
+        table.Set(row, "Data", value);
     }
     parameters_->SetTable(std::move(table));
     parametersGrid_->resizeColumnToContents(0);
     comments_->setPlainText(Q(sources_.remark));
+    if (view_->EnvelopeSpectrum()) {
+        middleLine_ = graphs::WindowMiddleLine(r, view_->Decibels());
+        RefineFrequency();
+    }
     RefreshTacho();
-
-    view_->mode = 255;
-    const int mode = rec_.DataKind == DataKindSignal || rec_.DataKind == DataKindApfc ? rec_.Quantity : rec_.Quantity;
-    view_->maskSaved = true;
-    view_->mode = std::clamp(mode, 0, 2);
     Redraw();
-    view_->SetLogX(layout_.logX);
-    view_->SetCursorIndex(0);
-    view_->SetCursorPosition(0);
+    view_->TakeChanges();
     Sync();
+    UpdateEnabling();
     return true;
 }
 
-int SpectrumWindow::Mode() const { return view_->mode; }
-bool SpectrumWindow::Decibels() const { return view_->decibels; }
-
-bool SpectrumWindow::ThreeLineValues() const { return sources_.settings && sources_.settings->ThreePointAverage; }
+graphs::GraphCursor& SpectrumWindow::Model() { return *view_; }
 
 void SpectrumWindow::SetThreeLineValues(bool on) {
     // The preview follows the window's button from now on.
     if (sources_.settings) sources_.settings->ThreePointAverage = on;
+    view_->SetThreeLineValues(on);
     threeLines_->setChecked(on);
     Redraw();
     Sync();
 }
 
-bool SpectrumWindow::ConfirmLosingMask() {
-    if (view_->maskSaved || sources_.prompter == nullptr) return true;
-    app::Question q;
-    q.kind = app::MessageKind::Confirmation;
-    q.key = "strMaskNotSaved";
-    q.text = app::Tr("strMaskNotSaved");
-    q.buttons = {app::Button::Yes, app::Button::No};
-    return sources_.prompter->Ask(q) == app::Button::Yes;
-}
-
 void SpectrumWindow::SetMode(int mode) {
-    if (mode == view_->mode || !layout_.modeEnabled || mode < 0 || mode > 2) {
-        for (int m = 0; m < 3; ++m) modeItems_[m]->setChecked(m == view_->mode);
-        return;
-    }
-    if (!ConfirmLosingMask()) {
-        for (int m = 0; m < 3; ++m) modeItems_[m]->setChecked(m == view_->mode);
-        return;
-    }
-    view_->mode = mode;
-    Redraw();
+    view_->SetMode(mode);
+    for (int m = 0; m < 3; ++m) modeItems_[m]->setChecked(m == view_->Mode());
     Sync();
 }
 
 void SpectrumWindow::SetDecibels(bool on) {
-    if (on != view_->decibels && !ConfirmLosingMask()) {
-        decibels_->setChecked(view_->decibels);
-        return;
-    }
-    view_->decibels = on;
-    decibels_->setChecked(on);
-    Redraw();
+    view_->SetDecibels(on);
+    decibels_->setChecked(view_->Decibels());
+    if (view_->EnvelopeSpectrum()) middleLine_ = graphs::WindowMiddleLine(view_->Record(), view_->Decibels());
     Sync();
 }
 
 void SpectrumWindow::Redraw() {
-    drawn_ = charts::DrawRecord(rec_, *plot_, view_->mode, view_->decibels, ThreeLineValues());
-    modeButton_->setText(QLatin1String(view_->mode == 1 ? "V" : view_->mode == 2 ? "S" : "A"));
-    for (int m = 0; m < 3; ++m) modeItems_[m]->setChecked(m == view_->mode);
+    drawn_ = charts::DrawRecord(view_->Record(), *plot_, view_->Mode(), view_->Decibels(), view_->ThreeLineValues());
+    const int mode = view_->Mode();
+    modeButton_->setText(QLatin1String(mode == 1 ? "V" : mode == 2 ? "S" : "A"));
+    for (int m = 0; m < 3; ++m) modeItems_[m]->setChecked(m == mode);
+    decibels_->setChecked(view_->Decibels());
     homeX_ = x_ = drawn_.x;
     homeY_ = y_ = drawn_.y;
-    const auto& main = drawn_.Empty() ? drawn_.series[0] : drawn_.series[static_cast<std::size_t>(drawn_.mainSeries)];
-    view_->points = &main;
-    double minY = 0, maxY = 0;
-    for (std::size_t i = 0; i < main.size(); ++i) {
-        minY = i == 0 ? main[i].y : std::min(minY, main[i].y);
-        maxY = i == 0 ? main[i].y : std::max(maxY, main[i].y);
-    }
-    view_->SetMinX(main.empty() ? 0 : main.front().x);
-    view_->SetMaxX(main.empty() ? 0 : main.back().x);
-    view_->SetMinY(minY);
-    view_->SetMaxY(maxY);
-    view_->SetPointCount(static_cast<int>(main.size()));
-    view_->SetStartX(view_->MinX());
-    view_->SetEndX(view_->MaxX());
-    view_->Reread();
     if (auto* s = charts::Series(*plot_, SeriesApfcAmplitude)) s->setVisible(apfcAmplitude_->isChecked());
     if (auto* s = charts::Series(*plot_, SeriesApfcPhase)) s->setVisible(apfcPhase_->isChecked());
     ApplyAxes();
     DrawOverlays();
 }
 
+std::int64_t SpectrumWindow::LinkedLinearMask() const {
+    if (view_->PointId() == 0) return 0;
+    return diagnostics::FindMask(*sources_.data, view_->PointId(), diagnostics::kLinearMask, view_->Record(),
+                                 diagnostics::kAnyMode);
+}
+
 void SpectrumWindow::DrawOverlays() {
     if (drawn_.Empty()) return;
-    const double minX = view_->MinX(), maxX = view_->MaxX();
-    std::vector<ChartPoint> mask, lines, middle;
-    if (layout_.masks && sources_.data != nullptr) {
+    charts::SetSeriesPoints(*plot_, SeriesMask, view_->MaskPoints());
+    std::vector<graphs::OverlayLine> lines;
+    if (view_->MasksAvailable() && view_->PointId() != 0) {
         try {
-            mask = graphs::SpectrumMaskPoints(*sources_.data, sources_.pointId, rec_, view_->mode, view_->decibels, minX,
-                                              maxX);
-            const double rpm = storage::GetPointTacho(*sources_.data, sources_.pointId).value_or(0);
-            for (const graphs::OverlayLine& l : graphs::DefectItemLines(*sources_.data, sources_.pointId, rec_,
-                                                                        defects_->currentIndex(), rpm, minX, maxX)) {
-                lines.push_back({l.x, y_.min});
-                lines.push_back({l.x, y_.max});
-            }
+            lines = graphs::DefectItemLines(*sources_.data, view_->PointId(), view_->Record(), defects_->currentIndex(),
+                                            view_->ActiveRpm(), view_->MinX(), view_->MaxX());
         } catch (const Error& e) {
-            statusBar()->showMessage(Q(e.what()));
+            Report(e.what(), false);
         }
     }
-    if (layout_.middleLine) middle = graphs::WindowMiddleLine(rec_, view_->decibels);
-    charts::SetSeriesPoints(*plot_, SeriesMask, mask);
-    charts::SetSeriesPoints(*plot_, SeriesLinearMask, lines);
-    charts::SetSeriesPoints(*plot_, SeriesMiddleLine, middle);
-    unselectMask_->setEnabled(!mask.empty());
+    charts::SetVerticalLines(*plot_, SeriesLinearMask, lines);
+    charts::SetSeriesPoints(*plot_, SeriesMiddleLine, middleLine_);
+    charts::SetUserMarks(*plot_, view_->UserMarks());
+    charts::ShowOrders(*plot_, view_->InOrders() ? view_->ActiveRpm() : 0);
     DrawCursor();
 }
 
 void SpectrumWindow::DrawCursor() {
     if (drawn_.Empty() || view_->PointCount() == 0) return;
-    // The cross: a vertical line through the point across the left axis and a horizontal one
-    // across the data.
-    const double x = std::max(view_->CursorX(), view_->MinX());
-    const double y = view_->CursorY();
-    charts::SetSeriesPoints(*plot_, SeriesCursor, {{x, y_.min}, {x, y_.max}, {view_->MinX(), y}, {view_->MaxX(), y}});
+    const ChartPoint cross = view_->CrossPoint();
+    charts::SetCursorCross(*plot_, cross.x, cross.y, view_->MinX(), view_->MaxX());
+    std::vector<charts::Marker> markers;
+    for (const graphs::MarkerPoint& m : view_->Markers())
+        markers.push_back({m.x, m.y, QColor::fromRgb(static_cast<QRgb>(m.colour))});
+    charts::SetMarkers(*plot_, markers);
+    const std::vector<double> phases = view_->ShowPhases() ? view_->PhaseMarkers() : std::vector<double>{};
+    charts::SetVerticalLines(*plot_, SeriesPhases, phases);
     UpdateApfcReadOuts();
     UpdateMiddleLineReadOuts();
+    UpdateEnabling();
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
+void SpectrumWindow::UpdateEnabling() {
+    const bool masks = view_->MasksAvailable();
+    const bool maskShown = !view_->MaskPoints().empty();
+    createMask_->setEnabled(masks && view_->PointCount() > 0);
+    saveMask_->setEnabled(masks && maskShown && view_->PointId() != 0);
+    unselectMask_->setEnabled(masks && maskShown);
+    editMask_->setEnabled(masks && maskShown);
+    editMask_->setChecked(view_->EditMask());
+    selectMask_->setEnabled(masks && view_->PointId() != 0);
+    selectLinear_->setEnabled(masks && view_->PointId() != 0);
+    const bool linear = masks && charts::SeriesShown(*plot_, SeriesLinearMask);
+    unselectLinear_->setEnabled(linear);
+    enableLines_->setEnabled(linear);
+    const bool harmonics = view_->HarmonicsAvailable() && !view_->LogX();
+    chkHarmonics_->setEnabled(harmonics);
+    chkSubharmonics_->setEnabled(harmonics);
+    chkSidebands_->setEnabled(harmonics);
+    for (QWidget* w : std::initializer_list<QWidget*>{edHarmonics_, edSubharmonics_, edModulation_, edMultiplier_})
+        w->setEnabled(harmonics);
+    refreshHarmonics_->setEnabled(harmonics);
+    tachoButton_->setEnabled(view_->PointId() != 0 && view_->PointTachoRpm() > 0);
+    tachoButton_->setText(Q(view_->TachoButtonText()));
+    middleLineButton_->setEnabled(view_->EnvelopeSpectrum());
+    refreshFreq_->setEnabled(view_->EnvelopeSpectrum());
+}
+
 void SpectrumWindow::UpdateApfcReadOuts() {
-    if (!layout_.apfc) return;
+    if (view_->Kind() != DataKindApfc) return;
     const int i = view_->CursorIndex();
-    const auto& amp = drawn_.series[SeriesApfcAmplitude];
-    if (i < 0 || static_cast<std::size_t>(i) >= amp.size()) return;
+    const TNodeData& r = view_->Record();
+    if (i < 0 || i >= view_->PointCount() || static_cast<std::size_t>(i) >= r.A.size()) return;
     const std::size_t k = static_cast<std::size_t>(i);
-    apfcAmplLabel_->setText(Q(base::FormatPicture("##0.0", amp[k].y, base::DisplayLocale())));
-    apfcFreqLabel_->setText(Q(base::FormatPicture("##0.000", amp[k].x, base::DisplayLocale())));
-    const double phase = k < rec_.S.size() ? rec_.S[k] : 0;
+    apfcAmplLabel_->setText(Q(base::FormatPicture("##0.0", r.A[k], base::DisplayLocale())));
+    apfcFreqLabel_->setText(Q(base::FormatPicture("##0.000", r.X[k], base::DisplayLocale())));
+    const double phase = k < r.S.size() ? r.S[k] : 0;
     apfcPhaseLabel_->setText(Q(base::FormatPicture("##0°;-##0°", phase, base::DisplayLocale())));
 }
 
 void SpectrumWindow::UpdateMiddleLineReadOuts() {
-    if (!layout_.middleLine) return;
-    const auto& middle = drawn_.series[SeriesMiddleLine];
-    (void)middle;
+    if (!view_->EnvelopeSpectrum()) return;
+    const bool have = !middleLine_.empty();
+    approximatedAction_->setVisible(have);
+    deltaAction_->setVisible(have);
+    modulationAction_->setVisible(have && view_->Decibels());
+    if (!have) return;
+    // The middle line one point right of the cursor (the last point on the last one).
+    const std::size_t at = std::min(static_cast<std::size_t>(view_->CursorIndex()) + 1, middleLine_.size() - 1);
+    const double level = middleLine_[at].y;
+    approximated_->setText(Q(base::FormatPicture("0.####", level, base::DisplayLocale())));
+    delta_->setText(QString::asprintf("%8.4f", view_->MainY(view_->CursorIndex()) - level));
 }
 
 void SpectrumWindow::ApplyAxes() {
@@ -526,11 +605,13 @@ void SpectrumWindow::ApplyAxes() {
         x->setScaleType(QCPAxis::stLogarithmic);
         x->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
         if (x_.min <= 0) x_.min = std::max(homeX_.max / 1000, 1e-6);
-    } else if (!view_->LogX() && !drawn_.logX && x->scaleType() != QCPAxis::stLinear) {
+    } else if (!view_->LogX() && x->scaleType() != QCPAxis::stLinear) {
         x->setScaleType(QCPAxis::stLinear);
         x->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+        x_ = homeX_;
     }
     if (view_->LogY()) {
+        // A logarithmic left axis starts three decades below the largest value.
         y->setScaleType(QCPAxis::stLogarithmic);
         y->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
         const double top = std::max(view_->MaxY(), 1e-9);
@@ -540,51 +621,173 @@ void SpectrumWindow::ApplyAxes() {
         y->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
         y_ = homeY_;
     }
-    const QPen gridPen(QColor(0x80, 0x80, 0x80), 0, Qt::DotLine);
-    for (QCPAxis* axis : {x, y}) {
-        axis->grid()->setVisible(grid_->isChecked());
-        axis->grid()->setPen(gridPen);
-    }
+    charts::ShowGrid(*plot_, grid_->isChecked());
     ShowRanges();
 }
 
 void SpectrumWindow::ShowRanges() { charts::ShowRanges(*plot_, x_, y_); }
 
 void SpectrumWindow::Repaint(unsigned changes) {
-    if (changes & graphs::ChangedAxes) ApplyAxes();
-    if (changes & (graphs::ChangedCursor | graphs::ChangedMarkers | graphs::ChangedMask)) DrawCursor();
+    if (changes & graphs::ChangedData) {
+        Redraw();
+        return;
+    }
+    if (changes & graphs::ChangedAxes) {
+        ApplyAxes();
+        DrawOverlays();
+        return;
+    }
+    if (changes & graphs::ChangedMask) {
+        DrawOverlays();
+        return;
+    }
+    if (changes & (graphs::ChangedCursor | graphs::ChangedMarkers | graphs::ChangedSettings)) DrawCursor();
+}
+
+void SpectrumWindow::Report(const std::string& text, bool error) {
+    app::Question q;
+    q.kind = error ? app::MessageKind::Error : app::MessageKind::Information;
+    q.key = app::kFailureKey;
+    q.text = text;
+    q.buttons = {app::Button::Ok};
+    sources_.prompter->Ask(q);
+}
+
+void SpectrumWindow::ShowTachoZero(const std::string& message) {
+    app::Question q;
+    q.kind = app::MessageKind::Information;
+    q.key = "strTachoZero";
+    q.text = message;
+    q.buttons = {app::Button::Ok};
+    sources_.prompter->Ask(q);
+    tacho_->setFocus();
 }
 
 void SpectrumWindow::RefreshTacho() {
-    if (sources_.data == nullptr || sources_.pointId == 0) {
+    if (view_->PointId() == 0) {
         tacho_->clear();
+        tacho_->setEnabled(false);
         return;
     }
     const QString typed = tacho_->text().trimmed();
     if (tacho_->isModified() && !typed.isEmpty()) {
         bool ok = false;
         const double rpm = QLocale().toDouble(typed, &ok);
-        if (ok) {
-            storage::SetPointTacho(*sources_.data, sources_.pointId, rpm);
-            DrawOverlays();
+        if (ok && rpm >= 0) {
+            try {
+                storage::SetPointTacho(*sources_.data, view_->PointId(), rpm);
+            } catch (const Error& e) {
+                Report(e.what(), true);
+            }
         }
         tacho_->setModified(false);
     }
-    const double rpm = storage::GetPointTacho(*sources_.data, sources_.pointId).value_or(0);
-    tacho_->setText(Q(base::FormatPicture("0.###", rpm, base::DisplayLocale())));
+    view_->ReloadActiveRpm();
+    tacho_->setText(Q(base::FormatPicture("0.###", view_->ActiveRpm(), base::DisplayLocale())));
+    DrawOverlays();
+    Sync();
+}
+
+void SpectrumWindow::RefineFrequency() {
+    if (const auto hz = view_->RefinedFrequency(edPmFreq_->value()))
+        stricterFreq_->setText(Q(graphs::SpectrumView::RefinedFrequencyText(*hz)));
+    else
+        stricterFreq_->clear();
+}
+
+void SpectrumWindow::SelectMask() {
+    if (!view_->MayDiscardMask()) return;
+    const TNodeData& r = view_->Record();
+    MaskChoiceFilter filter;
+    filter.dataType = r.DataKind;
+    filter.mode = view_->Mode();
+    filter.minFrq = r.FreqMin;
+    filter.maxFrq = r.FreqMax;
+    filter.lmax = MaskLineRange(r.PointCount, r.DataKind).upper;
+    auto preview = [this](const std::vector<diagnostics::SpectrumMaskEntry>& entries) {
+        std::vector<ChartPoint> points;
+        for (const auto& e : entries) points.push_back({e.frequency, e.amplitude});
+        charts::SetSeriesPoints(*plot_, SeriesMaskPreview, points);
+        plot_->replot();
+    };
+    const std::int64_t id =
+        MaskChoiceDialog::Choose(*sources_.data, *sources_.prompter, filter, preview, view_->LinkedMaskId(), this);
+    charts::SetSeriesPoints(*plot_, SeriesMaskPreview, {});
+    if (id != 0 && id != view_->LinkedMaskId()) view_->ChooseMask(id);
+    Sync();
+    DrawOverlays();
+}
+
+void SpectrumWindow::SelectLinearMask() {
+    auto preview = [this](const diagnostics::LinearMask& mask) {
+        charts::SetVerticalLines(*plot_, SeriesLinearMaskPreview,
+                                 graphs::LinearMaskLines(mask, view_->ActiveRpm(), view_->MinX(), view_->MaxX()));
+        plot_->replot();
+    };
+    const std::int64_t current = LinkedLinearMask();
+    const std::int64_t id =
+        LinearMaskCatalogue::Run(*sources_.data, *sources_.prompter, LinearMaskUse::Choose, preview, current, this);
+    charts::SetVerticalLines(*plot_, SeriesLinearMaskPreview, std::vector<double>{});
+    if (id != 0 && id != current) {
+        try {
+            diagnostics::SetLink(*sources_.data, view_->PointId(), current, id);
+        } catch (const Error& e) {
+            Report(e.what(), true);
+        }
+    }
+    DrawOverlays();
+}
+
+void SpectrumWindow::EnableLines() {
+    const std::int64_t id = LinkedLinearMask();
+    if (id == 0) return;
+    ActiveLinesDialog dialog(*sources_.data, id, this);
+    dialog.SetPreview([this](const diagnostics::LinearMask& mask) {
+        charts::SetVerticalLines(*plot_, SeriesLinearMaskPreview,
+                                 graphs::LinearMaskLines(mask, view_->ActiveRpm(), view_->MinX(), view_->MaxX()));
+        plot_->replot();
+    });
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    charts::SetVerticalLines(*plot_, SeriesLinearMaskPreview, std::vector<double>{});
+    if (ok) DrawOverlays();
+    plot_->replot();
+}
+
+void SpectrumWindow::ShowMiddleLineDialog() {
+    MiddleLineDialog dialog(view_->Record(), view_->Mode(), this);
+    dialog.SetPreview([this](const std::vector<double>& line) {
+        const TNodeData& r = view_->Record();
+        middleLine_.clear();
+        for (std::size_t i = 0; i < line.size() && i < r.X.size(); ++i)
+            middleLine_.push_back({r.X[i], ToDb(view_->Mode(), view_->Decibels(), line[i])});
+        charts::SetSeriesPoints(*plot_, SeriesMiddleLine, middleLine_);
+        UpdateMiddleLineReadOuts();
+        plot_->replot();
+    });
+    dialog.exec();
+}
+
+void SpectrumWindow::ExportCurve() {
+    const QString file = QFileDialog::getSaveFileName(this, tr("Save as"), QString(), tr("Structured file (*.prn)"));
+    if (file.isEmpty()) return;
+    try {
+        graphs::ExportPrn(file.toStdString(), view_->Record(), view_->CurrentY());
+    } catch (const Error& e) {
+        Report(e.what(), true);
+    }
 }
 
 // ---- Zoom, picture, print
 
 void SpectrumWindow::ZoomIn() {
     x_ = AfterZoom(ZoomedRange(x_, 120, view_->LogX()), false);
-    y_ = AfterZoom(ZoomedRange(y_, 120, false), rec_.DataKind == DataKindSignal);
+    y_ = AfterZoom(ZoomedRange(y_, 120, false), view_->Kind() == DataKindSignal);
     ShowRanges();
 }
 
 void SpectrumWindow::ZoomOut() {
     x_ = AfterZoom(ZoomedRange(x_, 80, view_->LogX()), false);
-    y_ = AfterZoom(ZoomedRange(y_, 80, false), rec_.DataKind == DataKindSignal);
+    y_ = AfterZoom(ZoomedRange(y_, 80, false), view_->Kind() == DataKindSignal);
     ShowRanges();
 }
 
@@ -592,41 +795,28 @@ void SpectrumWindow::ResetZoom() {
     x_ = homeX_;
     y_ = homeY_;
     ApplyAxes();
-    view_->SetStartX(view_->MinX());
-    view_->SetEndX(view_->MaxX());
+    view_->ResetRange();
     Sync();
 }
 
 void SpectrumWindow::SaveImage() {
-    const QString file = QFileDialog::getSaveFileName(this, tr("Save as"), QString(),
-                                                      tr("Pictures (*.png *.jpg *.bmp);;Vector pictures (*.pdf *.svg)"));
+    const QString file =
+        QFileDialog::getSaveFileName(this, tr("Save as"), QString(),
+                                     tr("Pictures (*.png *.jpg *.bmp);;Vector pictures (*.pdf *.svg)"));
     if (file.isEmpty()) return;
-    const QString lower = file.toLower();
-    bool ok = false;
-    if (lower.endsWith(QLatin1String(".pdf")))
-        ok = plot_->savePdf(file);
-    else if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg")))
-        ok = plot_->saveJpg(file);
-    else if (lower.endsWith(QLatin1String(".bmp")))
-        ok = plot_->saveBmp(file);
-    else
-        ok = plot_->savePng(file);
-    if (!ok && sources_.prompter != nullptr) {
-        app::Question q;
-        q.kind = app::MessageKind::Error;
-        q.key = app::kFailureKey;
-        q.text = tr("The picture could not be written to %1").arg(file).toStdString();
-        q.buttons = {app::Button::Ok};
-        sources_.prompter->Ask(q);
+    try {
+        charts::SaveChartPicture(*plot_, file);
+    } catch (const Error& e) {
+        Report(e.what(), true);
     }
 }
 
 void SpectrumWindow::PrintGraph() {
-    if (layout_.printMenu) {
+    if (view_->Kind() == DataKindFft) {
         reportMenu_->popup(QCursor::pos());
         return;
     }
-    if (sources_.printChart) sources_.printChart(rec_, sources_.remark);
+    if (sources_.printChart) sources_.printChart(view_->Record(), sources_.remark);
 }
 
 // ---- Mouse and keys
@@ -644,14 +834,7 @@ bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
             Sync();
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            const double x = plot_->xAxis->pixelToCoord(mouse->position().x());
-            // The nearest drawn point.
-            const auto& main = drawn_.series[static_cast<std::size_t>(drawn_.mainSeries)];
-            const auto it = std::lower_bound(main.begin(), main.end(), x,
-                                             [](const ChartPoint& p, double v) { return p.x < v; });
-            int index = static_cast<int>(it - main.begin());
-            if (it != main.begin() && (it == main.end() || x - (it - 1)->x < it->x - x)) --index;
-            view_->SetCursorIndex(std::clamp(index, 0, view_->PointCount() - 1));
+            view_->PlaceCursorAt(plot_->xAxis->pixelToCoord(mouse->position().x()));
             Sync();
             return true;
         }
@@ -661,16 +844,19 @@ bool SpectrumWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool SpectrumWindow::HandleOtherKey(int, Qt::KeyboardModifiers) { return false; }
 
-void SpectrumWindow::closeEvent(QCloseEvent* event) {
-    if (!view_->maskSaved && sources_.prompter != nullptr) {
-        app::Question q;
-        q.kind = app::MessageKind::Confirmation;
-        q.key = "strMaskNotSavedSave";
-        q.text = app::Tr("strMaskNotSavedSave");
-        q.buttons = {app::Button::Yes, app::Button::No};
-        sources_.prompter->Ask(q);
+void SpectrumWindow::keyPressEvent(QKeyEvent* event) {
+    // Enter in the speed field posts it and gives the chart the keys again.
+    if (tacho_->hasFocus() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        RefreshTacho();
+        plot_->setFocus();
+        return;
     }
-    // The window always closes.
+    GraphWindow::keyPressEvent(event);
+}
+
+void SpectrumWindow::closeEvent(QCloseEvent* event) {
+    // An unsaved mask is offered for saving; the window always closes.
+    view_->Close();
     event->accept();
     emit closed();
 }

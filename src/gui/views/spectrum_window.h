@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "graph_window.h"
-#include "graphs/window_layout.h"
+#include "graphs/spectrum_view.h"
 #include "records/chart_model.h"
 #include "records/node_data.h"
 
@@ -35,7 +35,6 @@ class TdmData;
 namespace vmx::gui {
 
 class RecordTableModel;
-class RecordView;
 
 // What the window works with besides the record.
 struct GraphSources {
@@ -54,27 +53,31 @@ class SpectrumWindow : public GraphWindow {
 public:
     static constexpr const char* kWindowClass = "TfrmViewGraph";
 
-    explicit SpectrumWindow(QWidget* parent = nullptr);
+    // `sources.data` and `sources.prompter` are required and outlive the window.
+    explicit SpectrumWindow(GraphSources sources, QWidget* parent = nullptr);
     ~SpectrumWindow() override;
 
     // Shows `rec` (decoded) from its first displayed line; false for kinds the window does not show.
-    bool SetRecord(const vmx::records::TNodeData& rec, GraphSources sources);
-    const vmx::records::TNodeData& Record() const { return rec_; }
-    const vmx::graphs::WindowLayout& Layout() const { return layout_; }
+    bool SetRecord(const vmx::records::TNodeData& rec);
+    const vmx::records::TNodeData& Record() const { return view_->Record(); }
 
     graphs::GraphCursor& Model() override;
+    // The window's rules and state (modes, markers, mask, orders).
+    vmx::graphs::SpectrumView& View() const { return *view_; }
 
     // Unit mode 0 A, 1 V, 2 S; asks first when the mask on the chart is not saved.
     void SetMode(int mode);
-    int Mode() const;
+    int Mode() const { return view_->Mode(); }
     void SetDecibels(bool on);
-    bool Decibels() const;
-    bool ThreeLineValues() const;
+    bool Decibels() const { return view_->Decibels(); }
+    bool ThreeLineValues() const { return view_->ThreeLineValues(); }
     void SetThreeLineValues(bool on);
 
     QCustomPlot* Plot() const { return plot_; }
-    // What the chart shows now, series by series.
+    // What the chart shows now, series by series (the record's own series).
     const vmx::records::RecordChart& Drawn() const { return drawn_; }
+    // The series shown for each tool bar.
+    QToolBar* HarmonicsBar() const { return harmonicsBar_; }
 
     void ZoomIn() override;
     void ZoomOut() override;
@@ -87,6 +90,7 @@ protected:
     bool HandleOtherKey(int key, Qt::KeyboardModifiers modifiers) override;
     void Retranslate() override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -98,13 +102,21 @@ private:
     void ApplyAxes();
     void UpdateApfcReadOuts();
     void UpdateMiddleLineReadOuts();
-    bool ConfirmLosingMask();
+    void UpdateEnabling();
     void RefreshTacho();
+    void ShowTachoZero(const std::string& message);
+    void SelectMask();
+    void SelectLinearMask();
+    void EnableLines();
+    void ShowMiddleLineDialog();
+    void ExportCurve();
+    void RefineFrequency();
+    void Report(const std::string& text, bool error);
+    std::int64_t LinkedLinearMask() const;
 
-    vmx::records::TNodeData rec_;
     GraphSources sources_;
-    vmx::graphs::WindowLayout layout_;
-    std::unique_ptr<RecordView> view_;
+    std::unique_ptr<vmx::graphs::SpectrumView> view_;
+    std::vector<vmx::records::ChartPoint> middleLine_;
     vmx::records::RecordChart drawn_;
     vmx::records::AxisRange homeX_, homeY_, x_, y_;
 

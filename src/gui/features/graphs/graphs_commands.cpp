@@ -83,12 +83,12 @@ void GraphsCommands::OpenGraph() {
     sources.printChart = [parent](const records::TNodeData& rec, const std::string&) { PrintChart(parent, rec); };
     workbench_.Guard([&] { sources.remark = storage::ReadDataRemark(*ctx, display->ShownId()); });
 
-    SpectrumWindow window(parent);
+    SpectrumWindow window(std::move(sources), parent);
     window.setWindowFlag(Qt::Window);
     window.setWindowModality(Qt::ApplicationModal);
     GuiSettings& layout = workbench_.UserSettings();
     const QString windowClass = window.WindowClass();
-    if (!window.SetRecord(*shown, std::move(sources))) return;
+    if (!window.SetRecord(*shown)) return;
     const QByteArray geometry = layout.WindowGeometry(windowClass);
     if (!geometry.isEmpty()) window.restoreGeometry(geometry);
     window.RestoreLayout(layout.ToolbarState(windowClass));

@@ -166,26 +166,28 @@ private slots:
         QVERIFY(!before.isEmpty());
         Node(kLevelPoint, point_)->state = 3;  // whatever the tree showed, closing sets it anew
         const bool seen = OpenGraph([&](SpectrumWindow& w) {
-            QVERIFY(w.Layout().harmonics && w.Layout().masks && w.Layout().modeEnabled);
+            QVERIFY(w.View().HarmonicsAvailable() && w.View().MasksAvailable() && w.View().ModeEnabled());
             const auto& points = w.Drawn().series[records::SeriesFft];
             QCOMPARE(w.Model().PointCount(), static_cast<int>(points.size()));
-            QCOMPARE(w.Model().CursorIndex(), 0);
+            // The cursor starts on the first displayed line.
+            const int first = w.View().FirstShownLine();
+            QCOMPARE(w.Model().CursorIndex(), first);
             for (int i = 0; i < 3; ++i) QTest::keyClick(w.Plot(), Qt::Key_Right);
-            QCOMPARE(w.Model().CursorIndex(), 3);
-            QCOMPARE(w.XText(), Readout(points[3].x));
-            QCOMPARE(w.YText(), Readout(points[3].y));
+            QCOMPARE(w.Model().CursorIndex(), first + 3);
+            const auto at = static_cast<std::size_t>(first + 3);
+            QCOMPARE(w.XText(), Readout(points[at].x));
+            QCOMPARE(w.YText(), Readout(points[at].y));
             // Other keys do not move it; Left past the first point stops on it.
             QTest::keyClick(w.Plot(), Qt::Key_A);
-            QCOMPARE(w.Model().CursorIndex(), 3);
-            for (int i = 0; i < 5; ++i) QTest::keyClick(w.Plot(), Qt::Key_Left);
+            QCOMPARE(w.Model().CursorIndex(), first + 3);
+            for (int i = 0; i < first + 5; ++i) QTest::keyClick(w.Plot(), Qt::Key_Left);
             QCOMPARE(w.Model().CursorIndex(), 0);
             // The tool bar's arrows step the same way.
             vmx::test::FindAction(&w, "btnRight")->trigger();
             QCOMPARE(w.Model().CursorIndex(), 1);
-            // The cursor cross stands on the point.
-            auto* cross = qobject_cast<QCPCurve*>(w.Plot()->plottable(records::SeriesCursor));
-            QVERIFY(cross != nullptr && cross->data()->size() >= 2);
-            QCOMPARE(cross->data()->at(0)->key, points[1].x);
+            QCOMPARE(w.XText(), Readout(points[1].x));
+            // The cursor cross stands on the view's cross point.
+            QCOMPARE(w.View().CrossPoint().y, points[1].y);
             vmx::test::SaveScreenshot(&w, "graph_window_fft");
         });
         QVERIFY(seen);
@@ -203,7 +205,7 @@ private slots:
         const records::TNodeData rec = *window_->Pages()->ShownRecord();
         const bool seen = OpenGraph([&](SpectrumWindow& w) {
             QCOMPARE(w.Mode(), static_cast<int>(rec.Quantity));
-            for (int i = 0; i < 10; ++i) QTest::keyClick(w.Plot(), Qt::Key_Right);
+            for (int i = w.Model().CursorIndex(); i < 10; ++i) QTest::keyClick(w.Plot(), Qt::Key_Right);
             const int other = rec.Quantity == records::QuantityV ? records::QuantityA : records::QuantityV;
             vmx::test::FindAction(&w, other == records::QuantityV ? "ModeVItem" : "ModeAItem")->trigger();
             QCOMPARE(w.Mode(), other);
@@ -268,10 +270,11 @@ private slots:
             {"apfc", apfc, false, false, true, false, false},
         };
         for (const Case& c : cases) {
-            SpectrumWindow w;
             gui::GraphSources sources;
+            sources.data = &db;
             sources.prompter = prompter_;
-            QVERIFY2(w.SetRecord(c.rec, sources), c.name);
+            SpectrumWindow w(sources);
+            QVERIFY2(w.SetRecord(c.rec), c.name);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             auto shown = [&](const char* bar) { return w.findChild<QToolBar*>(QLatin1String(bar))->isVisible(); };
@@ -293,9 +296,10 @@ private slots:
             const int main = records::MainSeriesIndex(c.rec.DataKind);
             const auto& points = w.Drawn().series[static_cast<std::size_t>(main)];
             QCOMPARE(w.Model().PointCount(), static_cast<int>(points.size()));
+            const int first = w.Model().CursorIndex();
             QTest::keyClick(w.Plot(), Qt::Key_Right);
             QTest::keyClick(w.Plot(), Qt::Key_Right);
-            QCOMPARE(w.XText(), Readout(points[2].x));
+            QCOMPARE(w.XText(), Readout(points[static_cast<std::size_t>(first + 2)].x));
             // Holding Right past the end leaves the cursor on the last point.
             for (std::size_t i = 0; i < points.size() + 3; ++i) w.Model().MoveCursor(1);
             QCOMPARE(w.Model().CursorIndex(), static_cast<int>(points.size()) - 1);
