@@ -121,6 +121,7 @@ GraphWindow::GraphWindow(const QString& windowClass, QWidget* parent) : QMainWin
     mainToolBar_->addSeparator();
     mainToolBar_->addAction(close_);
 
+    addToolBarBreak();
     pointerToolBar_ = AddToolBar(QStringLiteral("PointerToolbar"));
     xLabel_ = ReadOut("XLabel", 70);
     yLabel_ = ReadOut("YLabel", 70);

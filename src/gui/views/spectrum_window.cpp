@@ -89,6 +89,8 @@ SpectrumWindow::SpectrumWindow(GraphSources sources, QWidget* parent)
     plot_->setObjectName(QStringLiteral("chGraph"));
     plot_->setAntialiasedElements(QCP::aePlottables);
     plot_->setNoAntialiasingOnDrag(true);
+    // Long curves: polylines drawn in one go, not stroked segment by segment.
+    plot_->setPlottingHint(QCP::phFastPolylines, true);
     plot_->plotLayout()->setMargins(QMargins(4, 4, 4, 4));
     charts::SetUpChart(*plot_);
     plot_->setMouseTracking(true);
@@ -177,7 +179,6 @@ void SpectrumWindow::BuildToolBars() {
     addAction(activateSpectrum_);
 
     // "Harmonicts"
-    addToolBarBreak();
     harmonicsBar_ = AddToolBar(QStringLiteral("HarmonicsToolbar"));
     chkHarmonics_ = new QCheckBox(QStringLiteral("H"));
     chkHarmonics_->setObjectName(QStringLiteral("chkHarmoniq"));
@@ -242,6 +243,7 @@ void SpectrumWindow::BuildToolBars() {
     connect(refreshHarmonics_, &QAction::triggered, this, [this] { DrawCursor(); });
 
     // "Mask"
+    addToolBarBreak();
     maskBar_ = AddToolBar(QStringLiteral("MaskToolbar"));
     selectMask_ = Button(this, "btnSelectMask");
     unselectMask_ = Button(this, "btnUnselectMask");
@@ -417,6 +419,12 @@ bool SpectrumWindow::SetRecord(const TNodeData& rec) {
     view_->SetThreeLineValues(sources_.settings && sources_.settings->ThreePointAverage);
     view_->SetRecord(rec);
     if (!view_->HasRecord()) return false;
+    // The marker and mask fields keep their values from one record to the next.
+    view_->SetHarmonicCount(edHarmonics_->value());
+    view_->SetSubharmonicCount(edSubharmonics_->value());
+    view_->SetSidebandCount(edMultiplier_->value());
+    view_->SetMaskDX(edMaskDx_->value());
+    view_->SetMaskDY(edMaskDy_->value());
     const TNodeData& r = view_->Record();
     setWindowTitle(Q(r.Path.empty() ? r.Name : r.Path));
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QtTest>
 
 #include "app/home.h"
@@ -16,6 +18,8 @@
 #include "app/settings.h"
 #include "base/plant_levels.h"
 #include "device/file_conversion.h"
+#include "diagnostics/masks.h"
+#include "render/charts/overlay_plot.h"
 #include "device/file_loader.h"
 #include "device/instrument_files.h"
 #include "features/graphs/graphs_rules.h"
@@ -231,6 +235,69 @@ private slots:
         QCOMPARE(preview[5].y(), threeLines.series[records::SeriesFft][5].y);
         session_->Settings().ThreePointAverage = false;
         window_->Pages()->RedrawPreview();
+    }
+
+    // A mask made from the spectrum is stored for the point and found when the window opens again;
+    // an edit answered No on closing leaves the stored mask as it was.
+    void maskCreatedSavedAndFoundAgain() {
+        storage::TdmData& db = session_->Main();
+        // Linear-mask lines at the point's 1500 rpm: the rotation line and a family from its
+        // second harmonic.
+        diagnostics::LinearMask lines;
+        lines.lines = {{"Rotation", 1.0f, true}, {"Family", 1001.0f, true}};
+        const std::int64_t linear = diagnostics::CreateLinearMask(db, "Pump lines", lines);
+        diagnostics::SetLink(db, point_, 0, linear);
+        QVERIFY(storage::SetPointTacho(db, point_, 1500));
+        Show(ffts_[0]);
+        prompter_->asked.clear();
+        std::size_t created = 0;
+        bool seen = OpenGraph([&](SpectrumWindow& w) {
+            QVERIFY(w.View().MaskPoints().empty());
+            QVERIFY(charts::SeriesShown(*w.Plot(), records::SeriesLinearMask));
+            // Harmonics of the largest line.
+            const auto& points = w.Drawn().series[records::SeriesFft];
+            const auto peak = std::max_element(points.begin(), points.end(),
+                                               [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; });
+            w.Model().SetCursorIndex(static_cast<int>(peak - points.begin()));
+            w.findChild<QCheckBox*>("chkHarmoniq")->setChecked(true);
+            QVERIFY(!w.View().Markers().empty());
+            QVERIFY(charts::SeriesShown(*w.Plot(), records::SeriesMarkers));
+
+            w.findChild<QSpinBox*>("edMaskdX")->setValue(2);
+            vmx::test::FindAction(&w, "btnCreateMask")->trigger();
+            QVERIFY(!w.View().MaskSaved());
+            created = w.View().MaskPoints().size();
+            QVERIFY(created > 0);
+            QVERIFY(vmx::test::FindAction(&w, "btnSaveMask")->isEnabled());
+            vmx::test::SaveScreenshot(&w, "graph_window_fft_mask");
+            vmx::test::FindAction(&w, "btnSaveMask")->trigger();
+            QVERIFY(w.View().MaskSaved());
+        });
+        QVERIFY(seen);
+        QVERIFY(prompter_->asked.empty());  // a first mask is stored without asking
+        QCOMPARE(Node(kLevelPoint, point_)->state, tree::kMaskedPointState);
+        const records::TNodeData rec = *window_->Pages()->ShownRecord();
+        const std::int64_t mask = diagnostics::FindMask(db, point_, diagnostics::kSpectrumMask, rec, rec.Quantity);
+        QVERIFY(mask != 0);
+        const auto stored = diagnostics::LoadSpectrumMask(db, mask);
+        QVERIFY(stored && stored->size() == created);
+
+        // Opened again: the mask is there; raised with Ctrl+Up, then closing answered No.
+        prompter_->answers["strMaskSaveOnClose"] = app::Button::No;
+        seen = OpenGraph([&](SpectrumWindow& w) {
+            QCOMPARE(w.View().MaskPoints().size(), created);
+            QVERIFY(w.View().MaskSaved());
+            vmx::test::FindAction(&w, "btnEditMask")->trigger();
+            QVERIFY(w.View().EditMask());
+            const double before = w.View().MaskPoints()[static_cast<std::size_t>(w.Model().CursorIndex())].y;
+            QTest::keyClick(w.Plot(), Qt::Key_Up, Qt::ControlModifier);
+            QVERIFY(!w.View().MaskSaved());
+            QVERIFY(w.View().MaskPoints()[static_cast<std::size_t>(w.Model().CursorIndex())].y > before);
+        });
+        QVERIFY(seen);
+        QCOMPARE(prompter_->keys.back(), std::string("strMaskSaveOnClose"));
+        QCOMPARE(diagnostics::LoadSpectrumMask(db, mask), stored);
+        prompter_->answers.clear();
     }
 
     // What each kind shows: tool bars, the mode button, the cursor over its own points.
