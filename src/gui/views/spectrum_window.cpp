@@ -876,7 +876,7 @@ void SpectrumWindow::Retranslate() {
     Hint(phases_, QStringLiteral("P"), tr("Phase markers"));
     Hint(legend_, tr("Legend"), tr("Show the legend"));
     Hint(grid_, tr("Grid"), tr("Show the grid"));
-    Hint(xInOrders_, tr("Frequency"), tr("Set X-Axis units - \"by order\""));
+    Hint(xInOrders_, tr("Frequency"), Q(view_->OrdersHint()));
     Hint(export_, tr("Export"), tr("Export the curve to a text file"));
     Hint(showHint_, tr("Hint"), tr("Show the value at the cursor"));
     Hint(threeLines_, tr("3 lines"), tr("FFT value by three lines"));
