@@ -192,6 +192,7 @@ private slots:
             QCOMPARE(w.XText(), Readout(points[1].x));
             // The cursor cross stands on the view's cross point.
             QCOMPARE(w.View().CrossPoint().y, points[1].y);
+            QCoreApplication::processEvents();
             vmx::test::SaveScreenshot(&w, "graph_window_fft");
         });
         QVERIFY(seen);
@@ -269,6 +270,7 @@ private slots:
             created = w.View().MaskPoints().size();
             QVERIFY(created > 0);
             QVERIFY(vmx::test::FindAction(&w, "btnSaveMask")->isEnabled());
+            QCoreApplication::processEvents();
             vmx::test::SaveScreenshot(&w, "graph_window_fft_mask");
             vmx::test::FindAction(&w, "btnSaveMask")->trigger();
             QVERIFY(w.View().MaskSaved());
@@ -378,6 +380,7 @@ private slots:
                 QCOMPARE(ampl->text(), QStringLiteral("11.0"));
                 QCOMPARE(w.findChild<QLabel*>("lbAFCHFreq")->text(), QStringLiteral("60.000"));
             }
+            QCoreApplication::processEvents();  // the queued replot
             if (std::string(c.name) == "signal") vmx::test::SaveScreenshot(&w, "graph_window_signal");
             if (c.apfc) vmx::test::SaveScreenshot(&w, "graph_window_apfc");
             w.close();
