@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/home.h"
@@ -16,16 +15,16 @@
 #include "base/error.h"
 #include "cli/cli_context.h"
 #include "graphs/overlays.h"
+#include "graphs/spectrum_mask.h"
+#include "graphs/spectrum_view.h"
 #include "records/coefficients.h"
 #include "records/decoding.h"
 #include "records/kinds.h"
 #include "render/charts/chart_picture.h"
 #include "render/charts/overlay_plot.h"
 #include "render/charts/record_plot.h"
-#include "storage/diagnostics_rows.h"
 #include "storage/dm_data.h"
 #include "storage/measurement_store.h"
-#include "storage/plant_rows.h"
 
 namespace vmx::cli {
 namespace {
@@ -63,13 +62,22 @@ void DrawChart(const ChartArgs& args, CliContext& ctx) {
     if (!storage::LoadNodeForDisplay(data, kLevelMeasurement, args.id, rec))
         throw Error(app::TrF("recCliNoMeasurement", {args.id}));
     DecodeRecord(rec, ctx.settings.NoiseReduction);
-    const std::int64_t point = storage::MeasurementPointId(data, args.id).value_or(0);
-    const bool fft = rec.DataKind == DataKindFft;
-    if (!args.mode.empty() && !fft) throw Error(app::Tr("strChartModeFftOnly"));
-    if (args.orders && !fft) throw Error(app::Tr("strChartOrdersFftOnly"));
-    const double rpm = point != 0 ? storage::GetPointTacho(data, point).value_or(0) : 0;
-    if (args.orders && !(rpm > 0)) throw Error(app::Tr("strOrdersNeedTacho"));
-    const int mode = args.mode.empty() ? rec.Quantity : ModeOf(args.mode);
+    if (BuildRecordChart(rec, rec.Quantity, false, false).Empty())
+        throw Error(app::TrF("strChartNothingToDraw", {args.id}));
+
+    // The window's state for the options, with the window's rules and messages.
+    graphs::SpectrumView view(data, *ctx.prompter);
+    view.SetRecord(rec);
+    view.SetThreeLineValues(ctx.settings.ThreePointAverage);
+    if (!args.mode.empty()) {
+        if (!view.ModeEnabled()) throw Error(app::Tr("strChartModeFftOnly"));
+        view.SetMode(ModeOf(args.mode));
+    }
+    if (args.dB) view.SetDecibels(true);
+    if (args.orders) {
+        if (!view.OrdersAvailable()) throw Error(app::Tr("strChartOrdersFftOnly"));
+        if (const auto message = view.ToggleOrders()) throw Error(*message);
+    }
 
     static int argc = 1;
     static char name[] = "velmorix-cli";
@@ -78,35 +86,33 @@ void DrawChart(const ChartArgs& args, CliContext& ctx) {
     QCustomPlot plot;
     plot.resize(args.width, args.height);
     charts::SetUpChart(plot);
-    const RecordChart chart = charts::DrawRecord(rec, plot, mode, args.dB, ctx.settings.ThreePointAverage);
-    if (chart.Empty()) throw Error(app::TrF("strChartNothingToDraw", {args.id}));
+    charts::DrawRecord(view.Record(), plot, view.Mode(), view.Decibels(), view.ThreeLineValues());
 
     // What the window adds over the record: the middle line of an envelope spectrum, and for
     // spectra the point's masks over the record's frequency range.
-    const auto middle = graphs::WindowMiddleLine(rec, args.dB);
+    const auto middle = graphs::WindowMiddleLine(rec, view.Decibels());
     charts::SetSeriesPoints(plot, SeriesMiddleLine, middle);
-    std::size_t maskPoints = 0, linearLines = 0;
-    const auto& main = chart.series[static_cast<std::size_t>(chart.mainSeries)];
-    if (point != 0 && (fft || rec.DataKind == DataKindOctave) && !main.empty()) {
-        const double minX = main.front().x, maxX = main.back().x;
-        const auto mask = graphs::SpectrumMaskPoints(data, point, rec, mode, args.dB, minX, maxX);
-        charts::SetSeriesPoints(plot, SeriesMask, mask);
-        maskPoints = mask.size();
-        if (const auto linear = graphs::PointLinearMask(data, point, rec)) {
-            const auto lines = graphs::LinearMaskLines(*linear, rpm, minX, maxX);
+    std::size_t linearLines = 0;
+    if (view.MasksAvailable()) {
+        charts::SetSeriesPoints(plot, SeriesMask, view.MaskPoints());
+        if (const auto linear = graphs::PointLinearMask(data, view.PointId(), rec)) {
+            const AxisRange x = graphs::RecordXRange(rec);
+            const auto lines = graphs::LinearMaskLines(*linear, view.ActiveRpm(), x.min, x.max);
             charts::SetVerticalLines(plot, SeriesLinearMask, lines);
             linearLines = lines.size();
         }
     }
-    if (args.orders) charts::ShowOrders(plot, rpm);
+    if (view.InOrders()) charts::ShowOrders(plot, view.ActiveRpm());
     charts::SaveChartPicture(plot, QString::fromStdString(args.out), args.width, args.height);
 
+    const int mode = view.Mode();
+    const std::size_t maskPoints = view.MaskPoints().size();
     static const char* const kModes[] = {"A", "V", "S"};
     PrintJson({{"chart", args.out},
                {"id", args.id},
                {"kind", int(rec.DataKind)},
                {"mode", kModes[std::clamp(mode, 0, 2)]},
-               {"dB", args.dB},
+               {"dB", view.Decibels()},
                {"orders", args.orders},
                {"width", args.width},
                {"height", args.height},

@@ -230,12 +230,22 @@ struct ExportPrnArgs {
     std::string mode;
 };
 
-// The database of a folder given on the command line; a reason when there is none.
-void RequireDatabaseFolder(const fs::path& folder) {
+// A stored measurement of a database folder given on the command line, with its row; a reason
+// when there is no database or no such measurement.
+struct StoredRecord {
+    MeasurementRow row;
+    TNodeData rec;
+};
+StoredRecord LoadStored(storage::TdmData& data, const fs::path& folder, std::int64_t id, bool noiseReduction) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw Error(app::TrF("strFolderMissing", {folder.string()}));
     if (!fs::is_regular_file(folder / storage::kDatabaseFileName, ec))
         throw Error(app::TrF("strNoDatabaseInFolder", {folder.string()}));
+    data.SetFolder(folder);
+    auto row = storage::ReadMeasurementRow(data, id);
+    if (!row) throw Error(app::TrF("recCliNoMeasurement", {id}));
+    TNodeData rec = LoadAndDecode(*row, noiseReduction);
+    return {std::move(*row), std::move(rec)};
 }
 
 }  // namespace
@@ -320,15 +330,10 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     showCmd->callback([&ctx, run, show] {
         run([&ctx, show] {
             LoadCoefficients();
-            const fs::path folder = show->folder;
-            RequireDatabaseFolder(folder);
             storage::TdmData data("record", "record");
-            data.SetFolder(folder);
-            const auto row = storage::ReadMeasurementRow(data, show->id);
-            if (!row) throw Error(app::TrF("recCliNoMeasurement", {show->id}));
-            TNodeData rec = LoadAndDecode(*row, ctx.settings.NoiseReduction);
-            StoredMaskNames masks(data, row->pointId);
-            PrintJson(RecordJson(rec, row->header, show->dB, &masks));
+            auto [row, rec] = LoadStored(data, show->folder, show->id, ctx.settings.NoiseReduction);
+            StoredMaskNames masks(data, row.pointId);
+            PrintJson(RecordJson(rec, row.header, show->dB, &masks));
         });
     });
 
@@ -343,16 +348,12 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     prnCmd->callback([&ctx, run, prn] {
         run([&ctx, prn] {
             LoadCoefficients();
-            const fs::path folder = prn->folder;
-            RequireDatabaseFolder(folder);
             storage::TdmData data("record", "record");
-            data.SetFolder(folder);
-            const auto row = storage::ReadMeasurementRow(data, prn->id);
-            if (!row) throw Error(app::TrF("recCliNoMeasurement", {prn->id}));
-            const TNodeData rec = LoadAndDecode(*row, ctx.settings.NoiseReduction);
+            const TNodeData rec = LoadStored(data, prn->folder, prn->id, ctx.settings.NoiseReduction).rec;
             // Only FFT spectra change their unit mode, as in the window.
             int mode = rec.Quantity;
-            if (!prn->mode.empty() && rec.DataKind == DataKindFft) mode = prn->mode == "V" ? QuantityV : prn->mode == "S" ? QuantityS : QuantityA;
+            if (!prn->mode.empty() && rec.DataKind == DataKindFft)
+                mode = prn->mode == "V" ? QuantityV : prn->mode == "S" ? QuantityS : QuantityA;
             const std::vector<double> values = graphs::ShownValues(rec, mode);
             const bool graphic = rec.DataKind == DataKindOctave || rec.DataKind == DataKindFft ||
                                  rec.DataKind == DataKindSignal || rec.DataKind == DataKindApfc;

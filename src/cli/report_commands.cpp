@@ -17,6 +17,10 @@
 #include "diagnostics/masks.h"
 #include "records/coefficients.h"
 #include "records/decoding.h"
+#ifdef VMX_CLI_CHARTS
+#include "render/charts/chart_picture.h"
+#include "render/charts/printed_chart.h"
+#endif
 #include "render/report_layout.h"
 #include "render/report_output.h"
 #include "reports/mask_series.h"
@@ -110,7 +114,13 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
     static int argc = 1;
     static char name[] = "velmorix-cli";
     static char* argv[] = {name, nullptr};
+#ifdef VMX_CLI_CHARTS
+    // Record charts printed as the windows draw them.
+    const auto app = charts::EnsureChartApplication(argc, argv);
+    charts::InstallPrintedCharts();
+#else
     const auto app = render::EnsurePaintingApplication(argc, argv);
+#endif
     const render::ReportLayout layout(doc);
     QString error;
     if (!render::WritePdf(layout, QString::fromStdString(args.pdf), &error))

@@ -77,7 +77,19 @@ void DrawText(QPainter& p, const QRectF& r, int flags, const QString& text, cons
     p.restore();
 }
 
+namespace {
+RecordChartPainter& RecordPainter() {
+    static RecordChartPainter painter;
+    return painter;
+}
+}  // namespace
+
+void SetRecordChartPainter(RecordChartPainter painter) {
+    RecordPainter() = std::move(painter);
+}
+
 void DrawChart(QPainter& p, const QRectF& rect, const reports::Chart& c) {
+    if (c.recordView && c.recordView->record && RecordPainter() && RecordPainter()(p, rect, c)) return;
     p.save();
     p.fillRect(rect, Qt::white);
     const QFont small = ReportFont(6.5), titleFont = ReportFont(8, true);

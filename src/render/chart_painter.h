@@ -3,13 +3,21 @@
 // over in one place) and the vector drawings computed by the report content.
 #include <QPainter>
 #include <QRectF>
+#include <functional>
 
 #include "reports/document.h"
 
 namespace vmx::render {
 
-// Draws `chart` into `rect` (painter units are millimetres) on a white background.
+// Draws `chart` into `rect` (painter units are millimetres) on a white background. A record's
+// chart goes to the record chart painter when one is set and draws it.
 void DrawChart(QPainter& painter, const QRectF& rect, const reports::Chart& chart);
+
+// Draws a chart that carries its record (Chart::recordView) into a rectangle in millimetres;
+// false when it cannot (then the chart is drawn from its series here). The chart layer sets one,
+// so that printed charts look like the windows' charts.
+using RecordChartPainter = std::function<bool(QPainter&, const QRectF&, const reports::Chart&)>;
+void SetRecordChartPainter(RecordChartPainter painter);
 
 // Draws a drawing's shapes into `rect`, scaled from its own size. A raster drawing is drawn three
 // times larger into an image and reduced by averaging 3 x 3 pixel blocks, at `dpi` at most 300,

@@ -154,13 +154,26 @@ try:
         content = f.read()
     check(content.lstrip().startswith("<?xml") and "<svg" in content and "MOTOR" in content, "SVG with its texts")
 
+    # The chart report prints the chart as the window draws it: the green spectrum with its mask,
+    # as vectors.
+    report = os.path.join(WORK, "report.pdf")
+    subprocess.run([CLI, "--home", HOME, "--lang", "en", "report", "chart", DB, "--node", f"#4:{fft}", "--pdf", report],
+                   capture_output=True, check=True, env=env)
+    ppm = subprocess.run(["pdftoppm", "-r", "50", "-f", "1", "-l", "1", report], capture_output=True, check=True).stdout
+    header = ppm.split(b"\n", 3)
+    pw, ph = map(int, header[1].split())
+    body = header[3]
+    page = [tuple(body[i:i + 3]) for i in range(0, pw * ph * 3, 3)]
+    check(count(page, (0, 128, 0)) > 100 and count(page, (224, 0, 0)) > 100, "report chart: green spectrum and its mask")
+    images = subprocess.run(["pdfimages", "-list", report], capture_output=True, text=True).stdout.splitlines()
+    check(len(images) <= 2, f"the report chart holds no pictures: {images}")
+
     # Failures say why and leave no file behind.
     for args, why in [
         ([DB, str(fft), "--out", os.path.join(WORK, "x.gif")], "x.gif"),
         ([DB, str(fft), "--out", os.path.join(WORK, "missing", "x.png")], "x.png"),
         ([DB, "99999", "--out", os.path.join(WORK, "x.png")], "99999"),
         ([DB, str(other), "--out", os.path.join(WORK, "x.png")], "no chart"),
-        ([DB, str(other), "--out", os.path.join(WORK, "x.png"), "--mode", "A"], "FFT spectra only"),
         ([os.path.join(WORK, "none"), str(fft), "--out", os.path.join(WORK, "x.png")], "none"),
     ]:
         p = chart(*args, ok=False)

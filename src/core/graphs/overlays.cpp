@@ -77,21 +77,6 @@ std::vector<OverlayLine> DefectItemLines(storage::TdmData& data, std::int64_t po
     return {};
 }
 
-std::vector<records::ChartPoint> SpectrumMaskPoints(storage::TdmData& data, std::int64_t pointId,
-                                                    const records::TNodeData& rec, int mode, bool dB, double minX,
-                                                    double maxX) {
-    std::vector<records::ChartPoint> out;
-    const std::int64_t id = diagnostics::FindMask(data, pointId, diagnostics::kSpectrumMask, rec, mode);
-    if (id == 0) return out;
-    const auto entries = diagnostics::LoadSpectrumMask(data, id);
-    if (!entries) return out;
-    for (const auto& e : *entries) {
-        if (e.frequency < minX || e.frequency > maxX) continue;
-        out.push_back({e.frequency, records::ToDb(mode, dB, e.amplitude)});
-    }
-    return out;
-}
-
 bool HasMiddleLine(const records::TNodeData& rec) {
     return rec.DataKind == records::DataKindFft && rec.IntegratorMode == records::IntegratorEnvelope;
 }

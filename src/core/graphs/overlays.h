@@ -1,8 +1,8 @@
 #pragma once
-// What is drawn over a record's chart, as data: the point's spectrum mask, the linear-mask lines
-// and harmonic families at a rotation speed, the lines of a defect type's formulas and the middle
-// line of an envelope spectrum. The graph window, print and the command line draw these values,
-// so all three agree.
+// What is drawn over a record's chart, as data: the linear-mask lines and harmonic families at a
+// rotation speed, the lines of a defect type's formulas and the middle line of an envelope
+// spectrum (the spectrum mask is in spectrum_mask.h). The graph window, print and the command
+// line draw these values, so all three agree.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -54,12 +54,6 @@ std::optional<diagnostics::LinearMask> PointLinearMask(storage::TdmData& data, s
 // is no such type). Without a linear mask nothing is drawn.
 std::vector<OverlayLine> DefectItemLines(storage::TdmData& data, std::int64_t pointId, const records::TNodeData& rec,
                                          int item, double rpm, double minX, double maxX);
-
-// The point's spectrum mask that fits the record in `mode`: its entries within [minX, maxX] as
-// (frequency, amplitude in dB when asked). Empty when the point has none.
-std::vector<records::ChartPoint> SpectrumMaskPoints(storage::TdmData& data, std::int64_t pointId,
-                                                    const records::TNodeData& rec, int mode, bool dB, double minX,
-                                                    double maxX);
 
 // Whether the record has a middle line: an envelope FFT spectrum.
 bool HasMiddleLine(const records::TNodeData& rec);

@@ -274,6 +274,28 @@ std::string SpectrumView::AxisLabel(double x) const {
     return records::AxisLabelText(x);
 }
 
+std::optional<ApfcReadouts> SpectrumView::ApfcReadout() const {
+    const int i = CursorIndex();
+    if (rec_.DataKind != records::DataKindApfc || i < 0 || i >= Points()) return std::nullopt;
+    const auto at = [&](const std::vector<double>& a) { return static_cast<std::size_t>(i) < a.size() ? a[static_cast<std::size_t>(i)] : 0.0; };
+    return ApfcReadouts{base::ShownPicture("##0.0", records::ToDb(records::QuantityA, decibels_, at(rec_.A))),
+                        base::ShownPicture("##0.000", cross_.x), base::ShownPicture("##0\u00B0;-##0\u00B0", at(rec_.S))};
+}
+
+std::optional<MiddleLineReadouts> SpectrumView::MiddleLineReadout(std::span<const double> middleLine) {
+    const int n = std::min(Points(), static_cast<int>(middleLine.size()));
+    const int i = CursorIndex();
+    if (!EnvelopeSpectrum() || n == 0 || i < 0 || i >= n) return std::nullopt;
+    const double m = middleLine[static_cast<std::size_t>(std::min(i + 1, n - 1))];
+    MiddleLineReadouts out;
+    out.approximated = base::ShownPicture("0.####", m);
+    out.delta = base::ShownText("%8.4f", {MainY(i) - m});
+    out.modulationShown = decibels_;
+    const double level = Calculator().LevelAt(CursorX());
+    if (level > 0) out.modulation = base::ShownText("%6.2f%%", {level});
+    return out;
+}
+
 // ---- Markers ----
 
 void SpectrumView::UpdateMarkers() {

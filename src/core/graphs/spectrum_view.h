@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,21 @@ std::vector<double> ShownValues(const records::TNodeData& rec, int mode, bool ap
 
 // The name a mask made from this record is stored under: the record's foot text, its name.
 std::string RecordFootText(const records::TNodeData& rec);
+
+// The read-outs of an APFC at the cursor.
+struct ApfcReadouts {
+    std::string amplitude;  // "##0.0"
+    std::string frequency;  // "##0.000"
+    std::string phase;      // "##0°;-##0°"
+};
+
+// The read-outs of an envelope spectrum's middle line at the cursor.
+struct MiddleLineReadouts {
+    std::string approximated;  // "0.####" of the middle line
+    std::string delta;         // "%8.4f" of the curve above it
+    std::string modulation;    // "%6.2f%%" of the defect level, empty when 0
+    bool modulationShown = false;  // only in dB
+};
 
 class SpectrumView final : public GraphCursor {
 public:
@@ -98,6 +114,9 @@ public:
     // The main series as drawn.
     std::vector<records::ChartPoint> MainCurve() const;
 
+    // The fixed minimum of a logarithmic left axis.
+    double LogYMinimum() const { return MaxY() / 1000; }
+
     // ---- Cursor ----
     // Where the cursor cross stands: the point's centre of line (half a line right unless LogX),
     // the mask's point in mask editing.
@@ -110,6 +129,12 @@ public:
     std::string XText(double x) const override;
     // Axis and mark labels of X: "0.#" in Hz, "0.###" in orders.
     std::string AxisLabel(double x) const;
+
+    // APFC only: amplitude, frequency and phase at the cursor.
+    std::optional<ApfcReadouts> ApfcReadout() const;
+    // Against the middle line as drawn (`middleLine`, one value per point): its value one point
+    // right of the cursor (on the last point at the cursor). Nothing without a middle line.
+    std::optional<MiddleLineReadouts> MiddleLineReadout(std::span<const double> middleLine);
 
     // ---- Markers ----
     bool ShowHarmonics() const { return showHarmonics_; }

@@ -3,11 +3,16 @@
 // render layer lays it out on pages; tests read it without drawing anything. Lengths are
 // millimetres unless a field says otherwise; colours are 0xRRGGBB.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
+
+namespace vmx::records {
+struct TNodeData;
+}
 
 namespace vmx::reports {
 
@@ -74,6 +79,15 @@ struct ChartAxis {
     std::optional<double> min, max;  // none: from the data
     bool logarithmic = false;
 };
+// A chart of a record: the chart layer draws it as the windows do (when the program has that
+// layer), the record's own series replaced by its drawing and the further series (masks) over it.
+struct RecordView {
+    std::shared_ptr<const records::TNodeData> record;
+    int mode = 0;
+    bool dB = false;
+    bool coloured = true;
+    std::size_t recordSeries = 0;  // the first series that come from the record
+};
 struct Chart {
     std::string title;
     ChartAxis x, y;
@@ -81,6 +95,7 @@ struct Chart {
     double height = 70;
     bool grid = true;
     Rgb gridColour = 0xC0C0C0;
+    std::optional<RecordView> recordView;
 };
 
 // Vector artwork computed in core: sketches, direction diagrams, flatness pictures.

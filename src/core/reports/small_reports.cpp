@@ -112,11 +112,13 @@ Chart RecordChart(const TNodeData& rec, bool dB, bool coloured) {
                     std::erase_if(series->points, [](const auto& p) { return p.first <= 0; });
             c.series.push_back(std::move(s));
             c.series.push_back(std::move(phase));
+            c.recordView = RecordView{std::make_shared<const TNodeData>(rec), q, dB, coloured, c.series.size()};
             return c;
         }
         default: break;
     }
     c.series.push_back(std::move(s));
+    c.recordView = RecordView{std::make_shared<const TNodeData>(rec), q, dB, coloured, c.series.size()};
     return c;
 }
 
@@ -163,6 +165,9 @@ Document BuildChartReport(const ReportInput& in) {
     if (rec != nullptr) {
         doc.name = doc.title = rec->Path;
         Chart c = in.chart ? *in.chart : RecordChart(*rec, false, true);
+        // The record's chart as the window shows it: with the point's spectrum mask.
+        if (!in.chart && in.maskSeries)
+            for (ChartSeries& s : in.maskSeries(*rec, false, false)) c.series.push_back(std::move(s));
         g.blocks.push_back(std::move(c));
         if (in.settings.printParameters) g.blocks.push_back(ParametersList(*rec, in.masks));
         doc.printed = 1;

@@ -6,11 +6,14 @@
 #include "startup/splash_screen.h"
 #include "app/texts.h"
 #include "core_texts.h"
+#include "render/charts/printed_chart.h"
 #include "shell/main_window.h"
 #include "storage/session.h"
 
 int main(int argc, char** argv) {
     vmx::gui::Application application(argc, argv);
+    // Printed record charts look like the windows' charts.
+    vmx::charts::InstallPrintedCharts();
     vmx::app::Home::Init(vmx::gui::HomeArgument(QCoreApplication::arguments()));
     vmx::RegisterCoreTexts();
     vmx::app::InitTexts();

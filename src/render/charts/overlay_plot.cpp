@@ -119,17 +119,18 @@ void SetSeriesPoints(QCustomPlot& plot, int series, std::span<const ChartPoint> 
     Changed(plot);
 }
 
-void SetMarkers(QCustomPlot& plot, std::span<const Marker> markers) {
+void SetMarkers(QCustomPlot& plot, std::span<const graphs::MarkerPoint> markers) {
     RemoveItems(plot, SeriesMarkers);
-    for (const Marker& m : markers) {
+    for (const graphs::MarkerPoint& m : markers) {
+        const QColor colour = QColor::fromRgb(m.colour);
         auto* dot = new QCPItemTracer(&plot);
         Tag(dot, SeriesMarkers);
         dot->setGraph(nullptr);
         dot->position->setCoords(m.x, m.y);
         dot->setStyle(QCPItemTracer::tsCircle);
         dot->setSize(7);
-        dot->setPen(QPen(m.colour.darker(150)));
-        dot->setBrush(m.colour);
+        dot->setPen(QPen(colour.darker(150)));
+        dot->setBrush(colour);
     }
     Changed(plot);
 }

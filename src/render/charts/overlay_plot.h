@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphs/overlays.h"
+#include "graphs/spectrum_view.h"
 #include "records/chart_model.h"
 
 class QCustomPlot;
@@ -24,11 +25,7 @@ void SetVerticalLines(QCustomPlot& plot, int series, std::span<const double> xs)
 void SetSeriesPoints(QCustomPlot& plot, int series, std::span<const records::ChartPoint> points);
 
 // Harmonic, subharmonic and sideband markers (series 6): a filled dot each in its colour.
-struct Marker {
-    double x = 0, y = 0;
-    QColor colour;
-};
-void SetMarkers(QCustomPlot& plot, std::span<const Marker> markers);
+void SetMarkers(QCustomPlot& plot, std::span<const graphs::MarkerPoint> markers);
 
 // The cursor cross (series 5): a yellow vertical line at x across the left axis and a navy
 // horizontal line at y from minX to maxX.
@@ -42,7 +39,8 @@ void SetUserMarks(QCustomPlot& plot, std::span<const records::ChartPoint> marks)
 bool SeriesShown(QCustomPlot& plot, int series);
 
 // Bottom-axis labels in orders of the rotation frequency (X / (rpm / 60) as "0.###", ticks at
-// round orders); rpm 0 or below goes back to Hz. A logarithmic axis keeps its labels.
+// round orders); rpm 0 or below goes back to Hz. A logarithmic axis keeps its labels. DrawRecord
+// sets Hz labels again.
 void ShowOrders(QCustomPlot& plot, double rpm);
 // The legend, listing the series that show something.
 void ShowLegend(QCustomPlot& plot, bool on);

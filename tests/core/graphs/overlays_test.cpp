@@ -117,19 +117,6 @@ TEST_F(OverlaysDb, DefectListItemsChooseBetweenLinearMaskAndFormulas) {
     EXPECT_EQ(DefectItemLines(data_, other, rec_, 1, 600, 1, 400), LinearMaskLines(five, 600, 1, 400));
 }
 
-TEST_F(OverlaysDb, SpectrumMaskInItsModeWithinTheRange) {
-    std::vector<float> amplitudes(400, 2.0f);
-    SpectrumMaskRow(point_, amplitudes, records::QuantityV);
-    EXPECT_TRUE(SpectrumMaskPoints(data_, point_, rec_, records::QuantityA, false, 1, 400).empty());
-    const auto points = SpectrumMaskPoints(data_, point_, rec_, records::QuantityV, false, 10, 20);
-    ASSERT_EQ(points.size(), 11u);
-    EXPECT_EQ(points.front(), (records::ChartPoint{10, 2}));
-    EXPECT_EQ(points.back(), (records::ChartPoint{20, 2}));
-    const auto dB = SpectrumMaskPoints(data_, point_, rec_, records::QuantityV, true, 10, 10);
-    ASSERT_EQ(dB.size(), 1u);
-    EXPECT_DOUBLE_EQ(dB[0].y, records::ToDb(records::QuantityV, true, 2.0));
-}
-
 TEST(MiddleLinePoints, OnlyEnvelopeSpectraAtTheRecordsFrequencies) {
     auto rec = diagnostics::test::Spectrum(std::vector<double>(400, 3.0));
     EXPECT_TRUE(WindowMiddleLine(rec, false).empty());

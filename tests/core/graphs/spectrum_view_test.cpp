@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "core/diagnostics/diag_fixture.h"
+#include "diagnostics/bearing.h"
+#include "diagnostics/defect_types.h"
 #include "graphs/spectrum_mask.h"
 #include "records/coefficients.h"
 #include "support/scripted_prompter.h"
@@ -17,6 +19,12 @@ using diagnostics::test::Spectrum;
 using records::ChartPoint;
 
 std::vector<double> Flat(std::size_t n, double v = 1) { return std::vector<double>(n, v); }
+// Line i carries the value i.
+std::vector<double> Ramp(std::size_t n) {
+    std::vector<double> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<double>(i);
+    return values;
+}
 
 class SpectrumViewTest : public DiagDb {
 protected:
@@ -233,9 +241,7 @@ TEST_F(SpectrumViewTest, ChoosingAndUnlinkingMasks) {
 }
 
 TEST_F(SpectrumViewTest, HarmonicSubharmonicAndSidebandMarkers) {
-    std::vector<double> values(100);
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i);
-    const auto rec = Stored(values);
+    const auto rec = Stored(Ramp(100));
     SpectrumView v(data_, prompter_);
     v.SetRecord(rec);
     v.SetCursorIndex(10);
@@ -272,9 +278,7 @@ TEST_F(SpectrumViewTest, HarmonicSubharmonicAndSidebandMarkers) {
 }
 
 TEST_F(SpectrumViewTest, CrossPointAndUserMarks) {
-    std::vector<double> values(100);
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i);
-    const auto rec = Stored(values);
+    const auto rec = Stored(Ramp(100));
     SpectrumView v(data_, prompter_);
     v.SetRecord(rec);
     v.SetCursorIndex(10);
@@ -384,6 +388,114 @@ TEST_F(SpectrumViewTest, RefinedFrequencyKeepsTheLastOfEqualSums) {
     ASSERT_TRUE(f);
     EXPECT_NEAR(*f, 10.2, 1e-9);
     EXPECT_EQ(SpectrumView::RefinedFrequencyText(*f), "612 rpm");
+}
+
+TEST_F(SpectrumViewTest, RefinedFrequencyFindsThePeakOfTheDefectLevels) {
+    // An envelope spectrum (1 Hz lines) with one peak at 100 Hz; the point turns at 6000 rpm and
+    // a defect type watches the rotation frequency.
+    std::vector<double> values(400, 1.0);
+    values[99] = 4.0;
+    records::TNodeData rec = Stored(values, 6000);
+    rec.IntegratorMode = records::IntegratorEnvelope;
+    rec.RmsA = 1.0;
+    diagnostics::LinearMask bearing;
+    bearing.geometry = {9, 7.94f, 0, 39, 30, 48};
+    bearing.lines = diagnostics::StandardBearingLines(bearing.geometry);
+    LinearMaskRow(point_, bearing);
+    LevelType(30, -1, "Fvr", std::array<double, 3>{20, 40, 70}, {},
+              diagnostics::EncodeDefectLines(std::vector<diagnostics::DefectLine>{{"Fvr", "[Fvr]", 1}}));
+    SpectrumView v(data_, prompter_);
+    v.SetRecord(rec);
+    // 97 .. 103 Hz: only frequencies whose lines reach the peak have a level; a search that kept
+    // the last frequency of the range would give 103.
+    const auto f = v.RefinedFrequency(3);
+    ASSERT_TRUE(f);
+    EXPECT_GE(*f, 99);
+    EXPECT_LE(*f, 101);
+}
+
+}  // namespace
+}  // namespace vmx::graphs
+
+namespace vmx::graphs {
+namespace {
+
+TEST_F(SpectrumViewTest, ApfcAndMiddleLineReadouts) {
+    SpectrumView v(data_, prompter_);
+    records::TNodeData apfc = records::CreateEmptyRecord(records::DataKindSignal, 4, 0);
+    apfc.DataKind = records::DataKindApfc;
+    apfc.X = {10, 20, 30, 40};
+    apfc.A = {1, 2, 12.345, 3};
+    apfc.S = {0, 10, -45.4, 90};
+    v.SetRecord(apfc);
+    v.SetCursorIndex(2);
+    auto r = v.ApfcReadout();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->amplitude, "12.3");
+    EXPECT_EQ(r->frequency, "35.000");  // the cursor's line centre
+    EXPECT_EQ(r->phase, "-45\u00B0");
+    v.SetApfcAmplitude(false);  // the cursor follows the phase curve
+    EXPECT_EQ(v.CursorY(), -45.4);
+
+    std::vector<double> values(400, 1.0);
+    values[99] = 4.0;
+    records::TNodeData rec = Stored(values);
+    v.SetRecord(rec);
+    EXPECT_FALSE(v.ApfcReadout());
+    EXPECT_FALSE(v.MiddleLineReadout(std::vector<double>(400, 0.5)));  // not an envelope spectrum
+    rec.IntegratorMode = records::IntegratorEnvelope;
+    rec.RmsA = 1.0;
+    v.SetRecord(rec);
+    std::vector<double> middle(400, 0.5);
+    middle[100] = 0.25;
+    middle[399] = 0.75;
+    v.SetCursorIndex(99);
+    auto m = v.MiddleLineReadout(middle);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->approximated, "0.25");  // one point right of the cursor
+    EXPECT_EQ(m->delta, "  3.7500");
+    EXPECT_FALSE(m->modulationShown);
+    ASSERT_FALSE(m->modulation.empty());  // the peak stands out of the calculator's middle line
+    EXPECT_EQ(m->modulation.back(), '%');
+    v.SetCursorIndex(399);
+    m = v.MiddleLineReadout(middle);
+    EXPECT_EQ(m->approximated, "0.75");
+    EXPECT_EQ(m->modulation, "");  // flat: no level
+    ASSERT_TRUE(v.SetDecibels(true));
+    EXPECT_TRUE(v.MiddleLineReadout(middle)->modulationShown);
+}
+
+}  // namespace
+}  // namespace vmx::graphs
+
+namespace vmx::graphs {
+namespace {
+
+TEST_F(SpectrumViewTest, PhaseMarkersFromTheHeaderTable) {
+    records::TNodeData rec = Stored(Ramp(20));
+    rec.HasPhase = 1;
+    rec.Header[16] = 4;  // first used line
+    const auto entry = [&](std::size_t i, int doubledLine) {
+        rec.Header[24 + 4 * i] = static_cast<std::uint8_t>(doubledLine & 0xFF);
+        rec.Header[25 + 4 * i] = static_cast<std::uint8_t>(doubledLine >> 8);
+    };
+    entry(0, 10);   // line 5
+    entry(1, 3);    // before the first used line
+    entry(2, 38);   // line 19, the last
+    entry(3, 40);   // line 20: past the record
+    entry(4, 400);  // far past it
+    SpectrumView v(data_, prompter_);
+    v.SetRecord(rec);
+    EXPECT_TRUE(v.ShowPhases());
+    EXPECT_EQ(v.PhaseMarkers(), (std::vector<double>{6, 20}));
+    rec.Header[3] = 1;  // a phase spectrum follows the amplitudes: no table markers
+    v.SetRecord(rec);
+    EXPECT_TRUE(v.PhaseMarkers().empty());
+    rec.Header[3] = 0;
+    rec.HasPhase = 0;
+    v.SetRecord(rec);
+    EXPECT_FALSE(v.ShowPhases());
+    EXPECT_TRUE(v.PhaseMarkers().empty());
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 #include "records/node_data.h"
 #include "render/charts/chart_picture.h"
 #include "render/charts/overlay_plot.h"
+#include "render/chart_painter.h"
+#include "render/charts/printed_chart.h"
 #include "render/charts/record_plot.h"
+#include "reports/small_reports.h"
 
 using namespace vmx::records;
 namespace charts = vmx::charts;
@@ -135,6 +138,43 @@ private slots:
             }
             QVERIFY(!QFile::exists(name));
         }
+    }
+
+    // A record's chart on a page is drawn by the layer (the window's green FFT, the mask over it);
+    // charts without a record keep the page's own drawing.
+    void printedRecordChartsThroughTheLayer() {
+        // Pixels of a hue: the dominant channel well above the other two (lines are antialiased).
+        enum Hue { Red, Green, Blue };
+        auto pixels = [](const vmx::reports::Chart& chart, Hue hue) {
+            QImage page(800, 500, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            painter.scale(4, 4);  // millimetres
+            vmx::render::DrawChart(painter, QRectF(5, 5, 190, 115), chart);
+            painter.end();
+            int n = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const QRgb p = page.pixel(x, y);
+                    const int c[] = {qRed(p), qGreen(p), qBlue(p)};
+                    n += c[hue] > 100 && c[(hue + 1) % 3] < c[hue] / 2 && c[(hue + 2) % 3] < c[hue] / 2;
+                }
+            return n;
+        };
+        vmx::reports::Chart chart = vmx::reports::RecordChart(Spectrum(), false, true);
+        chart.series.push_back({"mask", vmx::reports::SeriesKind::Line, 0xE00000, {{2.5, 0.5}, {1000, 0.5}}});
+        vmx::reports::Chart plain = chart;
+        plain.recordView.reset();
+
+        vmx::render::SetRecordChartPainter({});
+        QVERIFY(pixels(chart, Blue) > 100);
+        QCOMPARE(pixels(chart, Green), 0);
+        charts::InstallPrintedCharts();
+        QVERIFY(pixels(chart, Green) > 100);
+        QCOMPARE(pixels(chart, Blue), 0);
+        QVERIFY(pixels(chart, Red) > 100);
+        QVERIFY(pixels(plain, Blue) > 100);
+        vmx::render::SetRecordChartPainter({});
     }
 };
 
