@@ -980,6 +980,11 @@ QTableView* NodePages::PropertiesGrid() const { return d_->propertiesGrid; }
 PreviewChart* NodePages::Preview() const { return d_->preview; }
 MaskPage* NodePages::Masks() const { return d_->maskTab; }
 
+void NodePages::RedrawPreview() {
+    if (!d_->IsMeasurement() || d_->rec.IsTemplate || !HasPreview(d_->rec.DataKind)) return;
+    d_->preview->DrawRecord(d_->rec, d_->rec.Quantity, false, d_->ThreeLineValues());
+}
+
 void NodePages::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) d_->Retranslate();
     QTabWidget::changeEvent(event);

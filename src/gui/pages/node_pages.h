@@ -78,6 +78,9 @@ public:
     // "Properties": refreshes the properties frame and activates its tab.
     void ShowProperties();
 
+    // Draws the shown record on the preview again: its own quantity, dB off, three-line values
+    // as the settings say now.
+    void RedrawPreview();
     // The preview chart's zoom (menu items of the main window).
     void ZoomIn();
     void ZoomOut();

@@ -1,6 +1,7 @@
 #include "shell/features.h"
 
 #include "features/device/device_commands.h"
+#include "features/graphs/graphs_commands.h"
 #include "features/help/help_commands.h"
 #include "features/masks/masks_commands.h"
 #include "features/reports/reports_feature.h"
@@ -14,6 +15,7 @@ std::vector<Feature*> CreateFeatures(Workbench& workbench, QObject* owner) {
         new TreeCommands(workbench, owner),
         new DeviceCommands(workbench, owner),
         new ReportsFeature(workbench, owner),
+        new GraphsCommands(workbench, owner),
         new MaskCommands(workbench, owner),
         new HelpCommands(workbench, owner),
     };

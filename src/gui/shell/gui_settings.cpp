@@ -65,6 +65,13 @@ void GuiSettings::SetToolbarState(const QString& windowClass, const QByteArray& 
     s_->setValue("Toolbars/" + windowClass + "/Geometry", geometry);
 }
 
+bool GuiSettings::StatusLineShown(const QString& windowClass) const {
+    return s_->value("Toolbars/" + windowClass + "/StatusLine", true).toBool();
+}
+void GuiSettings::SetStatusLineShown(const QString& windowClass, bool on) {
+    s_->setValue("Toolbars/" + windowClass + "/StatusLine", on);
+}
+
 void GuiSettings::Sync() { s_->sync(); }
 
 }  // namespace vmx::gui

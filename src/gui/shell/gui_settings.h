@@ -44,6 +44,10 @@ public:
     QByteArray WindowGeometry(const QString& windowClass) const;
     void SetToolbarState(const QString& windowClass, const QByteArray& state, const QByteArray& geometry);
 
+    // Whether a window class shows its status line (default shown).
+    bool StatusLineShown(const QString& windowClass) const;
+    void SetStatusLineShown(const QString& windowClass, bool on);
+
     void Sync();
 
 private:

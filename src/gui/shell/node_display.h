@@ -29,6 +29,8 @@ public:
     virtual std::int64_t ShownId() const = 0;
     virtual const vmx::records::TNodeData* ShownRecord() const = 0;
     virtual bool SpectrumTabVisible() const = 0;
+    // Draws the shown record's preview again (its own quantity, dB off).
+    virtual void RedrawPreview() {}
     virtual bool DataTabVisible() const = 0;
 };
 

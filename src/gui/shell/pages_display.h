@@ -21,6 +21,7 @@ public:
     const vmx::records::TNodeData* ShownRecord() const override { return pages_.ShownRecord(); }
     bool SpectrumTabVisible() const override { return pages_.SpectrumTabVisible(); }
     bool DataTabVisible() const override { return pages_.DataTabVisible(); }
+    void RedrawPreview() override { pages_.RedrawPreview(); }
 
 private:
     NodePages& pages_;

@@ -82,7 +82,9 @@ void ReportCommands::Retranslate() {
     printerSetup_->setText(tr("Printer setup..."));
 }
 
-reports::ReportSettings ReportCommands::Settings() const {
+reports::ReportSettings ReportCommands::Settings() const { return CurrentReportSettings(); }
+
+reports::ReportSettings CurrentReportSettings() {
     app::ProgramSettings s;
     s.Load();
     reports::ReportSettings r;

@@ -30,6 +30,9 @@ struct ReportSources {
     std::function<void()> expandSelected;
 };
 
+// The page settings of the settings file, as every report prints with them.
+reports::ReportSettings CurrentReportSettings();
+
 class ReportCommands : public QObject {
     Q_OBJECT
 public:

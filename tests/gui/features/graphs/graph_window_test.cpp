@@ -1,0 +1,392 @@
+// The graph window over a real database: opened from the main window on instrument spectra and
+// signals, the cursor stepped with keys, modes and dB, the tool bars each kind gets, and the
+// preview and the point as they are after closing.
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QtTest>
+
+#include "app/home.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "base/plant_levels.h"
+#include "device/file_conversion.h"
+#include "diagnostics/masks.h"
+#include "render/charts/overlay_plot.h"
+#include "device/file_loader.h"
+#include "device/instrument_files.h"
+#include "features/graphs/graphs_rules.h"
+#include "graphs/graph_cursor.h"
+#include "gui/enabling_states.h"
+#include "gui/screenshot.h"
+#include "gui/window_support.h"
+#include "fixtures/instrument_fixtures.h"
+#include "node_pages.h"
+#include "preview_chart.h"
+#include "records/chart_model.h"
+#include "records/decoding.h"
+#include "records/kinds.h"
+#include "shell/main_window.h"
+#include "shell/plant_tree_view.h"
+#include "spectrum_window.h"
+#include "startup/language.h"
+#include "storage/measurement_store.h"
+#include "storage/plant_rows.h"
+#include "support/scripted_prompter.h"
+#include "tree/tree_model.h"
+
+using namespace vmx;
+using gui::MainWindow;
+using gui::SpectrumWindow;
+using records::ChartPoint;
+
+namespace {
+
+// The measurements of an instrument file as the database stores them.
+std::vector<records::MeasurementRow> RowsOf(const std::string& fileName, std::int64_t pointId) {
+    std::vector<records::MeasurementRow> rows;
+    for (auto& [name, bytes] : fixtures::EveryKindFiles()) {
+        if (name != fileName) continue;
+        const int kind = device::FileKindOfExtension(std::filesystem::path(name).extension().string());
+        const auto loaded = device::LoadMeasurementFile(kind, bytes, 45000.5);
+        if (!loaded) continue;
+        for (const auto& c : device::ConvertFile(*loaded, std::filesystem::path(name).stem().string())) {
+            records::MeasurementRow m;
+            m.pointId = pointId;
+            m.name = c.Name;
+            m.kind = c.Type;
+            m.creationDate = c.CreationDate;
+            m.header = c.Header;
+            m.data = c.Data;
+            rows.push_back(std::move(m));
+        }
+    }
+    return rows;
+}
+
+QString Readout(double v) { return QString::fromStdString(graphs::ReadoutText(v)); }
+
+}  // namespace
+
+class GraphWindowTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+    gui::LanguageSwitcher language_;
+    std::unique_ptr<storage::DatabaseSession> session_;
+    std::unique_ptr<MainWindow> window_;
+    test::ScriptedPrompter* prompter_ = nullptr;
+    std::int64_t point_ = 0;
+    std::vector<std::int64_t> ffts_, signals_;
+
+    tree::TreeNode* Node(int level, std::int64_t id) {
+        return window_->Tree(MainWindow::kMainSlot).Find(level, id);
+    }
+    // Shows a measurement on the pages as a click in the tree does.
+    void Show(std::int64_t id) {
+        tree::TreeNode* node = Node(kLevelMeasurement, id);
+        QVERIFY(node != nullptr);
+        window_->SelectNode(node);
+        QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_Return);
+        QCOMPARE(window_->Pages()->ShownId(), id);
+    }
+    // "Open graph", with `drive` run on the window while it is up; the window is closed after.
+    bool OpenGraph(const std::function<void(SpectrumWindow&)>& drive) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<SpectrumWindow*>(QApplication::activeModalWidget());
+            if (w == nullptr) return;
+            seen = true;
+            drive(*w);
+            w->close();
+        });
+        vmx::test::FindAction(window_.get(), "actOpenGraph")->trigger();
+        return seen;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home_.filePath(QStringLiteral("registry")));
+        app::Home::Init(home_.path().toStdString());
+        app::SetLogFile(app::Home::LogFile());
+        app::ProgramSettings settings = app::ProgramSettings::Defaults();
+        settings.ShowTipAtStartup = false;
+        QVERIFY(settings.Save());
+
+        session_ = std::make_unique<storage::DatabaseSession>();
+        auto prompter = std::make_unique<test::ScriptedPrompter>();
+        prompter_ = prompter.get();
+        window_ = std::make_unique<MainWindow>(*session_, language_, std::move(prompter));
+        window_->Initialize();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+
+        storage::TdmData& db = session_->Main();
+        const auto plant = storage::CreateNode(db, 0, "Plant G", 0);
+        point_ = storage::CreateNode(db, 3, "Pump DE",
+                                     storage::CreateNode(db, 2, "Route G", storage::CreateNode(db, 1, "Shop G", plant)));
+        // One spectrum, a two-channel file (the second channel an envelope spectrum) and a signal.
+        for (const char* file : {"spectrum.fft", "spectrum2.fft", "signal.fft"})
+            for (const auto& row : RowsOf(file, point_))
+                (row.kind == records::DataKindSignal ? signals_ : ffts_).push_back(storage::StoreMeasurement(db, row));
+        QCOMPARE(ffts_.size(), std::size_t{3});
+        QCOMPARE(signals_.size(), std::size_t{1});
+        vmx::test::FindAction(window_.get(), "actRefresh")->trigger();
+    }
+    void cleanupTestCase() {
+        window_.reset();
+        session_.reset();
+    }
+
+    void openGraphFollowsTheSpectrumTab() {
+        using gui::ComputeGraphCommands;
+        gui::EnablingState s;
+        QVERIFY(!ComputeGraphCommands(s).openGraph);
+        s.spectrumTabVisible = true;
+        QVERIFY(ComputeGraphCommands(s).openGraph);
+        s.busy = true;
+        QVERIFY(!ComputeGraphCommands(s).openGraph);
+        QCOMPARE(gui::PointStateAfterGraph(true), tree::kMaskedPointState);
+        QCOMPARE(gui::PointStateAfterGraph(false), -1);
+
+        // The command follows the shown node: a point has no chart, its spectrum has.
+        window_->SelectNode(Node(kLevelPoint, point_));
+        QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_Return);
+        QVERIFY(!vmx::test::FindAction(window_.get(), "actOpenGraph")->isEnabled());
+        Show(ffts_[0]);
+        QVERIFY(vmx::test::FindAction(window_.get(), "actOpenGraph")->isEnabled());
+    }
+
+    void cursorKeysStepOverTheSpectrum() {
+        Show(ffts_[0]);
+        const QList<QPointF> before = window_->Pages()->Preview()->SeriesPoints(records::SeriesFft);
+        QVERIFY(!before.isEmpty());
+        Node(kLevelPoint, point_)->state = 3;  // whatever the tree showed, closing sets it anew
+        const bool seen = OpenGraph([&](SpectrumWindow& w) {
+            QVERIFY(w.View().HarmonicsAvailable() && w.View().MasksAvailable() && w.View().ModeEnabled());
+            const auto& points = w.Drawn().series[records::SeriesFft];
+            QCOMPARE(w.Model().PointCount(), static_cast<int>(points.size()));
+            // The cursor starts on the first displayed line.
+            const int first = w.View().FirstShownLine();
+            QCOMPARE(w.Model().CursorIndex(), first);
+            for (int i = 0; i < 3; ++i) QTest::keyClick(w.Plot(), Qt::Key_Right);
+            QCOMPARE(w.Model().CursorIndex(), first + 3);
+            const auto at = static_cast<std::size_t>(first + 3);
+            QCOMPARE(w.XText(), Readout(points[at].x));
+            QCOMPARE(w.YText(), Readout(points[at].y));
+            // Other keys do not move it; Left past the first point stops on it.
+            QTest::keyClick(w.Plot(), Qt::Key_A);
+            QCOMPARE(w.Model().CursorIndex(), first + 3);
+            for (int i = 0; i < first + 5; ++i) QTest::keyClick(w.Plot(), Qt::Key_Left);
+            QCOMPARE(w.Model().CursorIndex(), 0);
+            // The tool bar's arrows step the same way.
+            vmx::test::FindAction(&w, "btnRight")->trigger();
+            QCOMPARE(w.Model().CursorIndex(), 1);
+            QCOMPARE(w.XText(), Readout(points[1].x));
+            // The cursor cross stands on the view's cross point.
+            QCOMPARE(w.View().CrossPoint().y, points[1].y);
+            QCoreApplication::processEvents();
+            vmx::test::SaveScreenshot(&w, "graph_window_fft");
+        });
+        QVERIFY(seen);
+        // Closing gives the preview back as it was, and the point's picture says it has no mask.
+        QCOMPARE(window_->Pages()->Preview()->SeriesPoints(records::SeriesFft), before);
+        QCOMPARE(Node(kLevelPoint, point_)->state, -1);
+        // The layout of the window is kept for its class.
+        QSettings layout(QString::fromStdString((app::Home::Dir() / "VelmorixLayout.ini").string()),
+                         QSettings::IniFormat);
+        QVERIFY(!layout.value("Toolbars/TfrmViewGraph/State").toByteArray().isEmpty());
+    }
+
+    void modesDecibelsAndThreeLines() {
+        Show(ffts_[0]);
+        const records::TNodeData rec = *window_->Pages()->ShownRecord();
+        const bool seen = OpenGraph([&](SpectrumWindow& w) {
+            QCOMPARE(w.Mode(), static_cast<int>(rec.Quantity));
+            for (int i = w.Model().CursorIndex(); i < 10; ++i) QTest::keyClick(w.Plot(), Qt::Key_Right);
+            const int other = rec.Quantity == records::QuantityV ? records::QuantityA : records::QuantityV;
+            vmx::test::FindAction(&w, other == records::QuantityV ? "ModeVItem" : "ModeAItem")->trigger();
+            QCOMPARE(w.Mode(), other);
+            const auto expected = records::BuildRecordChart(rec, other, false, false);
+            QCOMPARE(w.Model().CursorIndex(), 10);
+            QCOMPARE(w.YText(), Readout(expected.series[records::SeriesFft][10].y));
+            QCOMPARE(w.Plot()->yAxis->label(), QString::fromStdString(expected.leftTitle));
+            vmx::test::FindAction(&w, "btnDecibels")->trigger();
+            QVERIFY(w.Decibels());
+            QCOMPARE(w.Plot()->yAxis->label(), QStringLiteral("dB"));
+            const auto inDb = records::BuildRecordChart(rec, other, true, false);
+            QCOMPARE(w.YText(), Readout(inDb.series[records::SeriesFft][10].y));
+            QVERIFY(prompter_->asked.empty());  // no mask was edited: nothing to ask
+            // Three-line values: the window's button decides for the preview from now on.
+            vmx::test::FindAction(&w, "btnYValueMode")->trigger();
+            QVERIFY(w.ThreeLineValues());
+        });
+        QVERIFY(seen);
+        QVERIFY(session_->Settings().ThreePointAverage);
+        const auto threeLines = records::BuildRecordChart(rec, rec.Quantity, false, true);
+        const QList<QPointF>& preview = window_->Pages()->Preview()->SeriesPoints(records::SeriesFft);
+        QCOMPARE(preview.size(), static_cast<qsizetype>(threeLines.series[records::SeriesFft].size()));
+        QCOMPARE(preview[5].y(), threeLines.series[records::SeriesFft][5].y);
+        session_->Settings().ThreePointAverage = false;
+        window_->Pages()->RedrawPreview();
+    }
+
+    // A mask made from the spectrum is stored for the point and found when the window opens again;
+    // an edit answered No on closing leaves the stored mask as it was.
+    void maskCreatedSavedAndFoundAgain() {
+        storage::TdmData& db = session_->Main();
+        // Linear-mask lines at the point's 1500 rpm: the rotation line and a family from its
+        // second harmonic.
+        diagnostics::LinearMask lines;
+        lines.lines = {{"Rotation", 1.0f, true}, {"Family", 1001.0f, true}};
+        const std::int64_t linear = diagnostics::CreateLinearMask(db, "Pump lines", lines);
+        diagnostics::SetLink(db, point_, 0, linear);
+        QVERIFY(storage::SetPointTacho(db, point_, 1500));
+        Show(ffts_[0]);
+        prompter_->asked.clear();
+        std::size_t created = 0;
+        bool seen = OpenGraph([&](SpectrumWindow& w) {
+            QVERIFY(w.View().MaskPoints().empty());
+            QVERIFY(charts::SeriesShown(*w.Plot(), records::SeriesLinearMask));
+            // Harmonics of the largest line.
+            const auto& points = w.Drawn().series[records::SeriesFft];
+            const auto peak = std::max_element(points.begin(), points.end(),
+                                               [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; });
+            w.Model().SetCursorIndex(static_cast<int>(peak - points.begin()));
+            w.findChild<QCheckBox*>("chkHarmoniq")->setChecked(true);
+            QVERIFY(!w.View().Markers().empty());
+            QVERIFY(charts::SeriesShown(*w.Plot(), records::SeriesMarkers));
+
+            w.findChild<QSpinBox*>("edMaskdX")->setValue(2);
+            vmx::test::FindAction(&w, "btnCreateMask")->trigger();
+            QVERIFY(!w.View().MaskSaved());
+            created = w.View().MaskPoints().size();
+            QVERIFY(created > 0);
+            QVERIFY(vmx::test::FindAction(&w, "btnSaveMask")->isEnabled());
+            QCoreApplication::processEvents();
+            vmx::test::SaveScreenshot(&w, "graph_window_fft_mask");
+            vmx::test::FindAction(&w, "btnSaveMask")->trigger();
+            QVERIFY(w.View().MaskSaved());
+        });
+        QVERIFY(seen);
+        QVERIFY(prompter_->asked.empty());  // a first mask is stored without asking
+        QCOMPARE(Node(kLevelPoint, point_)->state, tree::kMaskedPointState);
+        const records::TNodeData rec = *window_->Pages()->ShownRecord();
+        const std::int64_t mask = diagnostics::FindMask(db, point_, diagnostics::kSpectrumMask, rec, rec.Quantity);
+        QVERIFY(mask != 0);
+        const auto stored = diagnostics::LoadSpectrumMask(db, mask);
+        QVERIFY(stored && stored->size() == created);
+
+        // Opened again: the mask is there; raised with Ctrl+Up, then closing answered No.
+        prompter_->answers["strMaskSaveOnClose"] = app::Button::No;
+        seen = OpenGraph([&](SpectrumWindow& w) {
+            QCOMPARE(w.View().MaskPoints().size(), created);
+            QVERIFY(w.View().MaskSaved());
+            vmx::test::FindAction(&w, "btnEditMask")->trigger();
+            QVERIFY(w.View().EditMask());
+            const double before = w.View().MaskPoints()[static_cast<std::size_t>(w.Model().CursorIndex())].y;
+            QTest::keyClick(w.Plot(), Qt::Key_Up, Qt::ControlModifier);
+            QVERIFY(!w.View().MaskSaved());
+            QVERIFY(w.View().MaskPoints()[static_cast<std::size_t>(w.Model().CursorIndex())].y > before);
+        });
+        QVERIFY(seen);
+        QCOMPARE(prompter_->keys.back(), std::string("strMaskSaveOnClose"));
+        QCOMPARE(diagnostics::LoadSpectrumMask(db, mask), stored);
+        prompter_->answers.clear();
+    }
+
+    // What each kind shows: tool bars, the mode button, the cursor over its own points.
+    void eachKindHasItsToolBars() {
+        storage::TdmData& db = session_->Main();
+        auto load = [&](std::int64_t id) {
+            records::TNodeData rec;
+            rec.Level = kLevelMeasurement;
+            storage::LoadNodeForDisplay(db, kLevelMeasurement, id, rec);
+            records::DecodeRecord(rec, false);
+            return rec;
+        };
+        records::TNodeData octave = records::CreateEmptyRecord(records::DataKindOctave, 5, records::QuantityV);
+        octave.X = {31.5, 63, 125, 250, 500};
+        octave.OctaveValues = {0.5, 1.2, 3.4, 2.0, 0.7};
+        records::TNodeData apfc = records::CreateEmptyRecord(records::DataKindApfc, 50, records::QuantityA);
+        apfc.X.resize(50);
+        apfc.A.resize(50);
+        apfc.S.resize(50);
+        for (int i = 0; i < 50; ++i) {
+            apfc.X[static_cast<std::size_t>(i)] = 10.0 + i * 2;
+            apfc.A[static_cast<std::size_t>(i)] = 1.0 + 10.0 / (1.0 + std::pow((i - 25) / 3.0, 2));
+            apfc.S[static_cast<std::size_t>(i)] = -180.0 * i / 49;
+        }
+        struct Case {
+            const char* name;
+            records::TNodeData rec;
+            bool harmonics, masks, apfc, middle, mode;
+        };
+        const records::TNodeData envelope = load(ffts_[2]);
+        QVERIFY(envelope.IntegratorMode == records::IntegratorEnvelope);
+        const Case cases[] = {
+            {"fft", load(ffts_[0]), true, true, false, false, true},
+            {"envelope", envelope, true, true, false, true, true},
+            {"signal", load(signals_[0]), false, false, false, false, false},
+            {"octave", octave, false, true, false, false, false},
+            {"apfc", apfc, false, false, true, false, false},
+        };
+        for (const Case& c : cases) {
+            gui::GraphSources sources;
+            sources.data = &db;
+            sources.prompter = prompter_;
+            SpectrumWindow w(sources);
+            QVERIFY2(w.SetRecord(c.rec), c.name);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto shown = [&](const char* bar) { return w.findChild<QToolBar*>(QLatin1String(bar))->isVisible(); };
+            QVERIFY2(shown("HarmonicsToolbar") == c.harmonics, c.name);
+            QVERIFY2(shown("MaskToolbar") == c.masks && shown("LinearMaskToolbar") == c.masks, c.name);
+            QVERIFY2(shown("DefectToolbar") == c.masks, c.name);
+            QVERIFY2(shown("AFCH") == c.apfc, c.name);
+            QVERIFY2(shown("ApproximatedAToolBar") == c.middle, c.name);
+            QVERIFY2(w.findChild<QToolButton*>("btnMode")->isEnabled() == c.mode, c.name);
+            // The panels menu lists what this kind can show.
+            QStringList items;
+            w.RefreshPanelsMenu();
+            for (QAction* a : w.PanelsMenu()->actions()) items << a->objectName();
+            QVERIFY2(items.contains("StatusBarItem") && items.contains("MainToolbarItem") &&
+                         items.contains("PointerToolbarItem") && items.contains("ParametersWindowItem"),
+                     qPrintable(items.join(',')));
+            QVERIFY2(items.contains("AFCHItem") == c.apfc, c.name);
+
+            const int main = records::MainSeriesIndex(c.rec.DataKind);
+            const auto& points = w.Drawn().series[static_cast<std::size_t>(main)];
+            QCOMPARE(w.Model().PointCount(), static_cast<int>(points.size()));
+            const int first = w.Model().CursorIndex();
+            QTest::keyClick(w.Plot(), Qt::Key_Right);
+            QTest::keyClick(w.Plot(), Qt::Key_Right);
+            QCOMPARE(w.XText(), Readout(points[static_cast<std::size_t>(first + 2)].x));
+            // Holding Right past the end leaves the cursor on the last point.
+            for (std::size_t i = 0; i < points.size() + 3; ++i) w.Model().MoveCursor(1);
+            QCOMPARE(w.Model().CursorIndex(), static_cast<int>(points.size()) - 1);
+            if (c.apfc) {
+                auto* ampl = w.findChild<QLabel*>("lbAFCHAmpl");
+                QVERIFY(!ampl->text().isEmpty());
+                w.Model().SetCursorIndex(25);
+                w.Sync();
+                QCOMPARE(ampl->text(), QStringLiteral("11.0"));
+                QCOMPARE(w.findChild<QLabel*>("lbAFCHFreq")->text(), QStringLiteral("60.000"));
+            }
+            QCoreApplication::processEvents();  // the queued replot
+            if (std::string(c.name) == "signal") vmx::test::SaveScreenshot(&w, "graph_window_signal");
+            if (c.apfc) vmx::test::SaveScreenshot(&w, "graph_window_apfc");
+            w.close();
+        }
+    }
+};
+
+QTEST_MAIN(GraphWindowTest)
+#include "graph_window_test.moc"
