@@ -542,10 +542,7 @@ void SpectrumWindow::DrawCursor() {
     if (drawn_.Empty() || view_->PointCount() == 0) return;
     const ChartPoint cross = view_->CrossPoint();
     charts::SetCursorCross(*plot_, cross.x, cross.y, view_->MinX(), view_->MaxX());
-    std::vector<charts::Marker> markers;
-    for (const graphs::MarkerPoint& m : view_->Markers())
-        markers.push_back({m.x, m.y, QColor::fromRgb(static_cast<QRgb>(m.colour))});
-    charts::SetMarkers(*plot_, markers);
+    charts::SetMarkers(*plot_, view_->Markers());
     const std::vector<double> phases = view_->ShowPhases() ? view_->PhaseMarkers() : std::vector<double>{};
     charts::SetVerticalLines(*plot_, SeriesPhases, phases);
     UpdateApfcReadOuts();
