@@ -57,10 +57,10 @@ records::TNodeData Signal(int samples) {
     return rec;
 }
 
-// Lets the window handle what is queued and paints it now.
+// Lets the window handle what is queued (its queued replots included) and paints it now: what
+// the user waits for, no more (a forced full replot would hide a layer-only repaint).
 void Paint(gui::SpectrumWindow& w) {
     QCoreApplication::processEvents();
-    w.Plot()->replot(QCustomPlot::rpImmediateRefresh);
     w.repaint();
 }
 
@@ -135,10 +135,13 @@ int main(int argc, char** argv) {
             w.show();
             Paint(w);
             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            int replots = 0;
+            QObject::connect(w.Plot(), &QCustomPlot::afterReplot, [&] { ++replots; });
             stepSignal.push_back(Time([&] {
                 QApplication::sendEvent(w.Plot(), &right);
                 Paint(w);
             }));
+            if (std::getenv("VMX_BENCH_TRACE") != nullptr) std::fprintf(stderr, "  full replots on a step: %d\n", replots);
             w.close();
         }
     }

@@ -548,7 +548,6 @@ void SpectrumWindow::DrawCursor() {
     UpdateApfcReadOuts();
     UpdateMiddleLineReadOuts();
     UpdateEnabling();
-    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void SpectrumWindow::UpdateEnabling() {

@@ -75,6 +75,46 @@ private slots:
         QCOMPARE(plot.itemCount(), 0);
     }
 
+    // Stepping the cursor over a long curve must not redraw the curve: the cross, the markers and
+    // the phase lines repaint on their own layer.
+    void cursorStepsRepaintOnlyTheCursorLayer() {
+        QCustomPlot plot;
+        plot.resize(640, 360);
+        charts::SetUpChart(plot);
+        charts::DrawRecord(Spectrum(), plot, QuantityA, false, false);
+        auto visibleLines = [&] {
+            int n = 0;
+            for (QCPItemLine* line : Lines(plot)) n += line->visible();
+            return n;
+        };
+        charts::SetCursorCross(plot, 10, 0.5, 2.5, 1000);
+        const vmx::graphs::MarkerPoint two[] = {{20, 1, 0xFF0000}, {30, 1, 0xFFFFFF}};
+        charts::SetMarkers(plot, two);
+        const double firstPhase[] = {11};
+        charts::SetVerticalLines(plot, SeriesPhases, firstPhase);
+        QCoreApplication::processEvents();  // the drawing's own queued replot
+        int fullReplots = 0;
+        connect(&plot, &QCustomPlot::afterReplot, [&] { ++fullReplots; });
+        for (double x : {12.5, 15.0, 17.5}) {
+            charts::SetCursorCross(plot, x, 0.7, 2.5, 1000);
+            const vmx::graphs::MarkerPoint moved[] = {{2 * x, 1, 0xFF0000}};
+            charts::SetMarkers(plot, moved);
+            const double phases[] = {x + 1};
+            charts::SetVerticalLines(plot, SeriesPhases, phases);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(fullReplots, 0);
+        QCOMPARE(visibleLines(), 3);  // the cross and one phase line
+        QVERIFY(charts::SeriesShown(plot, SeriesMarkers));
+        charts::SetMarkers(plot, std::span<const vmx::graphs::MarkerPoint>());
+        charts::ClearCursorCross(plot);
+        QVERIFY(!charts::SeriesShown(plot, SeriesMarkers));
+        QVERIFY(!charts::SeriesShown(plot, SeriesCursor));
+        QCOMPARE(visibleLines(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(fullReplots, 0);
+    }
+
     void legendListsWhatIsShown() {
         QCustomPlot plot;
         charts::SetUpChart(plot);
