@@ -542,6 +542,8 @@ void SpectrumWindow::DrawCursor() {
     if (drawn_.Empty() || view_->PointCount() == 0) return;
     const ChartPoint cross = view_->CrossPoint();
     charts::SetCursorCross(*plot_, cross.x, cross.y, view_->MinX(), view_->MaxX());
+    charts::SetCursorLabel(*plot_, showHint_->isChecked(), cross.x, cross.y,
+                           QString::fromStdString(view_->CursorYText()));
     charts::SetMarkers(*plot_, view_->Markers());
     const std::vector<double> phases = view_->ShowPhases() ? view_->PhaseMarkers() : std::vector<double>{};
     charts::SetVerticalLines(*plot_, SeriesPhases, phases);

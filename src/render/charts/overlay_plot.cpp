@@ -249,8 +249,26 @@ void SetCursorCross(QCustomPlot& plot, double x, double y, double minX, double m
     CursorChanged(plot);
 }
 
+void SetCursorLabel(QCustomPlot& plot, bool shown, double x, double y, const QString& text) {
+    {
+        ReusedItems<QCPItemText> items(plot, SeriesCursor);
+        if (shown) {
+            QCPItemText* label = items.Next();
+            label->position->setType(QCPItemPosition::ptPlotCoords);
+            label->position->setCoords(x, y);
+            label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+            label->setPadding(QMargins(4, 1, 4, 1));
+            label->setBrush(QColor(255, 255, 224));
+            label->setPen(QPen(QColor(0, 0, 128)));
+            label->setText(text);
+        }
+    }
+    CursorChanged(plot);
+}
+
 void ClearCursorCross(QCustomPlot& plot) {
     { ReusedItems<QCPItemLine> none(plot, SeriesCursor); }
+    { ReusedItems<QCPItemText> none(plot, SeriesCursor); }
     CursorChanged(plot);
 }
 

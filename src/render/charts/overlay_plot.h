@@ -3,6 +3,7 @@
 // lines), mask and middle-line curves, coloured markers, the cursor cross and user marks, X in
 // orders, the legend and the grid. Set up with SetUpChart; DrawRecord and ClearChart empty them.
 #include <QColor>
+#include <QString>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,9 @@ void SetMarkers(QCustomPlot& plot, std::span<const graphs::MarkerPoint> markers)
 // The cursor cross (series 5): a yellow vertical line at x across the left axis and a navy
 // horizontal line at y from minX to maxX.
 void SetCursorCross(QCustomPlot& plot, double x, double y, double minX, double maxX);
+// The value label at the cursor point (the "Hint" button): `text` above (x, y) on the cursor
+// layer; hidden when `shown` is false.
+void SetCursorLabel(QCustomPlot& plot, bool shown, double x, double y, const QString& text);
 void ClearCursorCross(QCustomPlot& plot);
 
 // User marks (series 13): fuchsia points labelled with their X as "0.#####".

@@ -92,6 +92,7 @@ private slots:
         charts::SetMarkers(plot, two);
         const double firstPhase[] = {11};
         charts::SetVerticalLines(plot, SeriesPhases, firstPhase);
+        charts::SetCursorLabel(plot, true, 10, 0.5, "0.5");
         QCoreApplication::processEvents();  // the drawing's own queued replot
         int fullReplots = 0;
         connect(&plot, &QCustomPlot::afterReplot, [&] { ++fullReplots; });
@@ -101,8 +102,18 @@ private slots:
             charts::SetMarkers(plot, moved);
             const double phases[] = {x + 1};
             charts::SetVerticalLines(plot, SeriesPhases, phases);
+            charts::SetCursorLabel(plot, true, x, 0.7, QString::number(x));
             QCoreApplication::processEvents();
         }
+        auto labels = [&] {
+            QStringList out;
+            for (int i = 0; i < plot.itemCount(); ++i)
+                if (auto* text = qobject_cast<QCPItemText*>(plot.item(i)); text && text->visible()) out << text->text();
+            return out;
+        };
+        QCOMPARE(labels(), QStringList{"17.5"});
+        charts::SetCursorLabel(plot, false, 17.5, 0.7, "17.5");
+        QVERIFY(labels().isEmpty());
         QCOMPARE(fullReplots, 0);
         QCOMPARE(visibleLines(), 3);  // the cross and one phase line
         QVERIFY(charts::SeriesShown(plot, SeriesMarkers));
