@@ -15,10 +15,6 @@
 namespace vmx::diagnostics {
 namespace {
 
-bool IsEnvelopeSpectrum(const records::TNodeData& rec) {
-    return rec.DataKind == records::DataKindFft && rec.IntegratorMode == records::IntegratorEnvelope;
-}
-
 double Rms(const records::TNodeData& rec, int mode) {
     return mode == records::QuantityA ? rec.RmsA : mode == records::QuantityV ? rec.RmsV : rec.RmsS;
 }
@@ -77,7 +73,7 @@ void TDefectCalculator::LoadForRecord() {
     linearMask_.reset();
     middleLine_.clear();
     if (record_ == nullptr) return;
-    if (IsEnvelopeSpectrum(*record_)) middleLine_ = MiddleLine(*record_, mode_, kCalculatorMiddleLine);
+    if (HasMiddleLine(*record_)) middleLine_ = MiddleLine(*record_, mode_, kCalculatorMiddleLine);
     if (const std::int64_t id = FindMask(data_, pointId_, kSpectrumMask, *record_, mode_)) {
         referenceMask_ = LoadSpectrumMask(data_, id).value_or(std::vector<SpectrumMaskEntry>{});
     }
@@ -143,7 +139,7 @@ double TDefectCalculator::LevelAt(double hz) const {
     const double a = RootSumSquares(values, from, to);
 
     double level = 0;
-    if (IsEnvelopeSpectrum(*record_)) {
+    if (HasMiddleLine(*record_)) {
         const double m = RootSumSquares(middleLine_, from, to);
         if (a * m > 0) {
             const double overall = records::ToDb(mode_, true, Rms(*record_, mode_));

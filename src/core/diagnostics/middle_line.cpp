@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "diagnostics/spectrum_values.h"
+#include "records/kinds.h"
 
 namespace vmx::diagnostics {
+
+bool HasMiddleLine(const records::TNodeData& rec) {
+    return rec.DataKind == records::DataKindFft && rec.IntegratorMode == records::IntegratorEnvelope;
+}
 
 std::vector<double> MiddleLine(const records::TNodeData& rec, int mode, const MiddleLineParams& p) {
     const auto values = Amplitudes(rec, mode);

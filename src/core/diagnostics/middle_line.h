@@ -20,6 +20,8 @@ inline constexpr MiddleLineParams kDialogMiddleLine{7, 21, 1, 0.7285, 0.13575};
 
 // One value per line of the record's amplitudes in `mode` (empty for a record without them).
 // With k1 + 2 k2 = 1 a constant spectrum passes unchanged.
+// Only envelope FFT spectra have a middle line.
+bool HasMiddleLine(const records::TNodeData& rec);
 std::vector<double> MiddleLine(const records::TNodeData& rec, int mode, const MiddleLineParams& p);
 
 }  // namespace vmx::diagnostics

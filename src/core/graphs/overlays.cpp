@@ -77,14 +77,10 @@ std::vector<OverlayLine> DefectItemLines(storage::TdmData& data, std::int64_t po
     return {};
 }
 
-bool HasMiddleLine(const records::TNodeData& rec) {
-    return rec.DataKind == records::DataKindFft && rec.IntegratorMode == records::IntegratorEnvelope;
-}
-
 std::vector<records::ChartPoint> MiddleLinePoints(const records::TNodeData& rec, int mode, bool dB,
                                                   const diagnostics::MiddleLineParams& params) {
     std::vector<records::ChartPoint> out;
-    if (!HasMiddleLine(rec)) return out;
+    if (!diagnostics::HasMiddleLine(rec)) return out;
     const auto values = diagnostics::MiddleLine(rec, mode, params);
     const auto x = diagnostics::Frequencies(rec, mode);
     const std::size_t n = std::min(values.size(), x.size());

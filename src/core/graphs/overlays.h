@@ -55,8 +55,6 @@ std::optional<diagnostics::LinearMask> PointLinearMask(storage::TdmData& data, s
 std::vector<OverlayLine> DefectItemLines(storage::TdmData& data, std::int64_t pointId, const records::TNodeData& rec,
                                          int item, double rpm, double minX, double maxX);
 
-// Whether the record has a middle line: an envelope FFT spectrum.
-bool HasMiddleLine(const records::TNodeData& rec);
 // The middle line of the record's amplitudes in `mode` at the record's frequencies, in dB when
 // asked. Empty for records without one.
 std::vector<records::ChartPoint> MiddleLinePoints(const records::TNodeData& rec, int mode, bool dB,

@@ -6,6 +6,7 @@
 #include "app/texts.h"
 #include "base/display_format.h"
 #include "base/plant_levels.h"
+#include "diagnostics/middle_line.h"
 #include "diagnostics/defect_calculator.h"
 #include "diagnostics/masks.h"
 #include "graphs/spectrum_mask.h"
@@ -87,7 +88,7 @@ bool SpectrumView::PhasesAvailable() const {
     return hasRecord_ && rec_.HasPhase != 0 && rec_.DataKind != records::DataKindOctave;
 }
 bool SpectrumView::EnvelopeSpectrum() const {
-    return HarmonicsAvailable() && rec_.IntegratorMode == records::IntegratorEnvelope;
+    return hasRecord_ && diagnostics::HasMiddleLine(rec_);
 }
 
 int SpectrumView::FirstShownLine() const {
