@@ -25,7 +25,6 @@
 #include "render/report_output.h"
 #include "reports/mask_series.h"
 #include "reports/registry.h"
-#include "app/texts.h"
 #include "reports/small_reports.h"
 #include "storage/dm_data.h"
 #include "storage/measurement_store.h"
@@ -42,6 +41,9 @@ struct ReportArgs {
     std::string kind, folder, pdf, lang;
     std::vector<std::string> nodes;
     bool landscape = false;
+    // The catalogue's options, off where the dialog starts with them on.
+    bool noMasks = false, noLinearMasks = false, decibels = false, noProperties = false, nameOnly = false,
+         monochrome = false;
 };
 
 // The measurements under a node (the node itself when it is one), in tree order.
@@ -89,6 +91,17 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
     diagnostics::DatabaseMaskNames masks(context);
     in.masks = &masks;
     in.maskSeries = reports::DatabaseMaskSeries(context);
+    in.catalogue.masks = !args.noMasks;
+    in.catalogue.linearMasks = !args.noLinearMasks;
+    in.catalogue.decibels = args.decibels;
+    in.catalogue.properties = !args.noProperties;
+    in.catalogue.nameOnly = args.nameOnly;
+    in.catalogue.coloured = !args.monochrome;
+    // The chart as the graph window opens it, with the measurement's remark.
+    in.shownChart = [&](const records::TNodeData& rec) {
+        return std::optional(reports::OpenedWindowChart(context, *ctx.prompter, rec, ctx.settings.ThreePointAverage));
+    };
+    in.remark = [&](const records::TNodeData& rec) { return storage::ReadDataRemark(context, rec.Id); };
     std::vector<std::unique_ptr<records::TNodeData>> loaded;
     if (kind->source == reports::ReportSource::Tree) {
         for (const tree::TreeNode* node : nodes)
@@ -154,6 +167,12 @@ void AddReportCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     cmd->add_option("--pdf", args->pdf, "The PDF file to write")->required();
     cmd->add_option("--lang", args->lang, "Language of the report")->check(CLI::IsMember({"en", "ru"}));
     cmd->add_flag("--landscape", args->landscape, "Landscape pages");
+    cmd->add_flag("--no-masks", args->noMasks, "Catalogue: without the points' spectrum masks");
+    cmd->add_flag("--no-linear-masks", args->noLinearMasks, "Catalogue: without the points' linear-mask lines");
+    cmd->add_flag("--db-scale", args->decibels, "Catalogue: amplitudes in decibels");
+    cmd->add_flag("--no-properties", args->noProperties, "Catalogue: without the properties under each chart");
+    cmd->add_flag("--name-only", args->nameOnly, "Catalogue: properties are the path and name only");
+    cmd->add_flag("--monochrome", args->monochrome, "Catalogue: spectra in black");
     cmd->callback([&ctx, run, args] {
         if (!args->lang.empty()) ctx.lang = args->lang;
         run([&ctx, args] { RunReport(*args, ctx); });

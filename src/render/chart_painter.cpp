@@ -38,13 +38,16 @@ struct Range {
 
 Range DataRange(const reports::Chart& c, bool xAxis, bool log) {
     double lo = INFINITY, hi = -INFINITY;
-    for (const auto& s : c.series)
+    for (const auto& s : c.series) {
+        // Vertical lines span whatever range the other series give.
+        if (s.kind == reports::SeriesKind::VerticalLines) continue;
         for (const auto& [x, y] : s.points) {
             const double v = xAxis ? x : y;
             if (log && v <= 0) continue;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }
+    }
     const reports::ChartAxis& axis = xAxis ? c.x : c.y;
     if (!std::isfinite(lo)) lo = log ? 1 : 0, hi = log ? 10 : 1;
     // Values start at zero unless the data goes below it; a little room above.
@@ -180,6 +183,13 @@ void DrawChart(QPainter& p, const QRectF& rect, const reports::Chart& c) {
                     p.drawRect(QRectF(QPointF(x - half, mapY(s.points[i].second)), QPointF(x + half, base)));
                 }
                 p.setBrush(Qt::NoBrush);
+                break;
+            }
+            case reports::SeriesKind::VerticalLines: {
+                for (const auto& point : s.points) {
+                    const double x = mapX(point.first);
+                    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+                }
                 break;
             }
         }

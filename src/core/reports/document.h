@@ -66,8 +66,9 @@ struct Memo {
     std::string text;
 };
 
-// A chart as data; the render layer draws it through one entry point.
-enum class SeriesKind { Line, Bars, Points, Sticks };
+// A chart as data; the render layer draws it through one entry point. VerticalLines draws a line
+// across the plot at each point's x (its y is not used), as the windows draw linear-mask lines.
+enum class SeriesKind { Line, Bars, Points, Sticks, VerticalLines };
 struct ChartSeries {
     std::string name;
     SeriesKind kind = SeriesKind::Line;
@@ -87,6 +88,8 @@ struct RecordView {
     bool dB = false;
     bool coloured = true;
     std::size_t recordSeries = 0;  // the first series that come from the record
+    bool threeLineValues = false;  // FFT lines as the root of the sum of squares with their neighbours
+    double ordersRpm = 0;          // bottom-axis labels in orders of this speed; 0: in Hz
 };
 struct Chart {
     std::string title;

@@ -35,6 +35,18 @@ struct CatalogueOptions {
 // storage side provides them, the catalogue asks only when its options want masks.
 using MaskSeriesSource = std::function<std::vector<ChartSeries>(const records::TNodeData&, bool dB, bool linear)>;
 
+// The graph window's view of the record whose chart it prints: unit mode, dB and FFT value rule,
+// what it draws over the record (spectrum mask, linear-mask or defect lines, middle line) and the
+// general level of its band (both captions empty for kinds without one).
+struct ShownChart {
+    int mode = 0;
+    bool dB = false;
+    bool threeLineValues = false;
+    double ordersRpm = 0;  // X in orders of this speed; 0: in Hz
+    std::vector<ChartSeries> overlays;
+    std::string levelCaption, rangeCaption;
+};
+
 struct ReportInput {
     std::vector<const records::TNodeData*> records;  // open records (Loaded set)
     records::MaskNames* masks = nullptr;             // for the parameter lists; may be null
@@ -43,6 +55,10 @@ struct ReportInput {
     std::vector<TreeRow> tree;  // the tree report's rows in display order
     CatalogueOptions catalogue;
     std::optional<Chart> chart;  // the chart report's chart when it is not drawn from a record
+    // The chart report's record as the graph window shows it, and the measurement's remark printed
+    // under the chart; either may be empty.
+    std::function<std::optional<ShownChart>(const records::TNodeData&)> shownChart;
+    std::function<std::string(const records::TNodeData&)> remark;
 };
 
 }  // namespace vmx::reports

@@ -50,12 +50,13 @@ std::vector<TreeRow> TreeRowsOf(const tree::TreeNode& node, bool expandAll) {
     return out;
 }
 
-Chart RecordChart(const TNodeData& rec, bool dB, bool coloured) {
+Chart RecordChart(const TNodeData& rec, bool dB, bool coloured, std::optional<int> mode) {
     Chart c;
     c.title = rec.Path;
     c.height = 110;
     const Rgb main = coloured ? Rgb{0x0000C0} : kBlack;
-    const int q = rec.Quantity;
+    // Only an FFT spectrum has its values in every quantity.
+    const int q = mode && rec.DataKind == records::DataKindFft ? *mode : rec.Quantity;
     c.y.title = (dB ? std::string("dB") : records::QuantityName(q));
     c.x.title = app::Tr(rec.DataKind == records::DataKindSignal ? "rptAxisTime" : "rptAxisFrequency");
     auto finite = [](double x, double y) { return std::isfinite(x) && std::isfinite(y); };
@@ -164,11 +165,24 @@ Document BuildChartReport(const ReportInput& in) {
     Group g;
     if (rec != nullptr) {
         doc.name = doc.title = rec->Path;
-        Chart c = in.chart ? *in.chart : RecordChart(*rec, false, true);
-        // The record's chart as the window shows it: with the point's spectrum mask.
-        if (!in.chart && in.maskSeries)
-            for (ChartSeries& s : in.maskSeries(*rec, false, false)) c.series.push_back(std::move(s));
+        const std::optional<ShownChart> shown = in.shownChart && !in.chart ? in.shownChart(*rec) : std::nullopt;
+        Chart c = in.chart ? *in.chart
+                  : shown  ? RecordChart(*rec, shown->dB, true, shown->mode)
+                           : RecordChart(*rec, false, true);
+        if (shown && c.recordView) {
+            c.recordView->threeLineValues = shown->threeLineValues;
+            c.recordView->ordersRpm = shown->ordersRpm;
+            for (const ChartSeries& s : shown->overlays) c.series.push_back(s);
+        } else if (!in.chart && in.maskSeries) {
+            // Without the window's view: the point's spectrum mask and linear-mask lines.
+            for (bool linear : {false, true})
+                for (ChartSeries& s : in.maskSeries(*rec, false, linear)) c.series.push_back(std::move(s));
+        }
         g.blocks.push_back(std::move(c));
+        if (shown && !shown->levelCaption.empty()) g.blocks.push_back(Memo{shown->levelCaption + shown->rangeCaption});
+        if (in.remark) {
+            if (std::string remark = in.remark(*rec); !remark.empty()) g.blocks.push_back(Memo{std::move(remark)});
+        }
         if (in.settings.printParameters) g.blocks.push_back(ParametersList(*rec, in.masks));
         doc.printed = 1;
     } else if (in.chart) {

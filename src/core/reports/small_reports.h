@@ -1,6 +1,7 @@
 #pragma once
 // The reports that print what the user sees: the plant tree, a chart, a picture with its marker,
 // and the catalogue of spectrum charts; and the chart of a record as printed data.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,16 @@ std::vector<TreeRow> TreeRowsOf(const tree::PlantTree& tree, bool expandAll);
 std::vector<TreeRow> TreeRowsOf(const tree::TreeNode& node, bool expandAll);
 
 // The chart of a record: 1/3-octave bars, FFT lines, the time signal or the APFC amplitude and
-// phase, in the record's quantity (dB when asked); masks come from `masks` when given.
-Chart RecordChart(const records::TNodeData& rec, bool dB, bool coloured);
+// phase, in the record's quantity (dB when asked); an FFT spectrum in `mode` when given.
+Chart RecordChart(const records::TNodeData& rec, bool dB, bool coloured, std::optional<int> mode = std::nullopt);
 
 // The catalogue entry's properties: path and name, then unit, integrator mode and RMS text.
 std::vector<std::string> CatalogueProperties(const records::TNodeData& rec, bool nameOnly);
 
 Document BuildTreeReport(const ReportInput& in);
-// The chart report of a record (the first one given), or of `in.chart` without a record.
+// The chart report of a record (the first one given) as the graph window shows it, with the
+// general level of its band and the measurement's remark under the chart; or of `in.chart`
+// without a record.
 Document BuildChartReport(const ReportInput& in);
 Document BuildCatalogueReport(const ReportInput& in);
 

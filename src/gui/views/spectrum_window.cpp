@@ -37,6 +37,7 @@
 #include "middle_line_dialog.h"
 #include "render/charts/chart_picture.h"
 #include "render/charts/overlay_plot.h"
+#include "reports/mask_series.h"
 #include "storage/mask_rows.h"
 #include "diagnostics/masks.h"
 #include "record_table_model.h"
@@ -161,9 +162,7 @@ void SpectrumWindow::BuildToolBars() {
     reportMenu_->setObjectName(QStringLiteral("ReportPopupMenu"));
     printMeasurements_ = reportMenu_->addAction(QString());
     printMeasurements_->setObjectName(QStringLiteral("MeasurementsItem"));
-    connect(printMeasurements_, &QAction::triggered, this, [this] {
-        if (sources_.printChart) sources_.printChart(view_->Record(), sources_.remark);
-    });
+    connect(printMeasurements_, &QAction::triggered, this, &SpectrumWindow::PrintChart);
     printFrequencies_ = reportMenu_->addAction(QString());
     printFrequencies_->setObjectName(QStringLiteral("FrequenciesItem"));
     printFrequenciesBrief_ = reportMenu_->addAction(QString());
@@ -522,7 +521,8 @@ std::int64_t SpectrumWindow::LinkedLinearMask() const {
 void SpectrumWindow::DrawOverlays() {
     if (drawn_.Empty()) return;
     charts::SetSeriesPoints(*plot_, SeriesMask, view_->MaskPoints());
-    std::vector<graphs::OverlayLine> lines;
+    std::vector<graphs::OverlayLine>& lines = lines_;
+    lines.clear();
     if (view_->MasksAvailable() && view_->PointId() != 0) {
         try {
             lines = graphs::DefectItemLines(*sources_.data, view_->PointId(), view_->Record(), defects_->currentIndex(),
@@ -822,7 +822,12 @@ void SpectrumWindow::PrintGraph() {
         reportMenu_->popup(QCursor::pos());
         return;
     }
-    if (sources_.printChart) sources_.printChart(view_->Record(), sources_.remark);
+    PrintChart();
+}
+
+void SpectrumWindow::PrintChart() {
+    if (sources_.printChart)
+        sources_.printChart(view_->Record(), reports::WindowChart(*view_, lines_, middleLine_), sources_.remark);
 }
 
 // ---- Mouse and keys

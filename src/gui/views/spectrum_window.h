@@ -10,9 +10,11 @@
 #include <memory>
 
 #include "graph_window.h"
+#include "graphs/overlays.h"
 #include "graphs/spectrum_view.h"
 #include "records/chart_model.h"
 #include "records/node_data.h"
+#include "reports/report_input.h"
 
 class QCheckBox;
 class QComboBox;
@@ -44,8 +46,9 @@ struct GraphSources {
     // The program's settings: three-line values follow the window's button from here on.
     vmx::app::ProgramSettings* settings = nullptr;
     std::string remark;                      // the measurement's comment
-    // Prints the record's chart with its remark ("Measurements").
-    std::function<void(const vmx::records::TNodeData&, const std::string& remark)> printChart;
+    // Prints the record's chart as the window shows it, with the remark ("Measurements").
+    std::function<void(const vmx::records::TNodeData&, const vmx::reports::ShownChart&, const std::string& remark)>
+        printChart;
 };
 
 class SpectrumWindow : public GraphWindow {
@@ -110,6 +113,7 @@ private:
     void EnableLines();
     void ShowMiddleLineDialog();
     void ExportCurve();
+    void PrintChart();
     void RefineFrequency();
     void Report(const std::string& text, bool error);
     std::int64_t LinkedLinearMask() const;
@@ -117,6 +121,7 @@ private:
     GraphSources sources_;
     std::unique_ptr<vmx::graphs::SpectrumView> view_;
     std::vector<vmx::records::ChartPoint> middleLine_;
+    std::vector<vmx::graphs::OverlayLine> lines_;  // the linear-mask or defect lines drawn
     vmx::records::RecordChart drawn_;
     vmx::records::AxisRange homeX_, homeY_, x_, y_;
 

@@ -9,6 +9,7 @@
 
 #include "records/node_data.h"
 #include "render/chart_painter.h"
+#include "render/charts/overlay_plot.h"
 #include "render/charts/record_plot.h"
 
 namespace vmx::charts {
@@ -44,10 +45,24 @@ bool DrawRecordChart(QPainter& painter, const QRectF& rect, const reports::Chart
     const int height = std::max(80, static_cast<int>(std::lround(rect.height() * kPixelsPerMm)));
     plot.resize(width, height);
     SetUpChart(plot);
-    if (DrawRecord(*view.record, plot, view.mode, view.dB, false).Empty()) return false;
+    if (DrawRecord(*view.record, plot, view.mode, view.dB, view.threeLineValues).Empty()) return false;
     if (!view.coloured)
         for (int s = 0; s < plot.plottableCount(); ++s) plot.plottable(s)->setPen(QPen(Qt::black, 1.2));
-    for (std::size_t i = view.recordSeries; i < chart.series.size(); ++i) AddSeries(plot, chart.series[i]);
+    // Vertical lines go where the window puts linear-mask lines, drawn the same way.
+    std::vector<graphs::OverlayLine> lines;
+    for (std::size_t i = view.recordSeries; i < chart.series.size(); ++i) {
+        const reports::ChartSeries& s = chart.series[i];
+        if (s.kind != reports::SeriesKind::VerticalLines) {
+            AddSeries(plot, s);
+            continue;
+        }
+        const diagnostics::LineColour colour{static_cast<std::uint8_t>(s.colour >> 16),
+                                             static_cast<std::uint8_t>(s.colour >> 8),
+                                             static_cast<std::uint8_t>(s.colour)};
+        for (const auto& point : s.points) lines.push_back({point.first, colour, 0});
+    }
+    SetVerticalLines(plot, records::SeriesLinearMask, lines);
+    if (view.ordersRpm > 0) ShowOrders(plot, view.ordersRpm);
     plot.setBackground(Qt::white);
 
     // Recorded as drawing commands, so a PDF or a printer gets vectors.

@@ -27,10 +27,13 @@ int SlotOf(const Workbench& workbench, const storage::TdmData* ctx) {
     return -1;
 }
 
-void PrintChart(QWidget* parent, const records::TNodeData& rec) {
+void PrintChart(QWidget* parent, const records::TNodeData& rec, const reports::ShownChart& shown,
+                const std::string& remark) {
     reports::ReportInput in;
     in.records = {&rec};
     in.settings = CurrentReportSettings();
+    in.shownChart = [&shown](const records::TNodeData&) { return std::optional<reports::ShownChart>(shown); };
+    in.remark = [&remark](const records::TNodeData&) { return remark; };
     ShowReport(reports::FindReport("chart")->build(in), parent);
 }
 
@@ -80,7 +83,8 @@ void GraphsCommands::OpenGraph() {
     sources.prompter = &workbench_.Prompter();
     sources.settings = &workbench_.Settings();
     QWidget* parent = workbench_.DialogParent();
-    sources.printChart = [parent](const records::TNodeData& rec, const std::string&) { PrintChart(parent, rec); };
+    sources.printChart = [parent](const records::TNodeData& rec, const reports::ShownChart& shown,
+                                  const std::string& remark) { PrintChart(parent, rec, shown, remark); };
     workbench_.Guard([&] { sources.remark = storage::ReadDataRemark(*ctx, display->ShownId()); });
 
     SpectrumWindow window(std::move(sources), parent);
