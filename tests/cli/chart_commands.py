@@ -64,6 +64,20 @@ def pdf_text(pdf):
     return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
 
 
+def pdf_page(pdf, dpi=72):
+    """(width, height, pixels) of a PDF's first page rendered by pdftoppm."""
+    ppm = subprocess.run(["pdftoppm", "-r", str(dpi), "-f", "1", "-l", "1", pdf], capture_output=True, check=True).stdout
+    header = ppm.split(b"\n", 3)
+    pw, ph = map(int, header[1].split())
+    body = header[3]
+    return pw, ph, [tuple(body[i:i + 3]) for i in range(0, pw * ph * 3, 3)]
+
+
+def navy_columns(w, h, pixels, share=0.12):
+    """Columns of a page holding a navy vertical line: more navy pixels than `share` of the page height."""
+    return [x for x in range(w) if sum(1 for y in range(h) if near(pixels[y * w + x], (0, 0, 128), 60)) > h * share]
+
+
 def linear_mask_blob(lines):
     """24-byte bearing header, then 60 bytes per (name, stored coefficient, active)."""
     blob = struct.pack("<ifffff", 9, 7.94, 0.0, 39.0, 30.0, 48.0)
@@ -154,19 +168,39 @@ try:
         content = f.read()
     check(content.lstrip().startswith("<?xml") and "<svg" in content and "MOTOR" in content, "SVG with its texts")
 
-    # The chart report prints the chart as the window draws it: the green spectrum with its navy mask,
-    # as vectors.
+    # The chart report prints the chart as the window draws it: the green spectrum with its navy mask
+    # and the linear-mask lines, as vectors; the band's general level and the measurement's remark
+    # under it.
+    remark = "Outer race noise after the repair"
+    con = sqlite3.connect(os.path.join(DB, "Velmorix.db"))
+    con.execute("UPDATE Measurements SET DATA_REMARK = ? WHERE ID = ?", (remark, fft))
+    con.commit()
+    con.close()
     report = os.path.join(WORK, "report.pdf")
     subprocess.run([CLI, "--home", HOME, "--lang", "en", "report", "chart", DB, "--node", f"#4:{fft}", "--pdf", report],
                    capture_output=True, check=True, env=env)
-    ppm = subprocess.run(["pdftoppm", "-r", "50", "-f", "1", "-l", "1", report], capture_output=True, check=True).stdout
-    header = ppm.split(b"\n", 3)
-    pw, ph = map(int, header[1].split())
-    body = header[3]
-    page = [tuple(body[i:i + 3]) for i in range(0, pw * ph * 3, 3)]
+    pw, ph, page = pdf_page(report)
     check(count(page, (0, 128, 0)) > 100 and count(page, (0, 0, 128)) > 100, "report chart: green spectrum and its mask")
+    check(len(navy_columns(pw, ph, page)) >= family, f"report chart: {len(navy_columns(pw, ph, page))} line columns")
     images = subprocess.run(["pdfimages", "-list", report], capture_output=True, text=True).stdout.splitlines()
     check(len(images) <= 2, f"the report chart holds no pictures: {images}")
+    text = " ".join(pdf_text(report).split())
+    check(remark in text, f"the remark under the chart: {text!r}")
+    check(f"T = " in text and f"from {shown['X'][0]:g} to " in text, f"the general level under the chart: {text!r}")
+
+    # The catalogue draws the linear-mask lines with its option on, none with it off (the spectrum
+    # masks left out, so navy comes from the lines alone).
+    for extra, lines_wanted in [([], True), (["--no-linear-masks"], False)]:
+        catalogue = os.path.join(WORK, "catalogue.pdf")
+        subprocess.run([CLI, "--home", HOME, "--lang", "en", "report", "catalogue", DB, "--node", f"#4:{fft}",
+                        "--pdf", catalogue, "--no-masks", *extra], capture_output=True, check=True, env=env)
+        pw, ph, page = pdf_page(catalogue)
+        columns = navy_columns(pw, ph, page)
+        check(count(page, (0, 128, 0)) > 100, f"catalogue {extra}: the green spectrum")
+        if lines_wanted:
+            check(len(columns) >= family, f"catalogue: {len(columns)} line columns for {family} family lines")
+        else:
+            check(not columns and count(page, (0, 0, 128)) < 50, f"catalogue {extra}: no lines, {len(columns)} columns")
 
     # Failures say why and leave no file behind.
     for args, why in [
