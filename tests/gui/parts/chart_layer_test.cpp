@@ -40,6 +40,42 @@ std::vector<QCPItemLine*> Lines(QCustomPlot& plot) {
     return out;
 }
 
+// Pixels of a hue: the dominant channel well above the other two (lines are antialiased).
+enum Hue { Red, Green, Blue };
+bool OfHue(QRgb p, Hue hue) {
+    const int c[] = {qRed(p), qGreen(p), qBlue(p)};
+    return c[hue] > 100 && c[(hue + 1) % 3] < c[hue] / 2 && c[(hue + 2) % 3] < c[hue] / 2;
+}
+
+// A chart printed on a page of 4 pixels per millimetre.
+QImage PrintedChart(const vmx::reports::Chart& chart) {
+    QImage page(800, 500, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(4, 4);  // millimetres
+    vmx::render::DrawChart(painter, QRectF(5, 5, 190, 115), chart);
+    painter.end();
+    return page;
+}
+
+int HuePixels(const QImage& page, Hue hue) {
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) n += OfHue(page.pixel(x, y), hue);
+    return n;
+}
+
+// Pixel columns in which the hue covers more than half the page's height.
+int TallColumns(const QImage& page, Hue hue) {
+    int columns = 0;
+    for (int x = 0; x < page.width(); ++x) {
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y) n += OfHue(page.pixel(x, y), hue);
+        columns += n > page.height() / 2;
+    }
+    return columns;
+}
+
 }  // namespace
 
 class ChartLayerTest : public QObject {
@@ -194,24 +230,7 @@ private slots:
     // A record's chart on a page is drawn by the layer (the window's green FFT, the mask over it);
     // charts without a record keep the page's own drawing.
     void printedRecordChartsThroughTheLayer() {
-        // Pixels of a hue: the dominant channel well above the other two (lines are antialiased).
-        enum Hue { Red, Green, Blue };
-        auto pixels = [](const vmx::reports::Chart& chart, Hue hue) {
-            QImage page(800, 500, QImage::Format_RGB32);
-            page.fill(Qt::white);
-            QPainter painter(&page);
-            painter.scale(4, 4);  // millimetres
-            vmx::render::DrawChart(painter, QRectF(5, 5, 190, 115), chart);
-            painter.end();
-            int n = 0;
-            for (int y = 0; y < page.height(); ++y)
-                for (int x = 0; x < page.width(); ++x) {
-                    const QRgb p = page.pixel(x, y);
-                    const int c[] = {qRed(p), qGreen(p), qBlue(p)};
-                    n += c[hue] > 100 && c[(hue + 1) % 3] < c[hue] / 2 && c[(hue + 2) % 3] < c[hue] / 2;
-                }
-            return n;
-        };
+        auto pixels = [](const vmx::reports::Chart& chart, Hue hue) { return HuePixels(PrintedChart(chart), hue); };
         vmx::reports::Chart chart = vmx::reports::RecordChart(Spectrum(), false, true);
         chart.series.push_back({"mask", vmx::reports::SeriesKind::Line, 0xE00000, {{2.5, 0.5}, {1000, 0.5}}});
         vmx::reports::Chart plain = chart;
@@ -226,6 +245,24 @@ private slots:
         QVERIFY(pixels(chart, Red) > 100);
         QVERIFY(pixels(plain, Blue) > 100);
         vmx::render::SetRecordChartPainter({});
+    }
+
+    // Vertical-line series (linear-mask lines) are printed as lines across the plot in their colour,
+    // by the layer as the window draws them and by the page's own drawing.
+    void printedVerticalLinesSpanThePlot() {
+        vmx::reports::Chart chart = vmx::reports::RecordChart(Spectrum(), false, true);
+        const vmx::reports::Chart without = chart;
+        chart.series.push_back({"lines", vmx::reports::SeriesKind::VerticalLines, 0xE00000, {{300, 0}, {700, 0}}});
+        vmx::reports::Chart plain = chart;
+        plain.recordView.reset();
+        charts::InstallPrintedCharts();
+        QCOMPARE(TallColumns(PrintedChart(without), Red), 0);
+        const int layer = TallColumns(PrintedChart(chart), Red);
+        vmx::render::SetRecordChartPainter({});
+        const int page = TallColumns(PrintedChart(plain), Red);
+        // Two lines, each one or two pixel columns wide.
+        QVERIFY2(layer >= 2 && layer <= 6, qPrintable(QString::number(layer)));
+        QVERIFY2(page >= 2 && page <= 6, qPrintable(QString::number(page)));
     }
 };
 

@@ -19,7 +19,11 @@
 #include "base/plant_levels.h"
 #include "device/file_conversion.h"
 #include "diagnostics/masks.h"
+#include "render/chart_painter.h"
 #include "render/charts/overlay_plot.h"
+#include "render/charts/printed_chart.h"
+#include "render/report_layout.h"
+#include "reports/small_reports.h"
 #include "device/file_loader.h"
 #include "device/instrument_files.h"
 #include "features/graphs/graphs_rules.h"
@@ -385,6 +389,71 @@ private slots:
             if (c.apfc) vmx::test::SaveScreenshot(&w, "graph_window_apfc");
             w.close();
         }
+    }
+
+    // "Measurements" prints what the window shows: its mode and dB, the linear-mask lines it draws,
+    // the middle line of an envelope spectrum, the selected band's level and the remark.
+    void printingCarriesTheWindowsView() {
+        storage::TdmData& db = session_->Main();
+        diagnostics::LinearMask mask;
+        mask.lines = {{"Rotation", 1.0f, true}, {"Family", 1001.0f, true}};
+        diagnostics::SetLink(db, point_, 0, diagnostics::CreateLinearMask(db, "Print lines", mask));
+        QVERIFY(storage::SetPointTacho(db, point_, 1500));
+        records::TNodeData rec;
+        rec.Level = kLevelMeasurement;
+        QVERIFY(storage::LoadNodeForDisplay(db, kLevelMeasurement, ffts_[2], rec));
+        records::DecodeRecord(rec, false);
+        QVERIFY(rec.IntegratorMode == records::IntegratorEnvelope);
+
+        gui::GraphSources sources;
+        sources.data = &db;
+        sources.prompter = prompter_;
+        sources.remark = "Checked after the repair";
+        std::optional<reports::ShownChart> printed;
+        std::string printedRemark;
+        sources.printChart = [&](const records::TNodeData&, const reports::ShownChart& shown, const std::string& remark) {
+            printed = shown;
+            printedRemark = remark;
+        };
+        SpectrumWindow w(sources);
+        QVERIFY(w.SetRecord(rec));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SetDecibels(true);
+        w.View().SetStartX(100);
+        w.View().SetEndX(200);
+        w.Sync();
+        vmx::test::FindAction(&w, "MeasurementsItem")->trigger();
+        QVERIFY(printed);
+        QCOMPARE(printedRemark, sources.remark);
+        QVERIFY(printed->dB);
+        QCOMPARE(printed->mode, w.Mode());
+        QCOMPARE(printed->levelCaption, w.View().LevelCaption());
+        QCOMPARE(printed->rangeCaption, std::string("from 100 to 200 Hz"));
+        // The lines on the window's linear-mask series, in their colours; the yellow middle line.
+        std::size_t lines = 0, middle = 0;
+        for (const reports::ChartSeries& s : printed->overlays) {
+            if (s.kind == reports::SeriesKind::VerticalLines) lines += s.points.size();
+            if (s.colour == 0xFFFF00) middle = s.points.size();
+        }
+        const auto drawn = graphs::LinearMaskLines(mask, 1500, w.View().MinX(), w.View().MaxX());
+        QVERIFY(lines > 2);
+        QCOMPARE(lines, drawn.size());
+        QCOMPARE(middle, static_cast<std::size_t>(w.View().PointCount()));
+        w.close();
+
+        // The printed page, for looking at.
+        rec.Path = "Plant G/Shop G/Route G/Pump DE";
+        rec.Loaded = &rec;
+        reports::ReportInput in;
+        in.records = {&rec};
+        in.shownChart = [&](const records::TNodeData&) { return printed; };
+        in.remark = [&](const records::TNodeData&) { return printedRemark; };
+        charts::InstallPrintedCharts();
+        const reports::Document doc = reports::BuildChartReport(in);
+        const render::ReportLayout layout(doc);
+        vmx::test::SaveScreenshot(QPixmap::fromImage(layout.PageImage(0, 90)), "graph_window_printed_chart");
+        render::SetRecordChartPainter({});
     }
 };
 
