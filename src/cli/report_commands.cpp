@@ -99,7 +99,8 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
     in.catalogue.coloured = !args.monochrome;
     // The chart as the graph window opens it, with the measurement's remark.
     in.shownChart = [&](const records::TNodeData& rec) {
-        return std::optional(reports::OpenedWindowChart(context, *ctx.prompter, rec, ctx.settings.ThreePointAverage));
+        return std::optional(
+            reports::OpenedWindowChart(context, *ctx.prompter, rec, ctx.settings.ThreePointAverage));
     };
     in.remark = [&](const records::TNodeData& rec) { return storage::ReadDataRemark(context, rec.Id); };
     std::vector<std::unique_ptr<records::TNodeData>> loaded;
@@ -168,9 +169,9 @@ void AddReportCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     cmd->add_option("--lang", args->lang, "Language of the report")->check(CLI::IsMember({"en", "ru"}));
     cmd->add_flag("--landscape", args->landscape, "Landscape pages");
     cmd->add_flag("--no-masks", args->noMasks, "Catalogue: without the points' spectrum masks");
-    cmd->add_flag("--no-linear-masks", args->noLinearMasks, "Catalogue: without the points' linear-mask lines");
+    cmd->add_flag("--no-linear-masks", args->noLinearMasks, "Catalogue: without the linear-mask lines");
     cmd->add_flag("--db-scale", args->decibels, "Catalogue: amplitudes in decibels");
-    cmd->add_flag("--no-properties", args->noProperties, "Catalogue: without the properties under each chart");
+    cmd->add_flag("--no-properties", args->noProperties, "Catalogue: no properties under the charts");
     cmd->add_flag("--name-only", args->nameOnly, "Catalogue: properties are the path and name only");
     cmd->add_flag("--monochrome", args->monochrome, "Catalogue: spectra in black");
     cmd->callback([&ctx, run, args] {

@@ -22,7 +22,8 @@ ChartSeries CurveSeries(std::string name, Rgb colour, std::span<const records::C
 }
 
 bool HasMasks(const records::TNodeData& rec) {
-    return !rec.IsTemplate && (rec.DataKind == records::DataKindOctave || rec.DataKind == records::DataKindFft);
+    return !rec.IsTemplate &&
+           (rec.DataKind == records::DataKindOctave || rec.DataKind == records::DataKindFft);
 }
 
 }  // namespace
@@ -31,9 +32,11 @@ std::vector<ChartSeries> VerticalLineSeries(std::span<const graphs::OverlayLine>
     std::vector<ChartSeries> out;
     for (const auto& line : lines) {
         const Rgb colour = (Rgb{line.colour.r} << 16) | (Rgb{line.colour.g} << 8) | Rgb{line.colour.b};
-        auto it = std::find_if(out.begin(), out.end(), [&](const ChartSeries& s) { return s.colour == colour; });
+        auto it =
+            std::find_if(out.begin(), out.end(), [&](const ChartSeries& s) { return s.colour == colour; });
         if (it == out.end()) {
-            out.push_back({records::SeriesCaption(records::SeriesLinearMask), SeriesKind::VerticalLines, colour, {}});
+            out.push_back(
+                {records::SeriesCaption(records::SeriesLinearMask), SeriesKind::VerticalLines, colour, {}});
             it = out.end() - 1;
         }
         it->points.emplace_back(line.x, 0.0);
@@ -47,7 +50,8 @@ MaskSeriesSource DatabaseMaskSeries(storage::TdmData& data) {
         if (!HasMasks(rec)) return out;
         if (!linear) {
             graphs::MaskSeries mask = graphs::SpectrumMaskSeries(data, rec, rec.Quantity, dB);
-            if (!mask.points.empty()) out.push_back(CurveSeries(std::move(mask.name), kMaskColour, mask.points));
+            if (!mask.points.empty())
+                out.push_back(CurveSeries(std::move(mask.name), kMaskColour, mask.points));
             return out;
         }
         const std::int64_t point = storage::MeasurementPointId(data, rec.Id).value_or(0);
@@ -68,7 +72,8 @@ ShownChart WindowChart(const graphs::SpectrumView& view, std::span<const graphs:
     shown.threeLineValues = view.ThreeLineValues();
     shown.ordersRpm = view.InOrders() ? view.ActiveRpm() : 0;
     if (!view.MaskPoints().empty())
-        shown.overlays.push_back(CurveSeries(records::SeriesCaption(records::SeriesMask), kMaskColour, view.MaskPoints()));
+        shown.overlays.push_back(
+            CurveSeries(records::SeriesCaption(records::SeriesMask), kMaskColour, view.MaskPoints()));
     for (ChartSeries& s : VerticalLineSeries(lines)) shown.overlays.push_back(std::move(s));
     if (!middleLine.empty())
         shown.overlays.push_back(
@@ -88,7 +93,8 @@ ShownChart OpenedWindowChart(storage::TdmData& data, app::Prompter& prompter, co
     view.SetThreeLineValues(threeLineValues);
     std::vector<graphs::OverlayLine> lines;
     if (view.MasksAvailable() && view.PointId() != 0)
-        lines = graphs::DefectItemLines(data, view.PointId(), rec, 0, view.ActiveRpm(), view.MinX(), view.MaxX());
+        lines =
+            graphs::DefectItemLines(data, view.PointId(), rec, 0, view.ActiveRpm(), view.MinX(), view.MaxX());
     return WindowChart(view, lines, graphs::WindowMiddleLine(rec, view.Decibels()));
 }
 

@@ -145,7 +145,8 @@ TEST_F(ReportMasksDb, ChartReportPrintsTheWindowsViewTheLevelAndTheRemark) {
     ASSERT_TRUE(view.SetMode(records::QuantityS));
     ASSERT_TRUE(view.SetDecibels(true));
     ASSERT_FALSE(view.ToggleOrders());
-    const std::vector<graphs::OverlayLine> defect = {{30, graphs::kDefectLineColour, 0}, {60, graphs::kDefectLineColour, 0}};
+    const std::vector<graphs::OverlayLine> defect = {{30, graphs::kDefectLineColour, 0},
+                                                     {60, graphs::kDefectLineColour, 0}};
     const ShownChart shown = WindowChart(view, defect, {});
     in.shownChart = [&shown](const records::TNodeData&) { return std::optional(shown); };
     remark.clear();
