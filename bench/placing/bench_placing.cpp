@@ -1,6 +1,8 @@
 // Places a folder of instrument files (mixed kinds, mostly 800-line spectra) into an empty
 // database, then the same folder again, where every name exists already and is skipped, the way
 // the program does: the scan keeps the files' names, each placing reads the files one by one.
+// As in the window, the placings read the copies the read keeps (so that the files can be
+// placed after the drive is gone); making them is timed apart.
 // Targets: 2,000 files/s for the first placing, 5,000 files/s for the second. The scan is timed
 // apart; the peak resident memory is reported at the end, beside the floor measured before the
 // folder was scanned (the database open and empty), so that what the files cost shows.
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
     device::ScanFolder(folder, device::kMeasurementFileFilter, found);
     const double readSeconds = Seconds(start);
     const std::size_t files = found.size();
+    // What a read in the window adds: a private copy of every file, which the placings then read.
+    start = Clock::now();
+    found.KeepCopies(work / "copies");
+    const double copySeconds = Seconds(start);
 
     device::DeviceContents contents;
     contents.SetFiles(std::move(found), folder, "000000000");
@@ -76,6 +82,8 @@ int main(int argc, char** argv) {
 
     std::printf("scan                         %zu files, %.3f s, %.0f files/s\n", files, readSeconds,
                 files / readSeconds);
+    std::printf("copies kept                  %zu files, %.3f s, %.0f files/s\n", files, copySeconds,
+                files / copySeconds);
     Report("placing into an empty db", files, firstSeconds, 2000);
     Report("placing again (all skipped)", files, againSeconds, 5000);
     std::printf("measurements added %d, skipped on the second run %d, nodes created %d\n", first.measurementsAdded,

@@ -186,6 +186,7 @@ void ReadAndPlace(CliContext& ctx, const DeviceOptions& o) {
     dev::ReadingEnvironment env{probe,   volumes.get(), chooser, *ctx.prompter, *ctx.progress,
                                 [](const std::string& text) { std::cerr << text << '\n'; },
                                 o.placing.noiseReduction || ctx.settings.NoiseReduction};
+    env.placedAtOnce = true;  // below, while the drive is still there
     dev::DeviceContents contents;
     const dev::ReadOutcome read = contents.Read(o.routes, env, nullptr);
     switch (read.status) {

@@ -129,6 +129,7 @@ void AddImportCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             dev::DeviceContents contents;
             FolderChooser chooser(fs::absolute(args->path));
             dev::ReadingEnvironment env{{}, nullptr, chooser, *ctx.prompter, *ctx.progress, {}, false};
+            env.placedAtOnce = true;  // below, while the folder is still there
             dev::DeviceInfoRecord record;
             record.found = 1;
             const dev::ReadOutcome read = contents.ReadChosen({dev::DeviceKindFolder, fs::absolute(args->path)}, record,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/home.h"
 #include "app/log.h"
 #include "app/texts.h"
 #include "base/error.h"
@@ -62,6 +63,7 @@ ReadOutcome DeviceContents::ReadChosen(const DeviceChoice& choice, const DeviceI
     }
     imageValid_ = false;
     fileListValid_ = false;
+    files_.clear();  // with the copies of the last read
 
     if (choice.kind == DeviceKindT58K) {
         out = ReadSerialImage(record, env);
@@ -92,7 +94,7 @@ ReadOutcome DeviceContents::ReadChosen(const DeviceChoice& choice, const DeviceI
         app::Log("Read device interrupted by user");
         env.prompter.ShowInfo("strDeviceTransferCancelled", app::Tr("strDeviceTransferCancelled"));
     } else if (out.status == ReadStatus::Failed) {
-        std::string text = LinkErrorText(out.linkResult);
+        std::string text = out.failure.empty() ? LinkErrorText(out.linkResult) : out.failure;
         if (text.empty()) text = app::Tr("strDevicePortBusy");
         app::Log("Read device unsuccessful (" + text + ")");
         env.prompter.ShowError("strReadReceiveError", app::TrF("strReadReceiveError", {text}));
@@ -150,9 +152,20 @@ ReadOutcome DeviceContents::ReadFolderFiles(const fs::path& root, const fs::path
         const std::string_view filter = routes ? kRouteFileFilter : kMeasurementFileFilter;
         fileListValid_ = ScanFolder(root, filter, files_, &unreadable_) > 0 && !env.progress.Cancelled();
         // Only the files' names are kept: each file is read, converted and placed into the device
-        // memory in turn, and read again by every later placing.
-        if (fileListValid_ && deviceMemory != nullptr && EnsureOpen(*deviceMemory)) {
-            Status(env, app::Tr("strReadLoading"));
+        // memory in turn, and read again by every later placing. Later placings may come after
+        // the drive is gone, so they read copies, made here one file at a time.
+        const bool copy = fileListValid_ && !env.placedAtOnce;
+        const bool place = fileListValid_ && deviceMemory != nullptr && EnsureOpen(*deviceMemory);
+        if (copy || place) Status(env, app::Tr("strReadLoading"));
+        if (copy) {
+            try {
+                fileListValid_ = files_.KeepCopies(app::Home::TempDir(), [&env] { return env.progress.Cancelled(); });
+            } catch (const Error& e) {
+                fileListValid_ = false;
+                out.failure = e.what();
+            }
+        }
+        if (fileListValid_ && place) {
             out.placed = PlaceIntoDeviceMemory(*deviceMemory, env.prompter, env.noiseReduction, &env.progress);
             out.deviceMemoryChanged = true;
             // The wait window's Cancel ends the read; Cancel in a collision question only the placing.
@@ -162,6 +175,10 @@ ReadOutcome DeviceContents::ReadFolderFiles(const fs::path& root, const fs::path
     if (!fileListValid_) files_.clear();
     if (env.progress.Cancelled()) {
         out.status = ReadStatus::Cancelled;
+        return out;
+    }
+    if (!out.failure.empty()) {
+        out.status = ReadStatus::Failed;
         return out;
     }
     out.status = fileListValid_ ? ReadStatus::Files : ReadStatus::NoFiles;

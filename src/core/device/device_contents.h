@@ -49,6 +49,10 @@ struct ReadingEnvironment {
     app::ProgressSink& progress;         // the wait window; its Cancel stops a transfer or a scan
     std::function<void(const std::string&)> status;  // the status bar; may be empty
     bool noiseReduction = false;
+    // The caller places the files right after the read (the command line), while they are still
+    // there. Otherwise the files of a drive or folder are copied into the program's Temp folder
+    // first, so that they can be placed after the drive is unplugged.
+    bool placedAtOnce = false;
 };
 
 enum class ReadStatus {
@@ -73,6 +77,7 @@ struct ReadOutcome {
     // read, and for found files that were not placed into a device-memory database (not read yet).
     std::string summary;
     bool nothingFound = false;        // a drive or folder without a file that could be read
+    std::string failure;              // why a drive or folder read failed (status Failed)
 };
 
 class DeviceContents {
@@ -104,7 +109,8 @@ public:
     // transaction. Does nothing (placed false) when neither is valid or the database is not open
     // (it is reopened once first).
     // A Cancel through `progress` rolls the placing back, as Cancel in the collision dialog does.
-    // Files are read anew from where they were found; one gone or changed since throws (vmx::Error).
+    // Files are read anew from the copies the read kept (or, without copies, from where they were
+    // found); one gone or changed since throws (vmx::Error).
     PlacingResult PlaceInto(storage::TdmData& ctx, const PlacingSelection& selection, app::Prompter& prompter,
                             bool noiseReduction, app::ProgressSink* progress = nullptr);
 
@@ -113,7 +119,8 @@ public:
     bool FileListValid() const { return fileListValid_; }
     const std::vector<std::uint8_t>& Image() const { return image_; }
     std::size_t ImageSize() const { return image_.size(); }
-    // What the last drive or folder read found: names only, each file is read when it is placed.
+    // What the last drive or folder read found: names only, each file (or its copy) is read when
+    // it is placed.
     const FoundFiles& Files() const { return files_; }
     // Folders of the last folder read that could not be listed.
     const std::vector<std::string>& Unreadable() const { return unreadable_; }
@@ -130,7 +137,7 @@ public:
     // the files anew).
     void SetFiles(FoundFiles files, std::filesystem::path driveRoot, std::string serialText);
     void SetFiles(const FileList& files, std::filesystem::path driveRoot, std::string serialText);
-    // Closing the main window: releases the image and the file list.
+    // Closing the main window: releases the image and the file list with its copies.
     void Release();
 
 private:

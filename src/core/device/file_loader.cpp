@@ -73,13 +73,21 @@ std::optional<LoadedFile> LoadMeasurementFile(int kind, std::span<const std::uin
     return f;
 }
 
-std::optional<LoadedFile> LoadMeasurementFile(const fs::path& file) {
-    const int kind = FileKindOfExtension(file.extension().string());
-    if (kind == 0) return std::nullopt;
+namespace {
+
+std::optional<LoadedFile> LoadKind(int kind, const fs::path& file) {
     // Conversion never looks past what the kind can hold, so a longer file is read only that far.
     std::vector<std::uint8_t> contents;
     if (base::ReadRegularFile(file, MaximumFileBytes(kind), contents, true) != base::FileRead::Ok) return std::nullopt;
     return LoadMeasurementFile(kind, contents, FileDate(file));
+}
+
+}  // namespace
+
+std::optional<LoadedFile> LoadMeasurementFile(const fs::path& file) {
+    const int kind = FileKindOfExtension(file.extension().string());
+    if (kind == 0) return std::nullopt;
+    return LoadKind(kind, file);
 }
 
 std::optional<FileStamp> StampOf(const fs::path& file) {
@@ -93,17 +101,20 @@ bool IsRouteFileName(const fs::path& file) {
     return base::Utf8Upper(file.filename().string()).find("ROUTES.SRC") != std::string::npos;
 }
 
-bool LoadEntry(FileListEntry& entry) {
+bool LoadEntry(FileListEntry& entry) { return LoadEntry(entry, entry.Path); }
+
+bool LoadEntry(FileListEntry& entry, const fs::path& from) {
     const fs::path path(entry.Path);
     if (IsRouteFileName(path)) {
-        entry.Routes = LoadRouteFile(path);
+        entry.Routes = LoadRouteFile(from);
         if (!entry.Routes) app::Log("Route file skipped: " + entry.Path);
         else if (entry.Routes->StoredChecksum && !entry.Routes->ChecksumOk)
             app::Log("Route file checksum does not match: " + entry.Path);
         return entry.Routes.has_value();
     }
-    if (FileKindOfExtension(path.extension().string()) == 0) return false;
-    entry.File = LoadMeasurementFile(path);
+    const int kind = FileKindOfExtension(path.extension().string());
+    if (kind == 0) return false;
+    entry.File = LoadKind(kind, from);
     if (!entry.File) app::Log("Instrument file skipped: " + entry.Path);
     return entry.File.has_value();
 }

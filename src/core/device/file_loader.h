@@ -26,6 +26,9 @@ bool IsRouteFileName(const std::filesystem::path& file);
 
 // Loads one entry that is not loaded yet, the way LoadFiles does; false when it could not be read.
 bool LoadEntry(FileListEntry& entry);
+// The same from the bytes at `from` (a copy of the file, with its modification time): the
+// entry's path still decides the kind and names the file in the log.
+bool LoadEntry(FileListEntry& entry, const std::filesystem::path& from);
 
 // Loads every entry of the list that is not loaded yet: route files by name, others by
 // extension; files that cannot be read, are empty or have another extension

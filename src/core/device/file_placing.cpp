@@ -307,7 +307,8 @@ private:
     FileListEntry slot_;
 };
 
-// The files a read found, each read again into one slot and checked against its stamp.
+// The files a read found, each read again (from its copy when copies are kept) into one slot and
+// checked against its stamp.
 class FoundSource final : public FileSource {
 public:
     explicit FoundSource(const FoundFiles& found) : found_(found) {}
@@ -315,11 +316,12 @@ public:
     std::string Path(std::size_t i) const override { return found_.Path(i); }
     const FileListEntry& Load(std::size_t i) override {
         slot_ = FileListEntry{found_.Path(i), {}, {}};
-        // A file that could not be looked at when it was found was not readable then either.
+        const fs::path source = found_.Source(i);
+        // A file that could not be looked at (or copied) when it was found was not readable then either.
         if (const auto& then = found_.Stamp(i)) {
-            if (StampOf(slot_.Path) != then) throw Error(app::TrF("strReadFileChanged", {slot_.Path}));
+            if (StampOf(source) != then) throw Error(app::TrF("strReadFileChanged", {slot_.Path}));
         }
-        LoadEntry(slot_);
+        LoadEntry(slot_, source);
         return slot_;
     }
 

@@ -43,8 +43,9 @@ PlacingResult PlaceFiles(storage::TdmData& ctx, FileSource& files, const Placing
 PlacingResult PlaceFiles(storage::TdmData& ctx, const FileList& list, const PlacingSelection& selection,
                          const std::filesystem::path& driveRoot, app::Prompter& prompter,
                          app::ProgressSink* progress = nullptr);
-// The files a read found, read anew from their folder. A file that is gone or changed since it
-// was found throws (vmx::Error, the database as it was): what was read is placed, or nothing.
+// The files a read found, read anew from their copies when the read kept them, else from their
+// folder. A file (or copy) that is gone or changed since it was found throws (vmx::Error, the
+// database as it was): what was read is placed, or nothing.
 PlacingResult PlaceFiles(storage::TdmData& ctx, const FoundFiles& found, const PlacingSelection& selection,
                          const std::filesystem::path& driveRoot, app::Prompter& prompter,
                          app::ProgressSink* progress = nullptr);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "device/file_copies.h"
 #include "device/file_loader.h"
 #include "device/link_control.h"
 
@@ -91,7 +92,32 @@ std::string FoundFiles::Path(std::size_t i) const {
     return (fs::path(folders_[f.folder]) / f.name).string();
 }
 
+fs::path FoundFiles::Source(std::size_t i) const { return copies_ ? copies_->PathOf(i) : fs::path(Path(i)); }
+
+bool FoundFiles::KeepCopies(const fs::path& parent, const std::function<bool()>& cancelled) {
+    copies_.reset();  // earlier copies make room first
+    try {
+        const auto copies = std::make_shared<const FileCopies>(parent);
+        std::uint64_t room = 0;
+        for (const File& f : files_) room += RoomFor(f.stamp ? f.stamp->size : 0);
+        copies->RequireRoom(room);
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            if (cancelled && cancelled()) {
+                clear();
+                return false;
+            }
+            files_[i].stamp = copies->Copy(i, Path(i));
+        }
+        copies_ = copies;
+        return true;
+    } catch (...) {
+        clear();
+        throw;
+    }
+}
+
 void FoundFiles::clear() {
+    copies_.reset();
     folders_.clear();
     folders_.shrink_to_fit();
     files_.clear();

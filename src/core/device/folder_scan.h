@@ -2,6 +2,8 @@
 // Listing the instrument files of a folder and its subfolders.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +29,12 @@ bool MatchesFilter(std::string_view fileName, std::string_view filter);
 int ScanFolder(const std::filesystem::path& folder, std::string_view filter, FileList& list,
                std::vector<std::string>* unreadable = nullptr);
 
+class FileCopies;
+
 // The files a drive or folder read found, without their contents: a few dozen bytes a file
 // (the folder is kept once, the name and the stamp per file), however large the files are.
-// Placing reads each file when it gets to it.
+// Placing reads each file when it gets to it: from a private copy when copies are kept, else
+// from where it was found.
 class FoundFiles {
 public:
     // Remembers the file with its stamp as it is now (none when it cannot be looked at).
@@ -37,7 +42,18 @@ public:
     std::size_t size() const { return files_.size(); }
     bool empty() const { return files_.empty(); }
     std::string Path(std::size_t i) const;
+    // What the file placing reads was like when it was found (or copied).
     const std::optional<FileStamp>& Stamp(std::size_t i) const { return files_[i].stamp; }
+    // Where placing reads the i-th file: its copy when copies are kept, else the file itself.
+    std::filesystem::path Source(std::size_t i) const;
+    bool HasCopies() const { return copies_ != nullptr; }
+    // Copies every file into a new private folder under `parent` (see file_copies.h), so that
+    // the files may go before they are placed. The room is checked first. Throws vmx::Error when
+    // it is short or a copy cannot be written; returns false when `cancelled` said so between
+    // two files; either way the list is emptied. A file that cannot be read gets no copy and
+    // placing skips it, as it would skip the file.
+    bool KeepCopies(const std::filesystem::path& parent, const std::function<bool()>& cancelled = {});
+    // Empties the list; the copies go when no list holds them any more.
     void clear();
 
 private:
@@ -48,6 +64,7 @@ private:
     };
     std::vector<std::string> folders_;
     std::vector<File> files_;
+    std::shared_ptr<const FileCopies> copies_;
 };
 
 // The same scan, keeping what FoundFiles keeps.

@@ -2,7 +2,10 @@
 // drives, failures and Cancel, loading and saving buffers, probing and the information figures.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "app/log.h"
@@ -11,6 +14,7 @@
 #include "core/device/sim_process.h"
 #include "device/device_contents.h"
 #include "device/device_information.h"
+#include "device/file_copies.h"
 #include "device/image_placing.h"
 #include "device/link_clock.h"
 #include "device/serial_link.h"
@@ -54,6 +58,16 @@ public:
 };
 
 std::string LogText() { return vmx::test::ReadText(vmx::app::Home::LogFile()); }
+
+// The folders of copies of files read that the program's Temp folder holds.
+std::vector<fs::path> CopyFolders() {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(vmx::app::Home::TempDir(), ec))
+        if (e.path().filename().string().rfind("ReadFiles.", 0) == 0) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 class Contents : public ::testing::Test {
 protected:
@@ -258,6 +272,112 @@ TEST_F(Contents, ADriveIsFoundByItsSystemFileAndReadWithItsFiles) {
     EXPECT_EQ(deviceMemory.Plant(), "");
 }
 
+TEST_F(Contents, FilesReadArePlacedAfterTheirFolderIsGone) {
+    // A drive is read, unplugged, and placed later: from the copies the read kept, the rows are
+    // those of placing straight from the folder, the dates (modification times) included.
+    for (const bool routes : {false, true}) {
+        SCOPED_TRACE(routes ? "routes" : "measurements");
+        const fs::path work = dir_ / (routes ? "routes" : "measurements");
+        const fs::path drive = work / "usb";
+        fx::WriteDriveFolder(drive, DeviceKindM356B, 4711);
+        // A FIFO under a measurement name is neither copied nor waited on.
+        ASSERT_EQ(::mkfifo((drive / "PLANT1" / "SHOP" / "ROUTE1" / "PUMP1" / "fifo.FFT").c_str(), 0600), 0);
+        auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+        for (const auto& e : fs::recursive_directory_iterator(drive)) {
+            if (!e.is_regular_file()) continue;
+            fs::last_write_time(e.path(), when);
+            when += std::chrono::minutes(7) + std::chrono::nanoseconds(123457);
+        }
+        PlacingSelection shop;
+        shop.level = 1;
+        shop.names = {"Plant", "Shop"};
+        DeviceInfoRecord record;
+
+        PlacingDb direct(work / "direct");
+        {
+            DeviceContents contents;
+            ReadingEnvironment env = Env("", 0);
+            env.placedAtOnce = true;
+            ASSERT_EQ(contents.ReadChosen({DeviceKindFolder, drive}, record, routes, env, nullptr).status,
+                      ReadStatus::Files);
+            EXPECT_FALSE(contents.Files().HasCopies());
+            EXPECT_GT(contents.PlaceInto(direct.ctx, shop, prompter_, false).measurementsAdded, 0);
+        }
+
+        PlacingDb deviceMemory(work / "temp", true, "VELMRX_TMP");
+        DeviceContents contents;
+        ReadingEnvironment env = Env("", 0);
+        ASSERT_EQ(contents.ReadChosen({DeviceKindFolder, drive}, record, routes, env, &deviceMemory.ctx).status,
+                  ReadStatus::Files);
+        EXPECT_TRUE(contents.Files().HasCopies());
+        fs::remove_all(drive);
+        for (const char* target : {"main", "additional"}) {
+            PlacingDb db(work / target);
+            const PlacingResult placed = contents.PlaceInto(db.ctx, shop, prompter_, false);
+            EXPECT_EQ(db.Dump(), direct.Dump()) << target;
+            EXPECT_EQ(placed.filesSkipped, routes ? 0 : 1);  // the FIFO
+        }
+        EXPECT_EQ(CopyFolders().size(), 1u);
+        contents.Release();
+        EXPECT_TRUE(CopyFolders().empty());
+    }
+}
+
+TEST_F(Contents, CopiesLastUntilTheNextReadAndStaleOnesGo) {
+    const fs::path drive = dir_ / "usb";
+    fx::WriteDriveFolder(drive, DeviceKindM356B, 4711);
+    // Left by a run that ended without removing it, and one another running program holds.
+    const fs::path stale = vmx::app::Home::TempDir() / "ReadFiles.stale";
+    fx::WriteFile(stale / "0", {'x'});
+    const FileCopies held(vmx::app::Home::TempDir());
+    DeviceContents contents;
+    ReadingEnvironment env = Env("", 0);
+    DeviceInfoRecord record;
+    ASSERT_EQ(contents.ReadChosen({DeviceKindFolder, drive}, record, false, env, nullptr).status, ReadStatus::Files);
+    std::vector<fs::path> folders = CopyFolders();
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_FALSE(fs::exists(stale));
+    const fs::path first = folders[0] == held.Dir() ? folders[1] : folders[0];
+    EXPECT_FALSE(fs::is_empty(first));
+
+    // A new read replaces the copies; a serial read that fails drops them too.
+    ASSERT_EQ(contents.ReadChosen({DeviceKindFolder, drive}, record, false, env, nullptr).status, ReadStatus::Files);
+    folders = CopyFolders();
+    EXPECT_EQ(folders.size(), 2u);
+    EXPECT_FALSE(fs::exists(first));
+    ReadingEnvironment noPort = Env((dir_ / "no-port").string(), 1 << DeviceKindT58K);
+    const ReadOutcome serial = contents.ReadChosen({DeviceKindT58K, {}}, record, false, noPort, nullptr);
+    EXPECT_EQ(serial.status, ReadStatus::Failed);
+    EXPECT_EQ(CopyFolders(), std::vector<fs::path>{held.Dir()});
+}
+
+TEST_F(Contents, AReadWithoutRoomForTheCopiesFailsAndSaysWhy) {
+    // A sparse file as large as no disk here: the room is checked before anything is copied.
+    const fs::path drive = dir_ / "usb";
+    fx::WriteDriveFolder(drive, DeviceKindM356B, 4711);
+    fx::WriteFile(drive / "HUGE.FFT", {});
+    fs::resize_file(drive / "HUGE.FFT", std::uintmax_t{8} << 40);
+    PlacingDb deviceMemory(dir_ / "temp", true, "VELMRX_TMP");
+    DeviceContents contents;
+    contents.SetImage(image_, "123456789", CaptionState::File);
+    contents.PlaceInto(deviceMemory.ctx, {}, prompter_, false);
+    ASSERT_NE(deviceMemory.Plant(), "");
+
+    ReadingEnvironment env = Env("", 0);
+    DeviceInfoRecord record;
+    const ReadOutcome r = contents.ReadChosen({DeviceKindFolder, drive}, record, false, env, &deviceMemory.ctx);
+    EXPECT_EQ(r.status, ReadStatus::Failed);
+    ASSERT_EQ(prompter_.asked.size(), 1u);
+    const std::string& said = prompter_.asked[0];
+    EXPECT_EQ(said.rfind("Data recieve error: [The copies of the files read need 8388609 MB in ", 0), 0u) << said;
+    EXPECT_NE(said.find(std::system_category().message(ENOSPC)), std::string::npos) << said;
+    EXPECT_NE(LogText().find("Read device unsuccessful (The copies"), std::string::npos);
+    EXPECT_FALSE(contents.FileListValid());
+    EXPECT_FALSE(contents.ImageValid());
+    EXPECT_EQ(deviceMemory.Plant(), "");
+    EXPECT_TRUE(CopyFolders().empty());
+}
+
 TEST_F(Contents, CancelWhileTheFilesAreReadLeavesNothingRead) {
     // The files are read as they go into the device memory: Cancel there ends the read as Cancel
     // in the scan does, with the device memory emptied and nothing left to place.
@@ -290,6 +410,7 @@ TEST_F(Contents, CancelWhileTheFilesAreReadLeavesNothingRead) {
     ASSERT_EQ(prompter_.asked.size(), 1u);
     EXPECT_EQ(prompter_.asked[0], "Data transferring was cancelled by user");
     EXPECT_EQ(deviceMemory.Plant(), "");
+    EXPECT_TRUE(CopyFolders().empty());
     PlacingDb main(dir_ / "main");
     EXPECT_FALSE(contents.PlaceInto(main.ctx, {}, prompter_, false).placed);
 }

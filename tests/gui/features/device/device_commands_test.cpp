@@ -185,7 +185,15 @@ private slots:
 
         window_->SelectTree(MainWindow::kMainSlot);
         window_->SelectNode(Tree(MainWindow::kMainSlot).Roots().front().get());
+        // The instrument is unplugged before the data is placed: the copies the read kept serve.
+        const fs::path unplugged = instrument_.string() + " unplugged";
+        fs::rename(instrument_, unplugged);
+        struct PlugBackIn {
+            fs::path from, to;
+            ~PlugBackIn() { fs::rename(from, to); }
+        } plugBackIn{unplugged, instrument_};
         Act("actPlaceData")->trigger();
+        QVERIFY(prompter_->asked.empty());
         QVERIFY(prompter_->collisions.empty());
         // The tree was reloaded from the database it went into.
         QCOMPARE(Measurements(Tree(MainWindow::kMainSlot)).size(), count);
