@@ -84,6 +84,30 @@ std::int64_t CreateLinearMask(TdmData& data, std::string_view name, const Linear
                                        EncodeLinearMask(mask));
 }
 
+std::string UniqueCopyName(std::string_view name, std::span<const std::string> taken) {
+    std::string base(name);
+    // "Name (3)" copied again is "Name (4)", not "Name (3) (2)".
+    if (const auto open = base.rfind(" ("); open != std::string::npos && base.size() > open + 3 && base.back() == ')' &&
+        std::all_of(base.begin() + static_cast<std::ptrdiff_t>(open) + 2, base.end() - 1,
+                    [](char c) { return c >= '0' && c <= '9'; }))
+        base.erase(open);
+    for (int n = 2;; ++n) {
+        std::string candidate = base + " (" + std::to_string(n) + ")";
+        if (std::find(taken.begin(), taken.end(), candidate) == taken.end()) return candidate;
+    }
+}
+
+std::int64_t CopyLinearMask(TdmData& data, std::int64_t maskId) {
+    const auto row = storage::ReadMaskRow(data, maskId);
+    if (!row || row->type != kLinearMask) return 0;
+    storage::MaskListFilter filter;
+    filter.type = kLinearMask;
+    filter.minLines = 0;
+    std::vector<std::string> taken;
+    for (auto& mask : storage::ListMasks(data, filter)) taken.push_back(std::move(mask.name));
+    return storage::CopyMask(data, maskId, UniqueCopyName(row->name, taken));
+}
+
 bool WriteLinearMask(TdmData& data, std::int64_t maskId, const LinearMask& mask) {
     if (mask.lines.empty()) return false;
     return storage::SaveMaskData(data, maskId, EncodeLinearMask(mask), kLinearMask,

@@ -52,6 +52,13 @@ std::int64_t SaveSpectrumMask(storage::TdmData& data, std::span<const SpectrumMa
                               std::string_view name);
 // A new linear mask row; returns its ID.
 std::int64_t CreateLinearMask(storage::TdmData& data, std::string_view name, const LinearMask& mask);
+// The name a copy takes: the name (without a trailing " (n)") followed by " (2)", or by the
+// smallest number from 2 that makes a name not among `taken`.
+std::string UniqueCopyName(std::string_view name, std::span<const std::string> taken);
+// Duplicates a linear mask (header and lines, byte for byte) into a new catalogue entry, linked to
+// no point, under a name no other linear mask has. Returns its ID, 0 when there is no such linear
+// mask.
+std::int64_t CopyLinearMask(storage::TdmData& data, std::int64_t maskId);
 // Rewrites the lines of an existing linear mask; false when nothing was written (no such mask,
 // no lines).
 bool WriteLinearMask(storage::TdmData& data, std::int64_t maskId, const LinearMask& mask);

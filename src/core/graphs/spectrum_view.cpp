@@ -46,6 +46,19 @@ std::vector<double> ShownValues(const records::TNodeData& rec, int mode, bool ap
 
 std::string RecordFootText(const records::TNodeData& rec) { return rec.Name; }
 
+records::AxisRange HomeYRange(records::AxisRange drawn, const SpectrumView& view) {
+    if (view.MasksAvailable() && !view.Decibels()) {
+        drawn.min = std::min(drawn.min, view.MinY());
+        drawn.max = std::max(drawn.max, view.MaxY());
+    }
+    for (const records::ChartPoint& p : view.MaskPoints()) {
+        if (!std::isfinite(p.y)) continue;
+        drawn.min = std::min(drawn.min, p.y);
+        drawn.max = std::max(drawn.max, p.y);
+    }
+    return drawn;
+}
+
 SpectrumView::SpectrumView(storage::TdmData& data, app::Prompter& prompter) : data_(data), prompter_(prompter) {}
 
 SpectrumView::~SpectrumView() = default;
@@ -113,6 +126,13 @@ void SpectrumView::ChooseCurrentY() {
         if (!std::isfinite(v)) continue;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
+    }
+    // A spectrum's own extremes in the mode count too: a decoded one's lie within its values, a
+    // blank one declares the range a mask is drawn in (mask steps are a percentage of MaxY).
+    if (MasksAvailable()) {
+        const bool v = mode_ == records::QuantityV, s = mode_ == records::QuantityS;
+        lo = std::min(lo, v ? rec_.MinV : s ? rec_.MinS : rec_.MinA);
+        hi = std::max(hi, v ? rec_.MaxV : s ? rec_.MaxS : rec_.MaxA);
     }
     SetMinY(lo);
     SetMaxY(hi);

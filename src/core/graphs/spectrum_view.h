@@ -68,6 +68,12 @@ struct MiddleLineReadouts {
     bool modulationShown = false;  // only in dB
 };
 
+class SpectrumView;
+
+// The left axis the window starts from: the drawn chart's range, widened to cover the point's mask
+// and, for spectra shown unconverted, the view's Y extremes (a blank spectrum's declared range).
+records::AxisRange HomeYRange(records::AxisRange drawn, const SpectrumView& view);
+
 class SpectrumView final : public GraphCursor {
 public:
     static constexpr int kNoMode = 255;

@@ -137,6 +137,22 @@ std::int64_t CreateUnlinkedMask(TdmData& ctx, int type, std::string_view name, s
     return InsertMask(ctx, m, Body(data, type, lines));
 }
 
+std::int64_t CopyMask(TdmData& ctx, std::int64_t maskId, std::string_view name) {
+    static constexpr const char* kCopied[] = {"Type", "LinesCount", "DataType", "DataSubType", "MinFrq", "MaxFrq",
+                                              "Data"};
+    Transaction tx(ctx.Db());
+    Statement st(ctx.Db(),
+                 "SELECT Type, LinesCount, DataType, DataSubType, MinFrq, MaxFrq, Data FROM Masks WHERE ID = ?");
+    st.BindInt(1, maskId);
+    if (!st.Step()) return 0;
+    Row values;
+    for (int i = 0; i < static_cast<int>(std::size(kCopied)); ++i) values.push_back({kCopied[i], st.Get(i)});
+    values.push_back({"Name", std::string(name)});
+    const std::int64_t id = InsertRow(ctx, "Masks", values);
+    tx.Commit();
+    return id;
+}
+
 std::optional<MaskBody> LoadMask(TdmData& ctx, std::int64_t maskId) {
     Statement st(ctx.Db(), "SELECT Type, LinesCount, Data FROM Masks WHERE ID = ?");
     st.BindInt(1, maskId);

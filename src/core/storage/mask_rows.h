@@ -61,6 +61,9 @@ std::int64_t SaveMask(TdmData& ctx, std::span<const std::uint8_t> data, const Ma
 // is shorter than the body the type and lines need.
 std::int64_t CreateUnlinkedMask(TdmData& ctx, int type, std::string_view name, std::int64_t lines,
                                 std::span<const std::uint8_t> data);
+// A copy of the mask under `name`, linked to no point and dated now: its type, shape and body
+// byte for byte. Returns the copy's ID, 0 when there is no such mask.
+std::int64_t CopyMask(TdmData& ctx, std::int64_t maskId, std::string_view name);
 std::optional<MaskBody> LoadMask(TdmData& ctx, std::int64_t maskId);
 // Rewrites the line count and body of an existing mask; false when nothing was written.
 bool SaveMaskData(TdmData& ctx, std::int64_t maskId, std::span<const std::uint8_t> data, int type,

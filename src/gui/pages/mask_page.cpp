@@ -12,9 +12,11 @@
 
 #include "app/interaction.h"
 #include "diagnostics/masks.h"
+#include "level_dialogs.h"
 #include "linear_mask_dialogs.h"
 #include "mask_dialog_rules.h"
 #include "records/kinds.h"
+#include "records/node_data.h"
 #include "storage/mask_rows.h"
 
 namespace vmx::gui {
@@ -66,6 +68,9 @@ MaskPage::MaskPage(QWidget* parent) : QWidget(parent) {
     unlink_->setObjectName(QStringLiteral("btnUnlinkMask"));
     delete_ = new QPushButton(this);
     delete_->setObjectName(QStringLiteral("btnDeleteMask"));
+    addBearingType_ = new QPushButton(this);
+    addBearingType_->setObjectName(QStringLiteral("btnAddBearingType"));
+    addBearingType_->setVisible(false);
 
     auto* details = new QGridLayout;
     details->addWidget(dataTypeLabel_, 0, 0);
@@ -85,6 +90,7 @@ MaskPage::MaskPage(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(rename_);
     buttons->addWidget(unlink_);
     buttons->addWidget(delete_);
+    buttons->addWidget(addBearingType_);
     buttons->addStretch();
     auto* left = new QVBoxLayout;
     left->addWidget(listLabel_);
@@ -103,6 +109,13 @@ MaskPage::MaskPage(QWidget* parent) : QWidget(parent) {
     connect(rename_, &QPushButton::clicked, this, [this] { RenameCurrent(); });
     connect(unlink_, &QPushButton::clicked, this, [this] { UnlinkCurrent(); });
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteCurrent(); });
+    connect(addBearingType_, &QPushButton::clicked, this, [this] { AddBearingType(); });
+    // A 1/3-octave spectrum always spans its standard bands: choosing the type shows their limits.
+    connect(dataType_, &QComboBox::activated, this, [this] {
+        if (dataType_->currentData().toInt() != vmx::records::DataKindOctave) return;
+        minFrq_->setValue(static_cast<int>(vmx::records::kOctaveCentres.front()));
+        maxFrq_->setValue(static_cast<int>(vmx::records::kOctaveCentres.back()));
+    });
     lineCount_->setValue(2);
     lineCountText_->setText(QString::number(LineCountOfPosition(2)));
     Retranslate();
@@ -250,6 +263,7 @@ void MaskPage::ShowMask() {
     }
     if (!opener_) return;
     BlankSpectrumRequest request;
+    request.data = ctx_;
     request.pointId = pointId_;
     request.maskId = CurrentMaskId();
     request.dataType = dataType_->currentData().toInt();
@@ -257,9 +271,22 @@ void MaskPage::ShowMask() {
     request.lines = request.dataType == vmx::records::DataKindOctave ? 34 : LineCountOfPosition(lineCount_->value());
     request.minFrq = minFrq_->value();
     request.maxFrq = maxFrq_->value();
+    if (request.dataType == vmx::records::DataKindFft && request.maxFrq <= request.minFrq) {
+        if (prompter_)
+            prompter_->ShowError("guiMaskFrequencies",
+                                 tr("The maximum frequency must be above the minimum frequency.").toStdString());
+        maxFrq_->setFocus();
+        return;
+    }
     opener_(request);
     Refresh();
     emit masksChanged(pointId_, !empty_);
+}
+
+void MaskPage::AddBearingType() {
+    if (ctx_ == nullptr || readOnly_ || !prompter_) return;
+    BearingTypesDialog dialog(*ctx_, *prompter_, this);
+    dialog.exec();
 }
 
 void MaskPage::changeEvent(QEvent* event) {
@@ -283,6 +310,8 @@ void MaskPage::Retranslate() {
     rename_->setText(tr("Name"));
     unlink_->setText(tr("Unlink"));
     delete_->setText(tr("Delete"));
+    addBearingType_->setText(tr("Add"));
+    addBearingType_->setToolTip(tr("Add bearing type"));
     if (empty_ && list_->count() == 1) list_->item(0)->setText(tr("(masks not defined)"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The "Mask" tab of a measuring point: the masks linked to it, the details of a spectrum mask,
-// and renaming, unlinking and deleting them; "Show mask" opens the editor of a linear mask.
+// and renaming, unlinking and deleting them; "Show mask" opens the editor of a linear mask, and a
+// spectrum mask (or a new one) over a blank spectrum of the page's shape in the graph window.
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@ namespace vmx::gui {
 // What "Show mask" needs to open a blank spectrum of the page's shape in a graph window, where
 // the mask is drawn, created, edited and saved.
 struct BlankSpectrumRequest {
+    vmx::storage::TdmData* data = nullptr;  // the point's database
     std::int64_t pointId = 0;
     std::int64_t maskId = 0;  // the chosen spectrum mask, 0 for a new one
     int dataType = 0;         // FFT or 1/3 octave
@@ -31,6 +33,7 @@ struct BlankSpectrumRequest {
     std::int64_t lines = 0;
     std::int64_t minFrq = 0, maxFrq = 0;
 };
+// Opens the window and returns once it is closed.
 using SpectrumMaskOpener = std::function<void(const BlankSpectrumRequest&)>;
 
 class MaskPage : public QWidget {
@@ -62,6 +65,9 @@ public:
     QSpinBox* MinFrequencyBox() const { return minFrq_; }
     QSpinBox* MaxFrequencyBox() const { return maxFrq_; }
     QPushButton* ShowMaskButton() const { return showMask_; }
+    // "Add bearing type": kept hidden, as the look-up of the point's bearing type it belongs to.
+    QPushButton* AddBearingTypeButton() const { return addBearingType_; }
+    void AddBearingType();
 
 signals:
     // After a link or mask went: whether the point has any mask left (its tree picture follows).
@@ -102,6 +108,7 @@ private:
     QPushButton* rename_ = nullptr;
     QPushButton* unlink_ = nullptr;
     QPushButton* delete_ = nullptr;
+    QPushButton* addBearingType_ = nullptr;
 };
 
 }  // namespace vmx::gui

@@ -18,6 +18,7 @@ class QStatusBar;
 
 namespace vmx::gui {
 
+class MaskPage;
 class PlantTreeView;
 
 // The menus of the menu bar in their order, and the trees' context menu.
@@ -48,6 +49,9 @@ public:
     QStatusBar* StatusBar() const { return statusBar_; }
     QProgressBar* Gauge() const { return gauge_; }
     PlantTreeView* View(Workbench::Slot slot) const { return views_.at(static_cast<std::size_t>(slot)); }
+    // The point's "Mask" tab, which opens spectrum masks through a feature's window.
+    void SetMaskPage(MaskPage* page) { maskPage_ = page; }
+    MaskPage* MaskTab() const { return maskPage_; }
 
     // In position order (stable for equal positions).
     std::vector<Item> Items(MenuId menu) const { return Sorted(items_[Index(menu)]); }
@@ -61,6 +65,7 @@ private:
     QStatusBar* statusBar_;
     QProgressBar* gauge_;
     std::vector<PlantTreeView*> views_;
+    MaskPage* maskPage_ = nullptr;
 };
 
 class Feature : public QObject {

@@ -58,6 +58,7 @@ MainWindow::MainWindow(storage::DatabaseSession& session, LanguageSwitcher& lang
     BuildShellActions();
     features_ = CreateFeatures(*workbench_, this);
     ShellBuilder shell(statusBar(), gauge_, {trees_->Views().begin(), trees_->Views().end()});
+    shell.SetMaskPage(pages_->Masks());
     Contribute(shell);
     for (Feature* f : features_) f->Contribute(shell);
     Assemble(shell);

@@ -63,6 +63,14 @@
 <context>
     <name>vmx::gui::LinearMaskCatalogue</name>
     <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Copy the mask into a new one</source>
+        <translation>Скопировать маску в новую</translation>
+    </message>
+    <message>
         <source>Delete mask "%1" ?</source>
         <translation>Удалить маску "%1" ?</translation>
     </message>
@@ -434,6 +442,18 @@
 </context>
 <context>
     <name>vmx::gui::MaskPage</name>
+    <message>
+        <source>Add</source>
+        <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Add bearing type</source>
+        <translation>Добавить тип подшипника</translation>
+    </message>
+    <message>
+        <source>The maximum frequency must be above the minimum frequency.</source>
+        <translation>Максимальная частота должна быть больше минимальной.</translation>
+    </message>
     <message>
         <source>(masks not defined)</source>
         <translation>(маски не заданы)</translation>

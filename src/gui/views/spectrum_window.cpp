@@ -505,7 +505,7 @@ void SpectrumWindow::Redraw() {
     for (int m = 0; m < 3; ++m) modeItems_[m]->setChecked(m == mode);
     decibels_->setChecked(view_->Decibels());
     homeX_ = x_ = drawn_.x;
-    homeY_ = y_ = drawn_.y;
+    homeY_ = y_ = graphs::HomeYRange(drawn_.y, *view_);
     if (auto* s = charts::Series(*plot_, SeriesApfcAmplitude)) s->setVisible(apfcAmplitude_->isChecked());
     if (auto* s = charts::Series(*plot_, SeriesApfcPhase)) s->setVisible(apfcPhase_->isChecked());
     ApplyAxes();

@@ -98,6 +98,49 @@ TEST_F(MasksTest, SaveLoadAndList) {
     EXPECT_NE(MaskListCaption(list[0]).find(" [V] - Pump V"), std::string::npos);
 }
 
+TEST_F(MasksTest, CopyNames) {
+    const std::vector<std::string> taken{"6205", "6205 (2)", "6205 (4)", "Pump (x)"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"6206", "6206 (2)"},          // a name of its own: (2)
+        {"6205", "6205 (3)"},          // the smallest free number
+        {"6205 (2)", "6205 (3)"},      // a copy's number is replaced, not added to
+        {"Pump (x)", "Pump (x) (2)"},  // brackets without a number belong to the name
+        {"", " (2)"},
+    };
+    for (const auto& [name, copy] : cases) EXPECT_EQ(UniqueCopyName(name, taken), copy) << name;
+}
+
+TEST_F(MasksTest, CopyOfALinearMask) {
+    const std::int64_t point = Point();
+    LinearMask lm;
+    lm.geometry = {9, 7.94f, 0, 39, 30, 48};
+    lm.lines = StandardBearingLines(lm.geometry);
+    const std::int64_t original = LinearMaskRow(point, lm);
+    data_.Db().Exec("UPDATE Masks SET Date = 40000.5 WHERE ID = " + std::to_string(original));
+    const double before = base::NowDayCount();
+
+    const std::int64_t copy = CopyLinearMask(data_, original);
+    ASSERT_NE(copy, 0);
+    EXPECT_NE(copy, original);
+    const std::string data = "SELECT Data FROM Masks WHERE ID = ?";
+    EXPECT_EQ(One(data, copy), One(data, original));
+    EXPECT_EQ(One("SELECT LinesCount FROM Masks WHERE ID = ?", copy), storage::Value{std::int64_t{10}});
+    EXPECT_EQ(storage::MaskName(data_, copy), "bearing (2)");
+    EXPECT_GT(std::get<double>(One("SELECT Date FROM Masks WHERE ID = ?", copy)), before - 1e-6);
+    EXPECT_EQ(LoadLinearMask(data_, copy)->lines, lm.lines);
+    // The copy is the catalogue's: the point keeps its own link only.
+    const auto links = storage::PointMasks(data_, point);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].id, original);
+
+    EXPECT_EQ(storage::MaskName(data_, CopyLinearMask(data_, original)), "bearing (3)");
+    EXPECT_EQ(storage::MaskName(data_, CopyLinearMask(data_, copy)), "bearing (4)");
+    // Only linear masks are copied, and only existing ones.
+    const std::int64_t spectrum = SpectrumMaskRow(0, std::vector<float>(10, 1.0f), 0);
+    EXPECT_EQ(CopyLinearMask(data_, spectrum), 0);
+    EXPECT_EQ(CopyLinearMask(data_, copy + 100), 0);
+}
+
 TEST_F(MasksTest, CheckSetsTheAlarmState) {
     const std::int64_t point = Point();
     // Masks of 400 entries at 1.0 in A and 2.0 in V; a zero entry at line 3 of A.

@@ -406,6 +406,36 @@ private slots:
         storage::DeleteMask(ctx_, second);
     }
 
+    // "Copy" puts a duplicate of the current mask under a name of its own into the catalogue and
+    // makes it current; the bearing picker has no "Copy".
+    void catalogueCopiesTheCurrentMask() {
+        diag::LinearMask bearing;
+        bearing.geometry = {9, 7.94f, 0, 39, 28, 50};
+        bearing.lines = diag::StandardBearingLines(bearing.geometry);
+        const auto original = diag::CreateLinearMask(ctx_, "6206", bearing);
+
+        LinearMaskCatalogue catalogue(ctx_, prompter_, LinearMaskUse::Browse);
+        const int rows = catalogue.Grid()->rowCount();
+        catalogue.SetCurrent(original);
+        QVERIFY(catalogue.CopyButton()->isVisibleTo(&catalogue) && catalogue.CopyButton()->isEnabled());
+        QTest::mouseClick(catalogue.CopyButton(), Qt::LeftButton);
+        const std::int64_t copy = catalogue.CurrentId();
+        QVERIFY(copy != 0 && copy != original);
+        QCOMPARE(catalogue.Grid()->rowCount(), rows + 1);
+        QCOMPARE(catalogue.Grid()->item(catalogue.Grid()->currentRow(), 1)->text(), QString("6206 (2)"));
+        QCOMPARE(diag::LoadLinearMask(ctx_, copy)->lines, bearing.lines);
+        QCOMPARE(catalogue.SelectedId(), std::int64_t{0});  // copying chooses nothing
+        catalogue.show();
+        QCoreApplication::processEvents();
+        vmx::test::SaveScreenshot(&catalogue, "p5-catalogue-copy");
+        catalogue.hide();
+
+        LinearMaskCatalogue picker(ctx_, prompter_, LinearMaskUse::Bearing);
+        QVERIFY(picker.CopyButton()->isHidden());
+        storage::DeleteMask(ctx_, original);
+        storage::DeleteMask(ctx_, copy);
+    }
+
     void maskTabListsUnlinksAndDeletes() {
         diag::LinearMask bearing;
         bearing.geometry = {9, 7.94f, 0, 39, 28, 50};

@@ -97,6 +97,9 @@ LinearMaskCatalogue::LinearMaskCatalogue(vmx::storage::TdmData& data, vmx::app::
     edit_->setObjectName(QStringLiteral("btnEdit"));
     delete_ = new QPushButton(this);
     delete_->setObjectName(QStringLiteral("btnDelete"));
+    copy_ = new QPushButton(this);
+    copy_->setObjectName(QStringLiteral("btnCopy"));
+    copy_->setVisible(use_ != LinearMaskUse::Bearing);
     select_ = new QPushButton(this);
     select_->setObjectName(QStringLiteral("btnSelect"));
     select_->setEnabled(use_ != LinearMaskUse::Browse);
@@ -107,6 +110,7 @@ LinearMaskCatalogue::LinearMaskCatalogue(vmx::storage::TdmData& data, vmx::app::
     top->addWidget(insert_);
     top->addWidget(edit_);
     top->addWidget(delete_);
+    top->addWidget(copy_);
     top->addWidget(previewBox_);
     top->addStretch();
     top->addWidget(searchLabel_);
@@ -130,6 +134,7 @@ LinearMaskCatalogue::LinearMaskCatalogue(vmx::storage::TdmData& data, vmx::app::
     connect(insert_, &QPushButton::clicked, this, [this] { InsertMask(); });
     connect(edit_, &QPushButton::clicked, this, [this] { EditCurrent(); });
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteCurrent(); });
+    connect(copy_, &QPushButton::clicked, this, [this] { CopyCurrent(); });
     connect(select_, &QPushButton::clicked, this, [this] {
         if (CurrentId() != 0) accept();
     });
@@ -170,6 +175,7 @@ void LinearMaskCatalogue::Reload() {
     const bool any = grid_->rowCount() > 0;
     edit_->setEnabled(any);
     delete_->setEnabled(any);
+    copy_->setEnabled(any);
     select_->setEnabled(use_ != LinearMaskUse::Browse && any);
     ShowPreview();
 }
@@ -195,6 +201,21 @@ void LinearMaskCatalogue::AfterEditor(std::int64_t maskId) {
     SetCurrent(maskId);
     // Where the catalogue chooses, the mask just made or edited is the one wanted.
     if (use_ != LinearMaskUse::Browse) accept();
+}
+
+std::int64_t LinearMaskCatalogue::CopyCurrent() {
+    const std::int64_t id = CurrentId();
+    if (id == 0) return 0;
+    std::int64_t copy = 0;
+    try {
+        copy = diag::CopyLinearMask(data_, id);
+    } catch (const std::exception& e) {
+        prompter_.ShowFailure(e);
+        return 0;
+    }
+    Reload();
+    SetCurrent(copy);
+    return copy;
 }
 
 bool LinearMaskCatalogue::DeleteCurrent() {
@@ -247,6 +268,8 @@ void LinearMaskCatalogue::Retranslate() {
     insert_->setText(tr("Insert"));
     edit_->setText(tr("Edit"));
     delete_->setText(tr("Delete"));
+    copy_->setText(tr("Copy"));
+    copy_->setToolTip(tr("Copy the mask into a new one"));
     select_->setText(tr("Select"));
     close_->setText(tr("Close"));
 }

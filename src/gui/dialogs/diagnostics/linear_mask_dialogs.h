@@ -52,12 +52,16 @@ public:
     // where the catalogue chooses, the mask is taken as if "Select" had been pressed.
     void InsertMask();
     void EditCurrent();
+    // Duplicates the current mask into a new entry under a name of its own and makes it current;
+    // its ID, 0 when nothing was copied.
+    std::int64_t CopyCurrent();
     // Asks, then deletes the current mask with its links.
     bool DeleteCurrent();
     void Reload();
 
     LinearMaskUse Use() const { return use_; }
     QTableWidget* Grid() const { return grid_; }
+    QPushButton* CopyButton() const { return copy_; }
     QLabel* SearchLabel() const { return searchLabel_; }
     NameSearch* Search() const { return search_; }
 
@@ -85,6 +89,7 @@ private:
     QPushButton* insert_ = nullptr;
     QPushButton* edit_ = nullptr;
     QPushButton* delete_ = nullptr;
+    QPushButton* copy_ = nullptr;
     QPushButton* select_ = nullptr;
     QPushButton* close_ = nullptr;
     NameSearch* search_ = nullptr;

@@ -6,6 +6,8 @@
 #include "app/log.h"
 #include "base/plant_levels.h"
 #include "features/graphs/graphs_rules.h"
+#include "graphs/blank_record.h"
+#include "mask_page.h"
 #include "report_commands.h"
 #include "report_preview.h"
 #include "reports/registry.h"
@@ -15,6 +17,7 @@
 #include "spectrum_window.h"
 #include "storage/mask_rows.h"
 #include "storage/measurement_store.h"
+#include "storage/plant_rows.h"
 
 namespace vmx::gui {
 
@@ -48,6 +51,8 @@ GraphsCommands::GraphsCommands(Workbench& workbench, QObject* parent) : Feature(
 }
 
 void GraphsCommands::Contribute(ShellBuilder& shell) {
+    if (MaskPage* masks = shell.MaskTab())
+        masks->SetSpectrumMaskOpener([this](const BlankSpectrumRequest& request) { OpenBlankSpectrum(request); });
     shell.Add(MenuId::View, 57, openGraph_);
     shell.AddToolButton(85, openGraph_);
     shell.AddSeparator(MenuId::TreeContext, 990);
@@ -76,23 +81,69 @@ void GraphsCommands::OpenGraph() {
                                                                                                  display->ShownId());
     tree::TreeNode* point = node != nullptr ? node->parent : nullptr;
     workbench_.PostEdits();
+    std::string remark;
+    workbench_.Guard([&] { remark = storage::ReadDataRemark(*ctx, display->ShownId()); });
+    RunWindow(*shown, *ctx, point, slot, std::move(remark));
+}
 
+void GraphsCommands::OpenBlankSpectrum(const BlankSpectrumRequest& request) {
+    if (open_ || request.data == nullptr || workbench_.Busy()) return;
+    storage::TdmData& ctx = *request.data;
+    const int slot = SlotOf(workbench_, &ctx);
+    tree::TreeNode* point =
+        slot < 0 ? nullptr : workbench_.Tree(static_cast<Workbench::Slot>(slot)).Find(kLevelPoint, request.pointId);
+    workbench_.PostEdits();
+    records::TNodeData blank;
+    bool attached = false;
+    const auto outcome = workbench_.Guard([&] {
+        // The window finds the point, its speed and its masks through the record's measurement.
+        const auto measurements = storage::ReadChildRows(ctx, kLevelMeasurement, request.pointId);
+        if (measurements.empty()) return;
+        std::string name;
+        if (request.maskId != 0) name = storage::MaskName(ctx, request.maskId).value_or(std::string());
+        else if (const auto row = storage::ReadNodeRow(ctx, kLevelPoint, request.pointId)) name = row->name;
+        graphs::BlankSpectrumShape shape;
+        shape.dataType = request.dataType;
+        shape.mode = request.mode;
+        shape.lines = static_cast<std::int32_t>(request.lines);
+        shape.minFrq = static_cast<std::int32_t>(request.minFrq);
+        shape.maxFrq = static_cast<std::int32_t>(request.maxFrq);
+        blank = graphs::BlankSpectrum(shape, name);
+        blank.Id = static_cast<std::int32_t>(measurements.front().id);
+        blank.Path = point != nullptr ? Workbench::PathOf(point).toStdString() : name;
+        attached = true;
+    });
+    if (outcome != Workbench::Outcome::Done) return;
+    if (!attached) {
+        workbench_.Prompter().ShowInfo(
+            "guiMaskNoMeasurement",
+            tr("The point has no measurements. A spectrum mask is shown on a blank spectrum attached to the "
+               "point's first measurement: place or add a measurement on the point first.")
+                .toStdString());
+        return;
+    }
+    RunWindow(blank, ctx, point, slot, std::string());
+}
+
+void GraphsCommands::RunWindow(const records::TNodeData& rec, storage::TdmData& ctx, tree::TreeNode* point, int slot,
+                               std::string remark) {
+    NodeDisplay* display = workbench_.Display();
     GraphSources sources;
-    sources.data = ctx;
+    sources.data = &ctx;
     sources.pointId = point != nullptr ? point->id : 0;
     sources.prompter = &workbench_.Prompter();
     sources.settings = &workbench_.Settings();
     QWidget* parent = workbench_.DialogParent();
-    sources.printChart = [parent](const records::TNodeData& rec, const reports::ShownChart& shown,
-                                  const std::string& remark) { PrintChart(parent, rec, shown, remark); };
-    workbench_.Guard([&] { sources.remark = storage::ReadDataRemark(*ctx, display->ShownId()); });
+    sources.printChart = [parent](const records::TNodeData& printed, const reports::ShownChart& shown,
+                                  const std::string& text) { PrintChart(parent, printed, shown, text); };
+    sources.remark = std::move(remark);
 
     SpectrumWindow window(std::move(sources), parent);
     window.setWindowFlag(Qt::Window);
     window.setWindowModality(Qt::ApplicationModal);
     GuiSettings& layout = workbench_.UserSettings();
     const QString windowClass = window.WindowClass();
-    if (!window.SetRecord(*shown)) return;
+    if (!window.SetRecord(rec)) return;
     const QByteArray geometry = layout.WindowGeometry(windowClass);
     if (!geometry.isEmpty()) window.restoreGeometry(geometry);
     window.RestoreLayout(layout.ToolbarState(windowClass));
@@ -114,10 +165,10 @@ void GraphsCommands::OpenGraph() {
     // The window may have linked or unlinked masks, and the preview shows the record again.
     workbench_.Guard([&] {
         if (point != nullptr && slot >= 0) {
-            point->state = PointStateAfterGraph(!storage::PointMasks(*ctx, point->id).empty());
+            point->state = PointStateAfterGraph(!storage::PointMasks(ctx, point->id).empty());
             workbench_.Model(static_cast<Workbench::Slot>(slot))->RefreshLooks();
         }
-        if (workbench_.Display() == display) display->RedrawPreview();
+        if (display != nullptr && workbench_.Display() == display) display->RedrawPreview();
     });
     UpdateEnabling(workbench_.EnablingStateNow());
 }

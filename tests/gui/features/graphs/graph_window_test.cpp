@@ -22,6 +22,7 @@
 #include "render/chart_painter.h"
 #include "render/charts/overlay_plot.h"
 #include "render/charts/printed_chart.h"
+#include "render/charts/record_plot.h"
 #include "render/report_layout.h"
 #include "reports/small_reports.h"
 #include "device/file_loader.h"
@@ -32,7 +33,9 @@
 #include "gui/screenshot.h"
 #include "gui/window_support.h"
 #include "fixtures/instrument_fixtures.h"
+#include "mask_page.h"
 #include "node_pages.h"
+#include "page_rules.h"
 #include "preview_chart.h"
 #include "records/chart_model.h"
 #include "records/decoding.h"
@@ -87,6 +90,7 @@ class GraphWindowTest : public QObject {
     std::unique_ptr<MainWindow> window_;
     test::ScriptedPrompter* prompter_ = nullptr;
     std::int64_t point_ = 0;
+    std::int64_t maskPoint_ = 0, barePoint_ = 0;  // with a signal only; without measurements
     std::vector<std::int64_t> ffts_, signals_;
 
     tree::TreeNode* Node(int level, std::int64_t id) {
@@ -142,6 +146,10 @@ private slots:
                 (row.kind == records::DataKindSignal ? signals_ : ffts_).push_back(storage::StoreMeasurement(db, row));
         QCOMPARE(ffts_.size(), std::size_t{3});
         QCOMPARE(signals_.size(), std::size_t{1});
+        const std::int64_t route = storage::ReadNodeRow(db, 3, point_)->pid;
+        maskPoint_ = storage::CreateNode(db, 3, "Fan NDE", route);
+        for (const auto& row : RowsOf("signal.fft", maskPoint_)) storage::StoreMeasurement(db, row);
+        barePoint_ = storage::CreateNode(db, 3, "Fan DE", route);
         vmx::test::FindAction(window_.get(), "actRefresh")->trigger();
     }
     void cleanupTestCase() {
@@ -304,6 +312,109 @@ private slots:
         QCOMPARE(prompter_->keys.back(), std::string("strMaskSaveOnClose"));
         QCOMPARE(diagnostics::LoadSpectrumMask(db, mask), stored);
         prompter_->answers.clear();
+    }
+
+    // "Show mask" on the point's "Mask" tab: a new mask made over a blank spectrum of the page's
+    // shape lands in the page's list; shown again, the blank spectrum carries it.
+    void showMaskOpensABlankSpectrumWithTheMask() {
+        storage::TdmData& db = session_->Main();
+        window_->SelectNode(Node(kLevelPoint, maskPoint_));
+        QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_Return);
+        QVERIFY(window_->Pages()->ActivateTab(QString::fromLatin1(gui::kTabMask)));
+        gui::MaskPage* page = window_->Pages()->Masks();
+        QCOMPARE(page->List()->item(0)->text(), QStringLiteral("(masks not defined)"));
+        QVERIFY(page->AddBearingTypeButton()->isHidden());
+        QVERIFY(page->ShowMaskButton()->isEnabled());
+        page->ModeBox()->setCurrentIndex(1);  // V
+        page->LineCountBox()->setValue(2);    // 400 lines
+        page->MinFrequencyBox()->setValue(0);
+        page->MaxFrequencyBox()->setValue(500);
+        prompter_->asked.clear();
+        prompter_->keys.clear();
+
+        // Shows the page's mask in the window opened by "Show mask", then closes it.
+        auto showMask = [&](const std::function<void(SpectrumWindow&)>& drive) {
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                auto* w = qobject_cast<SpectrumWindow*>(QApplication::activeModalWidget());
+                if (w == nullptr) return;
+                seen = true;
+                drive(*w);
+                w->close();
+            });
+            QTest::mouseClick(page->ShowMaskButton(), Qt::LeftButton);
+            QCoreApplication::processEvents();  // the check runs now also when no window came up
+            return seen;
+        };
+        const std::int64_t firstMeasurement = storage::ReadChildRows(db, kLevelMeasurement, maskPoint_).front().id;
+        QVERIFY(showMask([&](SpectrumWindow& w) {
+            const records::TNodeData& rec = w.Record();
+            QCOMPARE(rec.DataKind, std::uint8_t(records::DataKindFft));
+            QCOMPARE(rec.PointCount, 400);
+            QCOMPARE(rec.Id, static_cast<std::int32_t>(firstMeasurement));
+            QCOMPARE(rec.X[1], 1.25);
+            QCOMPARE(w.Mode(), records::QuantityV);
+            QCOMPARE(w.View().PointId(), maskPoint_);
+            QVERIFY(w.View().MaskPoints().empty());
+            // The left axis spans the blank spectrum's range, the mask rises by 5 % of it.
+            QCOMPARE(w.Plot()->yAxis->range().lower, -100.0);
+            QCOMPARE(w.Plot()->yAxis->range().upper, 100.0);
+            vmx::test::FindAction(&w, "btnCreateMask")->trigger();
+            QCOMPARE(w.View().MaskPoints()[10].y, 5.001);
+            vmx::test::FindAction(&w, "btnSaveMask")->trigger();
+            QVERIFY(w.View().MaskSaved());
+        }));
+        QVERIFY(prompter_->keys.empty());
+        QCOMPARE(page->List()->count(), 1);
+        QCOMPARE(page->List()->item(0)->text(), QStringLiteral("FFT [V] - Fan NDE"));
+        QCoreApplication::processEvents();
+        vmx::test::SaveScreenshot(window_.get(), "p5-mask-tab");
+        QCOMPARE(Node(kLevelPoint, maskPoint_)->state, tree::kMaskedPointState);
+        const std::int64_t mask = page->CurrentMaskId();
+        const auto stored = diagnostics::LoadSpectrumMask(db, mask);
+        QVERIFY(stored && stored->size() == 400);
+        QCOMPARE(stored->back().frequency, 498.75f);
+
+        // Chosen on the page, the stored mask is drawn over its own blank spectrum.
+        page->List()->setCurrentRow(0);
+        QCOMPARE(page->LineCountLabel()->text(), QStringLiteral("400"));
+        QCOMPARE(page->MaxFrequencyBox()->value(), 500);
+        prompter_->answers["strMaskExists"] = app::Button::Yes;
+        QVERIFY(showMask([&](SpectrumWindow& w) {
+            QCOMPARE(w.View().LinkedMaskId(), mask);
+            QCOMPARE(w.View().MaskPoints().size(), std::size_t{400});
+            QVERIFY(charts::SeriesShown(*w.Plot(), records::SeriesMask));
+            QCOMPARE(charts::Series(*w.Plot(), records::SeriesMask)->interface1D()->dataCount(), 400);
+            w.findChild<QSpinBox*>("edMaskdX")->setValue(3);
+            vmx::test::FindAction(&w, "btnEditMask")->trigger();
+            for (int i = 0; i < 200; ++i) w.Model().MoveCursor(1);
+            for (int i = 0; i < 4; ++i) QTest::keyClick(w.Plot(), Qt::Key_Up, Qt::ControlModifier);
+            QTest::keyClick(w.Plot(), Qt::Key_Right, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            vmx::test::SaveScreenshot(&w, "p5-blank-fft-mask");
+            vmx::test::FindAction(&w, "btnSaveMask")->trigger();
+        }));
+        QCOMPARE(prompter_->keys, std::vector<std::string>{"strMaskExists"});
+        const auto edited = diagnostics::LoadSpectrumMask(db, mask);
+        QVERIFY(edited && edited->size() == 400);
+        QCOMPARE((*edited)[202].amplitude, 25.001f);
+        QCOMPARE((*edited)[199].amplitude, 5.001f);
+        QCOMPARE(storage::PointMasks(db, maskPoint_).size(), std::size_t{1});
+        prompter_->answers.clear();
+
+        // A point without measurements has no spectrum to attach the blank one to: it says so.
+        window_->SelectNode(Node(kLevelPoint, barePoint_));
+        QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_Return);
+        QVERIFY(window_->Pages()->ActivateTab(QString::fromLatin1(gui::kTabMask)));
+        prompter_->keys.clear();
+        QVERIFY(!showMask([](SpectrumWindow&) {}));
+        QCOMPARE(prompter_->keys, std::vector<std::string>{"guiMaskNoMeasurement"});
+        QVERIFY(storage::PointMasks(db, barePoint_).empty());
+        // Nor is an FFT of no frequency span made.
+        page->MaxFrequencyBox()->setValue(0);
+        prompter_->keys.clear();
+        QVERIFY(!showMask([](SpectrumWindow&) {}));
+        QCOMPARE(prompter_->keys, std::vector<std::string>{"guiMaskFrequencies"});
     }
 
     // What each kind shows: tool bars, the mode button, the cursor over its own points.
