@@ -5,7 +5,24 @@
 // database "Data" is built once (POINTS measuring points over 10 workshops x 10 routes,
 // MEASUREMENTS measurements) and reused by later runs. With PICTURE the window is saved as a
 // picture after the expansions. Run it with QT_QPA_PLATFORM=offscreen without a display.
+//
+// Expand all / collapse all, Release build (cmake -DCMAKE_BUILD_TYPE=Release), on a shared 2-core
+// machine under a load of about 12, medians of 3 runs x 3 rounds:
+//   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_gui HOME1 1000 50000     (51k nodes)
+//   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_gui HOME4 4000 200000    (204k nodes)
+//   QT_QPA_PLATFORM=offscreen build-rel/bin/bench_gui HOME16 16000 800000  (816k nodes)
+//                      51k      204k      816k   per doubling, 204k -> 816k
+//   expand all CPU    5.4 ms   50 ms     156 ms   1.76x  (before: 30 / 152 / 940 ms, 2.49x)
+//   collapse all CPU  1.1 ms   9.2 ms    49 ms    2.30x  (before: 33 / 202 / 1317 ms, 2.55x)
+//   floor walk CPU    0.6 ms   7.1 ms    26 ms    1.92x
+//   expand all wall   5.5 ms   213 ms    637 ms         (before: 173 / 821 / 4974 ms)
+//   collapse all wall 1.1 ms   18 ms     192 ms         (before: 137 / 997 / 6664 ms)
+// Both commands stay a steady multiple of the floor walk (expand 5-9x, collapse 1.5-2x) at every
+// size; from 51k to 204k the walk itself grows 3.4x per doubling as the tree leaves the caches.
+// Before, the view recorded every measurement as expanded: a persistent index per node, built
+// on expanding and torn down on collapsing.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,7 +30,10 @@
 #include <cstdlib>
 #include <QTreeView>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "support/large_plant.h"
 #include "app/home.h"
@@ -63,6 +83,19 @@ double Timed(const char* what, F&& f) {
     const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
     std::printf("%-44s %9.1f ms\n", what, ms);
     return ms;
+}
+
+constexpr int kRounds = 3;
+
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // A window's command by its action's object name.
@@ -145,8 +178,27 @@ int main(int argc, char** argv) {
     Timed("delete it", [&] { Act(*window, "actDelete").trigger(); });
     // Leaves the database as it was for the next run.
     Timed("remove deleted in whole database", [&] { Act(*window, "actRemoveDeletedAll").trigger(); });
-    Timed("expand all (every measurement on screen)", [&] { Act(*window, "actExpandAll").trigger(); });
-    Timed("collapse all", [&] { Act(*window, "actCollapseAll").trigger(); });
+    // Expanding and collapsing everything runs a few rounds: their growth with the tree is the
+    // figure. The floor is one walk over every node, which both commands must make at least once;
+    // on large trees the walk itself outgrows the tree, as the nodes stop fitting in the caches.
+    // The process's CPU time is printed beside the wall time: on a busy machine it varies less.
+    struct Rounds {
+        std::vector<double> wall, cpu;
+    } expand, collapse, walk;
+    auto round = [](Rounds& r, const char* what, auto&& f) {
+        const double cpu = CpuMs();
+        r.wall.push_back(Timed(what, f));
+        r.cpu.push_back(CpuMs() - cpu);
+    };
+    for (int i = 0; i < kRounds; ++i) {
+        round(expand, "expand all (every measurement on screen)", [&] { Act(*window, "actExpandAll").trigger(); });
+        round(collapse, "collapse all", [&] { Act(*window, "actCollapseAll").trigger(); });
+        round(walk, "floor: one walk over every node", [&] { (void)t.NodeCount(); });
+    }
+    for (const auto& [what, r] : {std::pair{"expand all, median", &expand}, {"collapse all, median", &collapse}, {"floor, median", &walk}}) {
+        std::printf("%-44s %9.1f ms, CPU %.1f ms (%.1fx the floor)\n", what,
+                    Median(r->wall), Median(r->cpu), Median(r->cpu) / Median(walk.cpu));
+    }
     Timed("refresh data (reload the tree)", [&] { Act(*window, "actRefresh").trigger(); });
     window->close();
     return 0;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 
+#include "base/plant_levels.h"
 #include "shell/tree_icons.h"
 
 namespace vmx::gui {
@@ -92,6 +93,9 @@ Qt::ItemFlags PlantTreeModel::flags(const QModelIndex& index) const {
     if (node == nullptr) return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
     if (!node->placeholder) f |= Qt::ItemIsDragEnabled;
+    // Measurements and placeholders stay leaves. Saying so keeps the view from recording each of
+    // them as expanded on "expand all", which would cost a persistent index per measurement.
+    if (node->placeholder || node->level == kLevelMeasurement) f |= Qt::ItemNeverHasChildren;
     return f;
 }
 

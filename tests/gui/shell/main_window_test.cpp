@@ -378,6 +378,64 @@ private slots:
         QVERIFY(Act("actCollapse")->isEnabled());
     }
 
+    // "Expand all" puts every node on screen, measurements and placeholders included; "Collapse
+    // all" folds everything but the way down to the selected node. The selection stays current
+    // and in view through both.
+    void expandAllAndCollapseAll() {
+        Open();
+        gui::PlantTreeView* view = window_->View(MainWindow::kMainSlot);
+        gui::PlantTreeModel* model = MainModel();
+        tree::PlantTree& t = window_->Tree(MainWindow::kMainSlot);
+        std::vector<const tree::TreeNode*> inTreeOrder;
+        bool placeholder = false;
+        tree::TreeNode* measurement = nullptr;
+        t.ForEach([&](tree::TreeNode& n) {
+            inTreeOrder.push_back(&n);
+            placeholder = placeholder || n.placeholder;
+            if (measurement == nullptr && n.level == kLevelMeasurement && !n.placeholder) measurement = &n;
+        });
+        QVERIFY(measurement != nullptr);
+        QVERIFY(placeholder);
+        auto rowsOnScreen = [&] {
+            std::vector<const tree::TreeNode*> rows;
+            for (QModelIndex i = model->index(0, 0); i.isValid(); i = view->indexBelow(i)) rows.push_back(model->NodeAt(i));
+            return rows;
+        };
+        auto selectionInView = [&] {
+            const QModelIndex index = model->IndexOf(measurement);
+            return view->CurrentNode() == measurement && view->viewport()->rect().contains(view->visualRect(index));
+        };
+        window_->SelectNode(measurement);
+
+        Act("actExpandAll")->trigger();
+        QVERIFY(rowsOnScreen() == inTreeOrder);
+        for (const tree::TreeNode* n : inTreeOrder) {
+            QVERIFY(n->expanded);
+            if (!n->children.empty()) QVERIFY(view->isExpanded(model->IndexOf(n)));
+        }
+        QVERIFY(selectionInView());
+
+        Act("actCollapseAll")->trigger();
+        auto onTheWay = [&](const tree::TreeNode* n) {
+            for (const tree::TreeNode* up = measurement->parent; up != nullptr; up = up->parent) {
+                if (up == n) return true;
+            }
+            return false;
+        };
+        std::vector<const tree::TreeNode*> expected;
+        for (const tree::TreeNode* n : inTreeOrder) {
+            bool shown = true;
+            for (const tree::TreeNode* up = n->parent; up != nullptr; up = up->parent) shown = shown && onTheWay(up);
+            if (shown) expected.push_back(n);
+        }
+        QVERIFY(rowsOnScreen() == expected);
+        for (const tree::TreeNode* n : inTreeOrder) {
+            QCOMPARE(n->expanded, onTheWay(n));
+            if (!n->children.empty()) QCOMPARE(view->isExpanded(model->IndexOf(n)), onTheWay(n));
+        }
+        QVERIFY(selectionInView());
+    }
+
     void reportCommandsSitInTheFileMenuAndTheTreeMenu() {
         Open();
         for (const char* text : {"Print", "Print data", "Spectrum catalogue", "Complex report"})
