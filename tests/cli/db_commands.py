@@ -239,14 +239,14 @@ def main():
     check("Workshop" in p.stderr, "check names the damaged table: %s" % p.stderr)
 
     # Repair on request, of damage done from outside to databases closed cleanly: the wiped
-    # index page above, and a flipped bit that gives a row the key of another (the file is
-    # rebuilt, the damaged one kept beside). Every row still reads afterwards.
+    # index page above, and a flipped bit that gives a row the key of another. The file is
+    # rebuilt, the damaged one kept beside, and every row still reads afterwards.
     flipped = os.path.join(WORK, "flipped")
     shutil.copytree(new, flipped)
     for name in ("A", "B", "C"):
         run("node", "add", flipped, "/", name)
     flip_rowid_bit(os.path.join(flipped, "Velmorix.db"), "Factory", 3, 0)
-    for folder, table, rebuilt in ((damaged, "Workshop", False), (flipped, "Factory", True)):
+    for folder, table in ((damaged, "Workshop"), (flipped, "Factory")):
         p = run("db", "check", folder, ok=False)
         check(table in p.stderr, "check names %s: %s" % (table, p.stderr))
         p = run("db", "repair", folder, ok=None)
@@ -255,8 +255,8 @@ def main():
               "Table '%s' was damaged and is repaired" % table in p.stderr,
               "repair of %s: exit %d, %s, stderr %r" % (table, p.returncode, out, p.stderr))
         copy = os.path.join(folder, "Velmorix.db.damaged")
-        check(out.get("damagedCopy") == (copy if rebuilt else None) and os.path.exists(copy) == rebuilt
-              and (copy in p.stderr) == rebuilt, "damaged copy of %s: %s" % (table, out))
+        check(out.get("damagedCopy") == copy and os.path.exists(copy) and copy in p.stderr,
+              "damaged copy of %s: %s" % (table, out))
         check(run_json("db", "check", folder).get("ok") is True, "sound after the repair of " + table)
         kept = lines(folder, "SELECT ID || ' ' || NAME FROM %s ORDER BY NAME" % table)
         check([k.split(" ")[1] for k in kept] == ["A", "B", "C"] and len({k.split(" ")[0] for k in kept}) == 3,
