@@ -1,4 +1,6 @@
-// db create / info / upgrade / check: database folders from the command line.
+// db create / info / upgrade / check / repair: database folders from the command line.
+#include <sqlite3.h>
+
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -148,6 +150,49 @@ nlohmann::json Describe(const fs::path& folder) {
     return j;
 }
 
+// The full check of every table and the repair of each damaged one, as the open repairs a table
+// when the user answers Yes to its question: every row that can still be read is kept, and a
+// rebuilt file leaves the damaged one beside it. Says on stderr what was repaired.
+nlohmann::json Repair(const fs::path& folder, app::Prompter& run) {
+    RequireDatabase(folder);
+    TdmData data("Session_cli_repair", "VELMRX_CLI");
+    data.SetFolder(folder);
+    SqliteDb& db = data.Db();
+    if (data.ReadOnly()) throw vmx::Error(app::TrF("strDbReadOnly", {Text(data.DatabaseFile())}));
+    try {
+        // The write lock for a moment: a program writing to the file now would write its changes
+        // into the damaged file after it has been replaced.
+        db.Exec("BEGIN IMMEDIATE");
+        db.Exec("ROLLBACK");
+    } catch (const DbError& e) {
+        if (e.PrimaryCode() == SQLITE_BUSY || e.PrimaryCode() == SQLITE_LOCKED) throw vmx::Error(app::Tr("strDbRepairBusy"));
+        throw;
+    }
+    const std::vector<TableDamage> damage = data.CheckAllTables();
+    nlohmann::json repaired = nlohmann::json::object();
+    if (damage.empty()) {
+        std::cerr << app::TrF("strDbNothingToRepair", {Text(folder)}) << '\n';
+    } else {
+        CommandPrompter prompter(run);
+        prompter.answers["strDbAskRepair"] = app::Button::Yes;  // the command is the request
+        data.OfferRepair(damage, prompter);
+        const std::vector<TableDamage> left = data.CheckAllTables();
+        if (!left.empty()) throw vmx::Error(app::TrF("strDbStillDamaged", {left.front().table, left.front().report}));
+        for (const TableDamage& d : damage) {
+            repaired[d.table] = d.report;
+            std::cerr << app::TrF("strDbTableRepaired", {d.table, d.report}) << '\n';
+        }
+    }
+    const auto& copy = data.DamagedCopy();
+    if (copy) std::cerr << app::TrF("strDbDamagedCopyKept", {Text(*copy)}) << '\n';
+    nlohmann::json j;
+    j["folder"] = Text(folder);
+    j["ok"] = true;
+    j["repaired"] = repaired;
+    j["damagedCopy"] = copy ? nlohmann::json(Text(*copy)) : nlohmann::json();
+    return j;
+}
+
 int LanguageCode(const std::string& lang, int fallback) {
     if (lang == "ru") return 1;
     if (lang == "en") return 2;
@@ -157,7 +202,7 @@ int LanguageCode(const std::string& lang, int fallback) {
 }  // namespace
 
 void AddDbCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
-    auto* db = app.add_subcommand("db", "Create, describe, upgrade and check database folders");
+    auto* db = app.add_subcommand("db", "Create, describe, upgrade, check and repair database folders");
     db->require_subcommand(1);
 
     struct Args {
@@ -247,6 +292,10 @@ void AddDbCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             }
         });
     });
+
+    auto* repair = db->add_subcommand("repair", "Check every table of the database in FOLDER and repair the damaged ones");
+    repair->add_option("FOLDER", args->folder, "Database folder")->required();
+    repair->callback([&ctx, run, args] { run([&ctx, args] { PrintJson(Repair(args->folder, *ctx.prompter)); }); });
 }
 
 }  // namespace vmx::cli

@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
 """Runs velmorix-cli's database commands end to end and looks at the files they leave with the
 plain sqlite3 command-line tool: the tables, fields and indexes of a new database, its Config row,
-and an older database upgraded with its rows intact.
+an older database upgraded with its rows intact, and damaged databases repaired on request.
 
 Usage: db_commands.py path/to/velmorix-cli
 """
 import json
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
 from datetime import datetime, timedelta
 
-from cli_harness import check, finish, runner
+
+from cli_harness import check, finish, flip_rowid_bit, runner
 
 CLI = sys.argv[1]
 WORK = tempfile.mkdtemp(prefix="vmx_db_cli_")
@@ -235,6 +237,61 @@ def main():
     check(run_json("db", "info", damaged).get("state") == "corrupted", "damaged index is corrupted")
     p = run("db", "check", damaged, ok=False)
     check("Workshop" in p.stderr, "check names the damaged table: %s" % p.stderr)
+
+    # Repair on request, of damage done from outside to databases closed cleanly: the wiped
+    # index page above, and a flipped bit that gives a row the key of another. The file is
+    # rebuilt, the damaged one kept beside, and every row still reads afterwards.
+    flipped = os.path.join(WORK, "flipped")
+    shutil.copytree(new, flipped)
+    for name in ("A", "B", "C"):
+        run("node", "add", flipped, "/", name)
+    flip_rowid_bit(os.path.join(flipped, "Velmorix.db"), "Factory", 3, 0)
+    for folder, table in ((damaged, "Workshop"), (flipped, "Factory")):
+        p = run("db", "check", folder, ok=False)
+        check(table in p.stderr, "check names %s: %s" % (table, p.stderr))
+        p = run("db", "repair", folder, ok=None)
+        out = json.loads(p.stdout) if p.returncode == 0 else {}
+        check(list(out.get("repaired", {})) == [table] and
+              "Table '%s' was damaged and is repaired" % table in p.stderr,
+              "repair of %s: exit %d, %s, stderr %r" % (table, p.returncode, out, p.stderr))
+        copy = os.path.join(folder, "Velmorix.db.damaged")
+        check(out.get("damagedCopy") == copy and os.path.exists(copy) and copy in p.stderr,
+              "damaged copy of %s: %s" % (table, out))
+        check(run_json("db", "check", folder).get("ok") is True, "sound after the repair of " + table)
+        kept = lines(folder, "SELECT ID || ' ' || NAME FROM %s ORDER BY NAME" % table)
+        check([k.split(" ")[1] for k in kept] == ["A", "B", "C"] and len({k.split(" ")[0] for k in kept}) == 3,
+              "every row of %s kept under its own ID: %s" % (table, kept))
+    names = [n["name"] for n in json.loads(run("tree", "show", flipped, "--json").stdout)]
+    check(sorted(names) == ["A", "B", "C"], "the repaired tree reads: %s" % names)
+    p = run("db", "repair", new)
+    check(json.loads(p.stdout).get("repaired") == {} and "nothing needed repair" in p.stderr,
+          "repair of a sound database: %s %r" % (p.stdout, p.stderr))
+
+    # Refused with the reason, the file left as it was.
+    foreign = os.path.join(WORK, "foreign")
+    os.makedirs(foreign)
+    con = sqlite3.connect(os.path.join(foreign, "Velmorix.db"))
+    con.execute("CREATE TABLE invoices (id INTEGER)")
+    con.close()
+    read_only = os.path.join(WORK, "read-only")
+    shutil.copytree(flipped, read_only)
+    os.chmod(os.path.join(read_only, "Velmorix.db"), 0o444)
+    for folder, lock, reason in ((os.path.join(WORK, "missing"), None, "does not exist"),
+                                 (foreign, None, "is not a Velmorix database"),
+                                 (read_only, None, "is read-only"),
+                                 (flipped, "IMMEDIATE", "is in use"),  # another program writes
+                                 (flipped, "EXCLUSIVE", "is in use")):
+        file = os.path.join(folder, "Velmorix.db")
+        before = open(file, "rb").read() if os.path.exists(file) else None
+        holder = None
+        if lock:
+            holder = sqlite3.connect(file, isolation_level=None)
+            holder.execute("BEGIN " + lock)
+        p = run("db", "repair", folder, ok=False)
+        if holder:
+            holder.close()
+        check(p.returncode != 0 and reason in p.stderr, "repair of %s (%s): stderr %r" % (folder, lock, p.stderr))
+        check((open(file, "rb").read() if os.path.exists(file) else None) == before, "%s untouched" % folder)
 
     # Created in Russian: the catalogue texts differ.
     ru = os.path.join(WORK, "ru")

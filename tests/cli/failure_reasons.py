@@ -12,7 +12,7 @@ import sqlite3
 import sys
 import tempfile
 
-from cli_harness import check, failures, rows, runner
+from cli_harness import check, failures, flip_rowid_bit, rows, runner
 
 CLI = sys.argv[1]
 WORK = tempfile.mkdtemp(prefix="vmx_failure_reasons_")
@@ -26,28 +26,6 @@ def fails_with(args, reason, code=None):
     ok = p.returncode != 0 and (code is None or p.returncode == code) and reason in p.stderr
     check(ok, f"{args}: exit {p.returncode}, stderr {p.stderr!r}, wanted {reason!r}")
     return p
-
-
-def flip_rowid_bit(db_file, table, rowid, bit):
-    """Flips one bit of a row's key in the table's (single, leaf) root page, as a failing disk would."""
-    con = sqlite3.connect(db_file)
-    root = con.execute("SELECT rootpage FROM sqlite_master WHERE name = ?", (table,)).fetchone()[0]
-    page_size = con.execute("PRAGMA page_size").fetchone()[0]
-    con.close()
-    with open(db_file, "r+b") as f:
-        data = bytearray(f.read())
-        page = (root - 1) * page_size
-        header = page + (100 if root == 1 else 0)
-        assert data[header] == 0x0D, "a leaf page of rows"
-        for i in range(int.from_bytes(data[header + 3:header + 5], "big")):
-            cell = page + int.from_bytes(data[header + 8 + 2 * i:header + 10 + 2 * i], "big")
-            while data[cell] & 0x80:  # the payload size before the key
-                cell += 1
-            if data[cell + 1] == rowid:  # one-byte keys only
-                f.seek(cell + 1)
-                f.write(bytes([rowid ^ (1 << bit)]))
-                return
-    raise AssertionError(f"no row {rowid} in {table}")
 
 
 def foreign(folder, sql):

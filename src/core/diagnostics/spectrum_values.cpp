@@ -17,7 +17,7 @@ std::span<const double> Amplitudes(const records::TNodeData& rec, int mode) {
     using namespace records;
     if (rec.DataKind == DataKindOctave) return std::span(rec.OctaveValues).first(Lines(rec, rec.OctaveValues.size()));
     if (rec.DataKind != DataKindFft && rec.DataKind != DataKindSignal) return {};
-    const std::vector<double>* values = mode == QuantityA ? &rec.A : mode == QuantityV ? &rec.V
+    const ValueArray* values = mode == QuantityA ? &rec.A : mode == QuantityV ? &rec.V
                                         : mode == QuantityS ? &rec.S : nullptr;
     if (values == nullptr) return {};
     return std::span(*values).first(Lines(rec, values->size()));

@@ -34,12 +34,13 @@ double PointTachoRpm(storage::TdmData& data, std::int64_t pointId) {
 }
 
 std::vector<double> ShownValues(const records::TNodeData& rec, int mode, bool apfcAmplitude) {
-    const auto byQuantity = [&](int q) { return q == records::QuantityV ? rec.V : q == records::QuantityS ? rec.S : rec.A; };
+    const auto copy = [](const records::ValueArray& a) { return std::vector<double>(a.begin(), a.end()); };
+    const auto byQuantity = [&](int q) { return copy(q == records::QuantityV ? rec.V : q == records::QuantityS ? rec.S : rec.A); };
     switch (rec.DataKind) {
-        case records::DataKindOctave: return rec.OctaveValues;
+        case records::DataKindOctave: return copy(rec.OctaveValues);
         case records::DataKindFft: return byQuantity(mode);
         case records::DataKindSignal: return byQuantity(rec.Quantity);
-        case records::DataKindApfc: return apfcAmplitude ? rec.A : rec.S;
+        case records::DataKindApfc: return copy(apfcAmplitude ? rec.A : rec.S);
         default: return {};
     }
 }
@@ -298,7 +299,7 @@ std::string SpectrumView::AxisLabel(double x) const {
 std::optional<ApfcReadouts> SpectrumView::ApfcReadout() const {
     const int i = CursorIndex();
     if (rec_.DataKind != records::DataKindApfc || i < 0 || i >= Points()) return std::nullopt;
-    const auto at = [&](const std::vector<double>& a) { return static_cast<std::size_t>(i) < a.size() ? a[static_cast<std::size_t>(i)] : 0.0; };
+    const auto at = [&](const records::ValueArray& a) { return static_cast<std::size_t>(i) < a.size() ? a[static_cast<std::size_t>(i)] : 0.0; };
     return ApfcReadouts{base::ShownPicture("##0.0", records::ToDb(records::QuantityA, decibels_, at(rec_.A))),
                         base::ShownPicture("##0.000", cross_.x), base::ShownPicture("##0\u00B0;-##0\u00B0", at(rec_.S))};
 }

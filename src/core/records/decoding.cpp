@@ -39,10 +39,17 @@ float CalF32(const TNodeData& rec, std::size_t off) { return F32At(rec.Calibrati
 std::uint8_t CalByte(const TNodeData& rec, std::size_t off) { return ByteAt(rec.Calibration, off); }
 
 // The array an integrator mode measures: A for Lin and Envelope, V for Int1, S for Int2.
-std::vector<double>& MeasuredArray(TNodeData& rec, int mode) {
+ValueArray& MeasuredArray(TNodeData& rec, int mode) {
     if (mode == IntegratorInt1) return rec.V;
     if (mode == IntegratorInt2) return rec.S;
     return rec.A;
+}
+
+// The two arrays derived from the measured one.
+std::array<ValueArray*, 2> DerivedArrays(TNodeData& rec, int mode) {
+    if (mode == IntegratorInt1) return {&rec.A, &rec.S};
+    if (mode == IntegratorInt2) return {&rec.V, &rec.A};
+    return {&rec.V, &rec.S};
 }
 
 // Two doubles (one SSE2 register) processed together. Every lane does exactly the scalar arithmetic (IEEE division
@@ -98,11 +105,16 @@ void PeakValuesFromLevel(TNodeData& rec) {
     else if (rec.IntegratorMode == IntegratorInt2) rec.PeakToPeak = OverallLevel(rec);
 }
 
-void AllocateSpectrum(TNodeData& rec, std::size_t size) {
-    rec.X.assign(size, 0);
-    rec.A.assign(size, 0);
-    rec.V.assign(size, 0);
-    rec.S.assign(size, 0);
+// X, A, V and S sized to `size` values in one allocation, the values unset: the decoder writes or
+// zeroes every one.
+void SizeSpectrum(TNodeData& rec, std::size_t size) {
+    ValueArray* const arrays[] = {&rec.X, &rec.A, &rec.V, &rec.S};
+    SizeTogether(arrays, size);
+}
+
+void ZeroedSpectrum(TNodeData& rec, std::size_t size) {
+    SizeSpectrum(rec, size);
+    for (ValueArray* a : {&rec.X, &rec.A, &rec.V, &rec.S}) std::fill(a->begin(), a->end(), 0.0);
 }
 
 void FinishSignal(TNodeData& rec) {
@@ -246,7 +258,7 @@ void DecodeConvertedFft(TNodeData& rec) {
     const int n = rec.PointCount;
     const int u = DisplayedLines(n);
     const std::size_t size = static_cast<std::size_t>(std::max(n, u));
-    AllocateSpectrum(rec, size);
+    SizeSpectrum(rec, size);
     const std::size_t h16 = h.FirstLine();
     // The spacing is kept in single precision as the instrument computes it. A zero sampling
     // period falls back to the upper frequency, which the loader derived from the same header.
@@ -256,10 +268,16 @@ void DecodeConvertedFft(TNodeData& rec) {
         else df = static_cast<float>((390625.0 / h.SamplingPeriod()) / u);
     }
     const auto top = static_cast<std::size_t>(std::max(u, 0));
+    ZeroOutside(rec.X, h16, top);
     for (std::size_t k = h16; k < top; ++k) rec.X[k] = static_cast<double>(k) * df;
 
-    std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
-    F64ArrayAt(rec.Values, 0, std::span(measured).first(static_cast<std::size_t>(std::max(n, 0))));
+    ValueArray& measured = MeasuredArray(rec, rec.IntegratorMode);
+    const auto stored = static_cast<std::size_t>(std::max(n, 0));
+    F64ArrayAt(rec.Values, 0, std::span(measured).first(stored));
+    ZeroOutside(measured, 0, stored);
+    // Lines before the first used one and past the displayed ones stay 0; the statistics read
+    // the line before the first.
+    for (ValueArray* derived : DerivedArrays(rec, rec.IntegratorMode)) ZeroOutside(*derived, h16, top);
     IntegrateFft(rec, rec.IntegratorMode, h16 > 0 ? h16 - 1 : 0, h16, top);
 
     if (h.ExplicitSizes()) {
@@ -311,7 +329,8 @@ double SignalGain(TNodeData& rec) {
 
 void DecodeConvertedSignal(TNodeData& rec) {
     const std::size_t n = static_cast<std::size_t>(rec.PointCount);
-    AllocateSpectrum(rec, n);
+    SizeSpectrum(rec, n);
+    for (ValueArray* derived : DerivedArrays(rec, rec.IntegratorMode)) std::fill(derived->begin(), derived->end(), 0.0);
     double timeBase;
     const float tb = CalF32(rec, 77);
     if (CalibrationValid(rec.Calibration) && tb != 0) {
@@ -336,7 +355,7 @@ void DecodeConvertedSignal(TNodeData& rec) {
         g = 1.0;
     }
     const double scale = 1 / g;
-    std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
+    ValueArray& measured = MeasuredArray(rec, rec.IntegratorMode);
     F64ArrayAt(rec.Values, 0, std::span(measured).first(n));
     Extremes e{10000000, -10000000};
     for (std::size_t i = 0; i < n; ++i) {
@@ -356,14 +375,14 @@ void DecodeRawFft(bool noiseReduction, TNodeData& rec) {
     const int n = rec.PointCount;
     const int e = DisplayedLines(n);
     const std::size_t size = static_cast<std::size_t>(std::max(n, e));
-    AllocateSpectrum(rec, size);
+    ZeroedSpectrum(rec, size);
     const std::size_t h16 = h.FirstLine();
     const auto top = static_cast<std::size_t>(std::max(e, 0));
     const int threshold = NoiseThreshold(rec.FreqMax, rec.FreqMin);
     double integrator = 1;
     if (rec.IntegratorMode == IntegratorInt1) integrator = CalWords(rec, 18, 19);
     if (rec.IntegratorMode == IntegratorInt2) integrator = CalWords(rec, 20, 21);
-    std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
+    ValueArray& measured = MeasuredArray(rec, rec.IntegratorMode);
     for (std::size_t k = h16; k < top; ++k) {
         double raw = U16At(rec.Values, 2 * k);
         if (noiseReduction && !NoiseKept(static_cast<int>(k) + 1, static_cast<int>(raw), threshold)) raw = 0;
@@ -388,14 +407,15 @@ void DecodeRawOctave(TNodeData& rec) {
 
 void DecodeRawSignal(TNodeData& rec) {
     const std::size_t n = static_cast<std::size_t>(rec.PointCount);
-    AllocateSpectrum(rec, n);
+    SizeSpectrum(rec, n);
+    for (ValueArray* derived : DerivedArrays(rec, rec.IntegratorMode)) std::fill(derived->begin(), derived->end(), 0.0);
     if (SignalHeader(rec.Header).SamplingPeriod() == 0) PutU16At(rec.Header, 10, 1);
     const double period = SignalHeader(rec.Header).SamplingPeriod();
     const double j = SensitivityJ(rec), k = GainK(rec);
     double integrator = 1;
     if (rec.IntegratorMode == IntegratorInt1) integrator = CalWords(rec, 18, 19);
     if (rec.IntegratorMode == IntegratorInt2) integrator = CalWords(rec, 20, 21);
-    std::vector<double>& measured = MeasuredArray(rec, rec.IntegratorMode);
+    ValueArray& measured = MeasuredArray(rec, rec.IntegratorMode);
     Extremes e{0, 0};
     for (std::size_t i = 0; i < n; ++i) {
         rec.X[i] = static_cast<double>(i) * period / 1000;
@@ -414,7 +434,8 @@ void DecodeRawSignal(TNodeData& rec) {
 
 void DecodeApfc(TNodeData& rec) {
     const std::size_t n = static_cast<std::size_t>(rec.PointCount);
-    AllocateSpectrum(rec, n);
+    SizeSpectrum(rec, n);
+    std::fill(rec.V.begin(), rec.V.end(), 0.0);  // the one array a frequency response has no values for
     const ApfcHeader h(rec.Header);
     const double f0 = h.InitialFrequency(), f1 = h.FinalFrequency();
     const int step = h.StepLength();
@@ -596,7 +617,7 @@ std::vector<TNodeData> AverageRecords(const std::vector<const TNodeData*>& recor
     std::vector<TNodeData> averages;
     std::vector<int> counts;
     std::map<std::tuple<int, int, int>, std::size_t> groups;
-    auto add = [method](std::vector<double>& sum, const std::vector<double>& values) {
+    auto add = [method](ValueArray& sum, const ValueArray& values) {
         const std::size_t n = std::min(sum.size(), values.size());
         for (std::size_t i = 0; i < n; ++i) sum[i] += method == 1 ? values[i] * values[i] : values[i];
     };
@@ -634,7 +655,7 @@ std::vector<TNodeData> AverageRecords(const std::vector<const TNodeData*>& recor
         TNodeData& avg = averages[g];
         const double n = counts[g];
         auto finish = [method, n](double& v) { v = method == 1 ? std::sqrt(v) : v / n; };
-        auto rms = [](const std::vector<double>& values) {
+        auto rms = [](const ValueArray& values) {
             double sum = 0;
             for (double v : values) sum += v * v;
             return std::sqrt(sum);
@@ -680,7 +701,7 @@ std::array<double, 7> PolynomialFit(const TNodeData& rec, int array, int degree)
         a[0] = 1;
         return a;
     }
-    const std::vector<double>& y = array == 1 ? rec.V : array == 2 ? rec.S : rec.A;
+    const ValueArray& y = array == 1 ? rec.V : array == 2 ? rec.S : rec.A;
     const std::size_t points = std::min({static_cast<std::size_t>(std::max(rec.PointCount, 0)), rec.X.size(), y.size()});
     const int m = degree + 1;
     long double mat[7][8] = {};

@@ -81,7 +81,7 @@ void Release(TNodeData& rec) {
     // The arrays keep their memory, emptied: the next record opened into `rec` fills them without
     // asking the heap, and through it the system, for the same pages again.
     TNodeData cleared;
-    auto keep = []<typename T>(std::vector<T>& from, std::vector<T>& to) {
+    auto keep = [](auto& from, auto& to) {
         from.clear();
         to.swap(from);
     };
@@ -106,15 +106,12 @@ TNodeData CreateEmptyRecord(int kind, int n, int quantity) {
     n = std::clamp(n, 0, kMaxPointCount);
     rec.PointCount = n;
     const auto size = static_cast<std::size_t>(kind == DataKindFft ? std::max(n, DisplayedLines(n)) : n);
-    if (kind == DataKindOctave) {
-        rec.X.assign(size, 0);
-        rec.OctaveValues.assign(size, 0);
-    } else if (kind == DataKindFft || kind == DataKindSignal) {
-        rec.X.assign(size, 0);
-        rec.A.assign(size, 0);
-        rec.V.assign(size, 0);
-        rec.S.assign(size, 0);
-    }
+    const auto zeroed = [size](std::initializer_list<ValueArray*> arrays) {
+        SizeTogether(arrays, size);
+        for (ValueArray* a : arrays) std::fill(a->begin(), a->end(), 0.0);
+    };
+    if (kind == DataKindOctave) zeroed({&rec.X, &rec.OctaveValues});
+    else if (kind == DataKindFft || kind == DataKindSignal) zeroed({&rec.X, &rec.A, &rec.V, &rec.S});
     return rec;
 }
 

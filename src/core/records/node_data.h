@@ -11,6 +11,7 @@
 
 #include "records/attributes.h"
 #include "records/headers.h"
+#include "records/value_array.h"
 
 namespace vmx::records {
 
@@ -61,9 +62,9 @@ struct TNodeData {
     std::int32_t PointCount = 0;
     // Arrays hold at least PointCount values; FFT arrays reach the displayed line count
     // round(N / 100) * 100 when that is larger (those lines stay 0).
-    std::vector<double> X;
-    std::vector<double> OctaveValues;
-    std::vector<double> A, V, S;
+    ValueArray X;
+    ValueArray OctaveValues;
+    ValueArray A, V, S;
     double XFirst = 0, XLast = 0;
     double MinA = 0, MaxA = 0, MinV = 0, MaxV = 0, MinS = 0, MaxS = 0;
     double RmsA = 0, RmsV = 0, RmsS = 0;

@@ -25,7 +25,7 @@ void AddNode(std::vector<TreeRow>& out, const tree::TreeNode& node, bool isLast,
     for (std::size_t i = 0; i < children.size(); ++i) AddNode(out, *children[i], i + 1 == children.size(), expandAll);
 }
 
-const std::vector<double>& QuantityValues(const TNodeData& rec, int quantity) {
+const records::ValueArray& QuantityValues(const TNodeData& rec, int quantity) {
     return quantity == records::QuantityV ? rec.V : quantity == records::QuantityS ? rec.S : rec.A;
 }
 

@@ -19,6 +19,14 @@ constexpr app::TextEntry kTable[] = {
     {"strDbReadOnly", "The database %s is read-only.", "База данных %s доступна только для чтения."},
     {"strDbRepairBusy", "The database is in use and cannot be repaired now.",
      "База данных используется и не может быть восстановлена сейчас."},
+    // The repair asked for (db repair).
+    {"strDbTableRepaired", "Table '%s' was damaged and is repaired: %s",
+     "Таблица '%s' была повреждена и восстановлена: %s"},
+    {"strDbNothingToRepair", "Every table of the database %s is sound: nothing needed repair.",
+     "Все таблицы базы данных %s исправны: восстанавливать нечего."},
+    {"strDbDamagedCopyKept", "The damaged file is kept as %s.", "Повреждённый файл сохранён как %s."},
+    {"strDbStillDamaged", "Table '%s' is still damaged after the repair: %s",
+     "Таблица '%s' повреждена и после восстановления: %s"},
     {"strDbMaskDataShort", "The mask data is too short for %d lines.",
      "Данных маски недостаточно для %d линий."},
     // Why a folder cannot be opened as a database, in the user's words.
@@ -26,6 +34,8 @@ constexpr app::TextEntry kTable[] = {
     {"strDbForeign", "%s is not a Velmorix database.", "%s не является базой данных Velmorix."},
     {"strDbDamaged", "The database %s is damaged: run the database check (db check).",
      "База данных %s повреждена: выполните проверку базы (db check)."},
+    {"strDbBusy", "The database %s is in use by another program: try again when it is done.",
+     "База данных %s используется другой программой: повторите, когда она закончит."},
     {"strDbOldVersion", "The database %s is of version %s: upgrade it first (db upgrade).",
      "База данных %s версии %s: сначала обновите её (db upgrade)."},
 };

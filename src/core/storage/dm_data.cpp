@@ -218,6 +218,7 @@ void TdmData::SetFolder(const std::filesystem::path& folder) {
     if (WithoutTrailingSeparator(folder) == WithoutTrailingSeparator(folder_)) return;
     CloseAll();
     folder_ = folder;
+    damagedCopy_.reset();
     try {
         Connect();
     } catch (const DbError&) {
@@ -433,6 +434,7 @@ void TdmData::RebuildFile() {
         throw vmx::Error(app::Tr("strDbRepairBusy"));
     }
     std::filesystem::copy_file(file, damagedCopy, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) damagedCopy_ = damagedCopy;
     std::filesystem::rename(fresh, file);
     Connect();
     if (inUseMarked_) {

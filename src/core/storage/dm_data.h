@@ -104,6 +104,9 @@ public:
     // The repair question of the open for each damaged table (the engine's report shown), and
     // the repair when the answer is Yes; No throws vmx::SilentCancel and leaves the rest as is.
     void OfferRepair(const std::vector<TableDamage>& damage, app::Prompter& prompter);
+    // The copy of the damaged file kept beside it by the last repair that rebuilt the file of
+    // this folder; none when no repair has.
+    const std::optional<std::filesystem::path>& DamagedCopy() const { return damagedCopy_; }
     // True when the database file (or its folder) cannot be written.
     bool ReadOnly() const { return readOnly_; }
 
@@ -186,6 +189,7 @@ private:
     bool inUseMarked_ = false;
     bool lastOpenFull_ = false;
     std::string lastOpenError_;
+    std::optional<std::filesystem::path> damagedCopy_;
     InfoLevelDefaults infoDefaults_;
     std::array<std::vector<std::int64_t>, kLevelCount> levelFilters_;  // sorted, unique
 };

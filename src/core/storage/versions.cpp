@@ -141,6 +141,8 @@ std::optional<std::string> DatabaseProblem(const fs::path& folder) {
         try {
             tables = DatabaseTables(folder);
         } catch (const DbError& e) {
+            // A file another program holds locked is not damaged.
+            if (e.PrimaryCode() == SQLITE_BUSY || e.PrimaryCode() == SQLITE_LOCKED) return app::TrF("strDbBusy", {shown});
             return app::TrF(e.PrimaryCode() == SQLITE_NOTADB ? "strDbForeign" : "strDbDamaged", {shown});
         } catch (const vmx::Error& e) {
             return std::string(e.what());

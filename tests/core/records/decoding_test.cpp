@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/texts.h"
 #include "record_fixtures.h"
 #include "records/coefficients.h"
+#include "records/kinds.h"
 
 namespace vmx::records {
 namespace {
@@ -281,6 +283,56 @@ TEST(DecodeRecord, ReopenedIntoAUsedRecordEqualsAFreshOne) {
         EXPECT_EQ(used.RmsA, fresh.RmsA);
         EXPECT_EQ(used.PeakToPeak, fresh.PeakToPeak);
         EXPECT_EQ(used.PointCount, fresh.PointCount);
+    }
+}
+
+// The arrays are sized without being cleared first: every value a decoder does not write (lines
+// before the first used one or past the displayed ones, the quantities a record has no values
+// for) must come out 0, never what the record held before.
+TEST(DecodeRecord, LeavesNothingOfThePreviousRecord) {
+    const auto fft = [](std::uint8_t mode, std::uint16_t firstLine) {
+        RowBuilder b;
+        b.Byte(1, static_cast<std::uint8_t>(mode << 2)).Byte(15, 3).Word(20, 801).Word(64, 1000).Word(16, firstLine);
+        b.Doubles(std::vector<double>(801, 1.5));
+        return b;
+    };
+    const auto signal = [](std::uint8_t mode, std::uint8_t storage) {
+        RowBuilder b;
+        b.type = DataKindSignal;
+        b.Byte(1, static_cast<std::uint8_t>(mode << 2)).Byte(15, storage).Word(10, 100);
+        if (storage == 2) b.Word(20, 3).Doubles({1, 2, -3});
+        else b.Word(20, 1).Words({40000, 30000, 32768});  // 1024 points, the rest not stored
+        return b;
+    };
+    RowBuilder apfc;
+    apfc.type = DataKindApfc;
+    apfc.header.assign(74, 0);
+    apfc.Float(10, 600).Float(14, 3000).Byte(18, 3);
+    apfc.data.assign(32, 1);
+    const std::vector<std::pair<const char*, RowBuilder>> cases = {
+        {"FFT Lin", fft(IntegratorLin, 2)},
+        {"FFT Int1", fft(IntegratorInt1, 2)},
+        {"FFT Int2", fft(IntegratorInt2, 2)},
+        {"FFT first line past the displayed ones", fft(IntegratorLin, 900)},
+        {"converted signal Int1", signal(IntegratorInt1, 2)},
+        {"raw signal Int2", signal(IntegratorInt2, 0)},
+        {"frequency response", apfc},
+    };
+    constexpr double kStale = -7.25e200;  // no decoder's value
+    for (const auto& [what, row] : cases) {
+        TNodeData used;
+        for (ValueArray* a : {&used.X, &used.A, &used.V, &used.S}) a->assign(2048, kStale);
+        Release(used);
+        row.LoadInto(used);
+        DecodeRecord(used, false);
+        TNodeData fresh = row.Load();
+        DecodeRecord(fresh, false);
+        EXPECT_GT(used.X.size(), 0u) << what;
+        for (auto array : {&TNodeData::X, &TNodeData::A, &TNodeData::V, &TNodeData::S}) {
+            const ValueArray& values = used.*array;
+            EXPECT_EQ(std::count(values.begin(), values.end(), kStale), 0) << what;
+            EXPECT_EQ(values, fresh.*array) << what;
+        }
     }
 }
 
