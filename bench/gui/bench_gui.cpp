@@ -5,6 +5,12 @@
 // database "Data" is built once (POINTS measuring points over 10 workshops x 10 routes,
 // MEASUREMENTS measurements) and reused by later runs. With PICTURE the window is saved as a
 // picture after the expansions. Run it with QT_QPA_PLATFORM=offscreen without a display.
+// The start-up is timed from a cold page cache (the database file's pages dropped first), beside
+// the cold floor of reading the measurement rows bare in the same run. The window's cold start on
+// a million measurements, as quoted (Release build; the goal is under 1.5 s):
+//   cmake --build build-rel --target bench_gui
+//   for i in 1 2 3 4 5; do QT_QPA_PLATFORM=offscreen build-rel/bin/bench_gui DIR 10000 1000000 \
+//     | grep -E 'floor|start-up'; done
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -16,6 +22,7 @@
 #include <filesystem>
 
 #include "support/large_plant.h"
+#include "support/tree_floor.h"
 #include "app/home.h"
 #include "app/interaction.h"
 #include "startup/language.h"
@@ -111,8 +118,11 @@ int main(int argc, char** argv) {
     auto prompter = std::make_unique<vmx::test::ScriptedPrompter>();
     prompter->names = {"Bench plant"};
     prompter->answers["strPurgeBackupAsk"] = app::Button::No;
+    const fs::path file = data / storage::kDatabaseFileName;
+    std::printf("%-44s %9.1f ms\n", "floor, cold: select id,pid,name", vmx::bench::TreeFloorSeconds(file, true) * 1e3);
+    vmx::bench::EvictFromCache(file);
     const long rssBefore = PeakRssMb();
-    Timed("start-up until the trees are shown", [&] {
+    Timed("start-up until the trees are shown, cold", [&] {
         window = std::make_unique<gui::MainWindow>(session, language, std::move(prompter));
         window->Initialize();
         window->show();
