@@ -9,8 +9,9 @@
 // the cold floor of reading the measurement rows bare in the same run. The window's cold start on
 // a million measurements, as quoted (Release build; the goal is under 1.5 s):
 //   cmake --build build-rel --target bench_gui
-//   for i in 1 2 3 4 5; do QT_QPA_PLATFORM=offscreen build-rel/bin/bench_gui DIR 10000 1000000 \
-//     | grep -E 'floor|start-up'; done
+// (VMX_BENCH_START_ONLY=1 stops after the start-up)
+//   for i in 1 2 3 4 5; do VMX_BENCH_START_ONLY=1 QT_QPA_PLATFORM=offscreen \
+//     build-rel/bin/bench_gui DIR 10000 1000000 | grep -E 'floor|start-up'; done
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -129,6 +130,12 @@ int main(int argc, char** argv) {
     });
     std::printf("%-44s %9zu\n", "nodes in the main tree", window->Tree(gui::MainWindow::kMainSlot).NodeCount());
     std::printf("%-44s %9ld MB (before %ld MB)\n", "peak resident", PeakRssMb(), rssBefore);
+
+    // Repeated cold starts need no more than the start-up.
+    if (std::getenv("VMX_BENCH_START_ONLY") != nullptr) {
+        window->close();
+        return 0;
+    }
 
     gui::PlantTreeView* view = window->View(gui::MainWindow::kMainSlot);
     gui::PlantTreeModel* model = view->TreeModel();
