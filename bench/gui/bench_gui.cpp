@@ -10,8 +10,8 @@
 // a million measurements, as quoted (Release build; the goal is under 1.5 s):
 //   cmake --build build-rel --target bench_gui
 // (VMX_BENCH_START_ONLY=1 stops after the start-up)
-//   for i in 1 2 3 4 5; do VMX_BENCH_START_ONLY=1 QT_QPA_PLATFORM=offscreen \
-//     build-rel/bin/bench_gui DIR 10000 1000000 | grep -E 'floor|start-up'; done
+//   export VMX_BENCH_START_ONLY=1 QT_QPA_PLATFORM=offscreen
+//   for i in 1 2 3 4 5; do build-rel/bin/bench_gui DIR 10000 1000000 | grep -E 'floor|start-up'; done
 #include <sys/resource.h>
 
 #include <QApplication>
