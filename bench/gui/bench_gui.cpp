@@ -21,6 +21,14 @@
 // size; from 51k to 204k the walk itself grows 3.4x per doubling as the tree leaves the caches.
 // Before, the view recorded every measurement as expanded: a persistent index per node, built
 // on expanding and torn down on collapsing.
+//
+// The start-up is timed from a cold page cache (the database file's pages dropped first), beside
+// the cold floor of reading the measurement rows bare in the same run. The window's cold start on
+// a million measurements, as quoted (Release build; the goal is under 1.5 s):
+//   cmake --build build-rel --target bench_gui
+// (VMX_BENCH_START_ONLY=1 stops after the start-up)
+//   export VMX_BENCH_START_ONLY=1 QT_QPA_PLATFORM=offscreen
+//   for i in 1 2 3 4 5; do build-rel/bin/bench_gui DIR 10000 1000000 | grep -E 'floor|start-up'; done
 #include <sys/resource.h>
 #include <time.h>
 
@@ -36,6 +44,7 @@
 #include <vector>
 
 #include "support/large_plant.h"
+#include "support/tree_floor.h"
 #include "app/home.h"
 #include "app/interaction.h"
 #include "startup/language.h"
@@ -144,14 +153,23 @@ int main(int argc, char** argv) {
     auto prompter = std::make_unique<vmx::test::ScriptedPrompter>();
     prompter->names = {"Bench plant"};
     prompter->answers["strPurgeBackupAsk"] = app::Button::No;
+    const fs::path file = data / storage::kDatabaseFileName;
+    std::printf("%-44s %9.1f ms\n", "floor, cold: select id,pid,name", vmx::bench::TreeFloorSeconds(file, true) * 1e3);
+    vmx::bench::EvictFromCache(file);
     const long rssBefore = PeakRssMb();
-    Timed("start-up until the trees are shown", [&] {
+    Timed("start-up until the trees are shown, cold", [&] {
         window = std::make_unique<gui::MainWindow>(session, language, std::move(prompter));
         window->Initialize();
         window->show();
     });
     std::printf("%-44s %9zu\n", "nodes in the main tree", window->Tree(gui::MainWindow::kMainSlot).NodeCount());
     std::printf("%-44s %9ld MB (before %ld MB)\n", "peak resident", PeakRssMb(), rssBefore);
+
+    // Repeated cold starts need no more than the start-up.
+    if (std::getenv("VMX_BENCH_START_ONLY") != nullptr) {
+        window->close();
+        return 0;
+    }
 
     gui::PlantTreeView* view = window->View(gui::MainWindow::kMainSlot);
     gui::PlantTreeModel* model = view->TreeModel();

@@ -1,17 +1,27 @@
-// bench_tree [POINTS] [MEASUREMENTS] [DATA_BYTES] [PURGE_MEASUREMENTS] [KEEP_FOLDER]
-// Builds a database in a temporary folder, then times, from a cold page cache, reading the
-// measurement rows bare (the floor), opening and loading the tree after a clean and after an
-// unclean close, and the full check; then marking and purging a plant. Prints wall times and the
-// peak resident memory of the load. With KEEP_FOLDER the
+// bench_tree [POINTS] [MEASUREMENTS] [DATA_BYTES] [PURGE_MEASUREMENTS] [KEEP_FOLDER] [RUNS]
+// Builds a database in a temporary folder, then, RUNS times (default 3) in pairs, times from a
+// cold page cache the floor (the measurement rows' ID, PID and NAME read bare through sqlite3)
+// and opening and loading the tree after a clean close; the same pair again with the pages
+// cached. Prints every run, the medians and the ratios to the floor of the same runs, and the
+// peak resident memory of the load. Then, once, the open after an unclean close, the full check,
+// and marking and purging a plant (PURGE_MEASUREMENTS 0 leaves these out). With KEEP_FOLDER the
 // database is built there once and reused by later runs (the purged plant is not kept).
+//
+// The figures quoted for a million measurements (Release build, build-rel):
+//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-rel --target bench_tree
+//   build-rel/bin/bench_tree 10000 1000000 64 1000 DIR 5
+// Goal: the cold load (open + LoadTree) within 2x of the cold floor.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/interaction.h"
 #include "app/log.h"
@@ -23,6 +33,7 @@
 #include "storage/integrity.h"
 #include "support/cold_cache.h"
 #include "support/large_plant.h"
+#include "support/tree_floor.h"
 #include "tree/tree_loader.h"
 
 namespace {
@@ -41,6 +52,10 @@ long PeakRssMb() {
     return u.ru_maxrss / 1024;
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
 
 }  // namespace
 
@@ -51,6 +66,7 @@ int main(int argc, char** argv) {
     const long purgeMeasurements = argc > 4 ? std::atol(argv[4]) : 100000;
 
     const bool keep = argc > 5;
+    const long runs = std::max(1L, argc > 6 ? std::atol(argv[6]) : 3L);
     fs::path root;
     if (keep) {
         root = argv[5];
@@ -83,20 +99,51 @@ int main(int argc, char** argv) {
     ctx.CloseAll();
     const fs::path file = folder / storage::kDatabaseFileName;
 
-    // The floor: the rows the tree needs most of, read straight from a cold file.
-    {
+    // Pairs in the same run, so that the ratios hold while the machine's load changes.
+    std::vector<double> floorCold, loadCold, floorWarm, loadWarm, openCold;
+    std::size_t nodes = 0;
+    long before = 0;
+    for (long run = 0; run < runs; ++run) {
+        floorCold.push_back(vmx::bench::TreeFloorSeconds(file, true));
         vmx::bench::EvictFromCache(file);
         start = Clock::now();
-        storage::SqliteDb db(file, storage::OpenMode::ReadOnly);
-        storage::Statement st(db, "SELECT ID, PID, NAME FROM Measurements");
-        long rows = 0;
-        while (st.Step()) ++rows;
-        std::printf("floor, cold: select id,pid,name of %ld measurements: %.2f s\n", rows, Seconds(start));
+        ctx.OpenAllTables(prompter);
+        openCold.push_back(Seconds(start));
+        if (run == 0) before = PeakRssMb();
+        {
+            tree::PlantTree t(tree::kMainTree, ctx);
+            tree::LoadTree(t, prompter, progress);
+            loadCold.push_back(Seconds(start));
+            nodes = t.NodeCount();
+        }
+        floorWarm.push_back(vmx::bench::TreeFloorSeconds(file, false));
+        {
+            tree::PlantTree t(tree::kMainTree, ctx);
+            start = Clock::now();
+            tree::LoadTree(t, prompter, progress);
+            loadWarm.push_back(Seconds(start));
+        }
+        ctx.CloseAll();
+        std::printf("run %ld: cold: floor %.3f s, open %.3f s, open + LoadTree %.3f s; warm: floor %.3f s, "
+                    "LoadTree %.3f s\n",
+                    run + 1, floorCold.back(), openCold.back(), loadCold.back(), floorWarm.back(), loadWarm.back());
+    }
+    std::printf("median of %ld, %zu nodes: cold: floor %.3f s, open + LoadTree %.3f s (%.2fx, %s check); warm: "
+                "floor %.3f s, LoadTree %.3f s (%.2fx); peak resident %ld MB (before %ld MB)\n",
+                runs, nodes, Median(floorCold), Median(loadCold), Median(loadCold) / Median(floorCold),
+                ctx.LastOpenCheckedFully() ? "full" : "cheap", Median(floorWarm), Median(loadWarm),
+                Median(loadWarm) / Median(floorWarm), PeakRssMb(), before);
+    if (purgeMeasurements <= 0) {
+        if (!keep) {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        }
+        return 0;
     }
 
-    // Closed cleanly, then after a session that did not close the database (every table checked).
-    for (const bool unclean : {false, true}) {
-        if (unclean) {
+    // After a session that did not close the database: every table checked.
+    {
+        {
             storage::SqliteDb db(file, storage::OpenMode::ReadWrite);
             db.Exec("PRAGMA user_version = 1");
         }
@@ -104,16 +151,11 @@ int main(int argc, char** argv) {
         start = Clock::now();
         ctx.OpenAllTables(prompter);
         const double open = Seconds(start);
-        const long before = PeakRssMb();
         tree::PlantTree t(tree::kMainTree, ctx);
         start = Clock::now();
         tree::LoadTree(t, prompter, progress);
-        const double load = Seconds(start);
-        std::printf("cold, %s: open %.2f s (%s), LoadTree %zu nodes %.2f s, together %.2f s, peak resident %ld MB "
-                    "(before %ld MB)\n",
-                    unclean ? "after an unclean close" : "closed cleanly", open,
-                    ctx.LastOpenCheckedFully() ? "full check" : "cheap check", t.NodeCount(), load, open + load,
-                    PeakRssMb(), before);
+        std::printf("cold, after an unclean close: open %.2f s (%s), LoadTree %.2f s\n", open,
+                    ctx.LastOpenCheckedFully() ? "full check" : "cheap check", Seconds(start));
         ctx.CloseAll();
     }
 

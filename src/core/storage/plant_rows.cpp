@@ -334,11 +334,13 @@ std::optional<std::int64_t> CopyNodeRow(TdmData& source, TdmData& target, int le
     return InsertRow(target, table, values);
 }
 
-std::int64_t LevelRowCount(TdmData& ctx, int level) {
+std::int64_t LevelRowBound(TdmData& ctx, int level) {
     CheckLevel(level);
-    Statement st(ctx.Db(), "SELECT COUNT(*) FROM " + Table(level));
-    st.Step();
-    return st.GetInt(0);
+    // Each bound on its own: min and max together in one select scan the table.
+    const std::string table = Table(level);
+    Statement st(ctx.Db(), "SELECT (SELECT MIN(ID) FROM " + table + "), (SELECT MAX(ID) FROM " + table + ")");
+    if (!st.Step() || st.IsNull(0)) return 0;
+    return st.GetInt(1) - st.GetInt(0) + 1;
 }
 
 namespace detail {
@@ -390,9 +392,11 @@ bool PlantRowReader::Next(PlantRow& row) {
         row.id = m.st.GetInt(0);
         if (!m.ctx.PassesLevelFilter(m.level, row.id)) continue;
         row.pid = m.st.GetInt(1);
-        row.name = m.st.GetText(2);
-        row.alarm = m.level >= kLevelPoint && !m.st.IsNull(3) ? static_cast<int>(m.st.GetInt(3)) : 0;
-        row.isTemplate = m.level == kLevelMeasurement && !m.st.IsNull(4) && m.st.GetInt(4) != 0;
+        const std::string_view name = m.st.GetTextView(2);
+        row.name.assign(name.data(), name.size());  // into the row's buffer, kept from row to row
+        // A null reads as 0.
+        row.alarm = m.level >= kLevelPoint ? static_cast<int>(m.st.GetInt(3)) : 0;
+        row.isTemplate = m.level == kLevelMeasurement && m.st.GetInt(4) != 0;
         row.deleted = !m.deleted.empty() && m.deleted.count(row.id) > 0;
         row.hasMask = m.level == kLevelPoint && m.masked.count(row.id) > 0;
         return true;

@@ -112,7 +112,9 @@ struct PlantRow {
 // called per row (rows are not kept, so a large level costs no memory here).
 template <typename F>
 void ForEachPlantRow(TdmData& ctx, int level, F&& each);
-std::int64_t LevelRowCount(TdmData& ctx, int level);
+// At least the number of rows of the level, from the ends of its ID range: counting the rows of
+// a large level reads a whole index from the disk, as much as the rows themselves.
+std::int64_t LevelRowBound(TdmData& ctx, int level);
 
 namespace detail {
 class PlantRowReader {

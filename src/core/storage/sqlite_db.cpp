@@ -388,6 +388,12 @@ std::string Statement::GetText(int col) const {
     return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
 }
 
+std::string_view Statement::GetTextView(int col) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    const int size = sqlite3_column_bytes(stmt_, col);
+    return text != nullptr ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}
+
 Blob Statement::GetBlob(int col) const {
     const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
     const int size = sqlite3_column_bytes(stmt_, col);

@@ -136,6 +136,9 @@ public:
     std::int64_t GetInt(int col) const;
     double GetDouble(int col) const;
     std::string GetText(int col) const;
+    // The text as sqlite3 holds it: valid until the next Step, Reset or read of the column as
+    // another type. For reading many rows without a string each.
+    std::string_view GetTextView(int col) const;
     Blob GetBlob(int col) const;
     Value Get(int col) const;
 

@@ -21,7 +21,7 @@ constexpr std::int64_t kProgressBatch = 4096;
 void Build(PlantTree& tree, app::ProgressSink& progress) {
     storage::TdmData& ctx = tree.Context();
     std::int64_t total = 0;
-    for (int level = 0; level < kLevelCount; ++level) total += storage::LevelRowCount(ctx, level);
+    for (int level = 0; level < kLevelCount; ++level) total += storage::LevelRowBound(ctx, level);
     progress.SetCaption(app::Tr(tree.Index() == kMainTree ? "strLoadingData" : "strLoadingAdditionalData"));
     progress.SetMaximum(total);
 

@@ -41,6 +41,10 @@ struct TreeNode {
     TreeNode* parent = nullptr;
     std::vector<std::unique_ptr<TreeNode>> children;
 
+    // From slabs of nodes (node_pool.cpp), not one heap allocation each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     bool Checked() const { return overlay == Overlay::Checked || overlay == Overlay::CheckedDeleted; }
     // The level picture; +30 for a marked node that is not checked.
     int Image() const { return level + (deleted && !Checked() ? kDeletedImageOffset : 0); }

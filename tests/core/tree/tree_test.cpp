@@ -3,6 +3,8 @@
 
 #include <deque>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -604,6 +606,38 @@ TEST_F(TreeTest, PathsResolveLiterally) {
     for (auto bad : {"", "a//b", "a\\", "#9:1", "#1:", "#x:1", "a/b/c/d/e/f"})
         EXPECT_THROW(ResolveNodePath(ctx_, bad), vmx::Error) << bad;
     EXPECT_EQ(JoinNodePath({"A/B", "c\\d"}), "A\\/B/c\\\\d");
+}
+
+}  // namespace
+
+namespace {
+
+// Nodes come from slabs of their own. Cells handed out again after others went must never be
+// shared by two live nodes, and a slab that empties must not take live nodes of others with it.
+TEST(TreeNodeSlabs, LiveNodesStayApartAndIntact) {
+    constexpr int kCount = 60000;  // a few slabs' worth
+    std::vector<std::unique_ptr<TreeNode>> nodes(kCount);
+    auto make = [&](int i) {
+        nodes[static_cast<std::size_t>(i)] = std::make_unique<TreeNode>();
+        nodes[static_cast<std::size_t>(i)]->id = i;
+        nodes[static_cast<std::size_t>(i)]->text = "n" + std::to_string(i);
+    };
+    for (int i = 0; i < kCount; ++i) make(i);
+    // The first half goes whole (its slabs empty), of the rest every third.
+    for (int i = 0; i < kCount; ++i) {
+        if (i < kCount / 2 || i % 3 == 0) nodes[static_cast<std::size_t>(i)].reset();
+    }
+    for (int i = 0; i < kCount; ++i) {
+        if (!nodes[static_cast<std::size_t>(i)]) make(i);
+    }
+    std::set<const TreeNode*> seen;
+    for (int i = 0; i < kCount; ++i) {
+        const TreeNode& n = *nodes[static_cast<std::size_t>(i)];
+        ASSERT_EQ(n.id, i);
+        ASSERT_EQ(n.text, "n" + std::to_string(i));
+        seen.insert(&n);
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kCount));
 }
 
 }  // namespace
