@@ -104,8 +104,9 @@ class GraphWindowTest : public QObject {
         QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_Return);
         QCOMPARE(window_->Pages()->ShownId(), id);
     }
-    // "Open graph", with `drive` run on the window while it is up; the window is closed after.
-    bool OpenGraph(const std::function<void(SpectrumWindow&)>& drive) {
+    // Runs `open`, then `drive` on the graph window it brings up; the window is closed after.
+    // False when no window came up.
+    static bool DriveWindow(const std::function<void()>& open, const std::function<void(SpectrumWindow&)>& drive) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto* w = qobject_cast<SpectrumWindow*>(QApplication::activeModalWidget());
@@ -114,8 +115,13 @@ class GraphWindowTest : public QObject {
             drive(*w);
             w->close();
         });
-        vmx::test::FindAction(window_.get(), "actOpenGraph")->trigger();
+        open();
+        QCoreApplication::processEvents();  // the check runs now also when no window came up
         return seen;
+    }
+    // "Open graph", with `drive` run on the window while it is up.
+    bool OpenGraph(const std::function<void(SpectrumWindow&)>& drive) {
+        return DriveWindow([&] { vmx::test::FindAction(window_.get(), "actOpenGraph")->trigger(); }, drive);
     }
 
 private slots:
@@ -334,17 +340,7 @@ private slots:
 
         // Shows the page's mask in the window opened by "Show mask", then closes it.
         auto showMask = [&](const std::function<void(SpectrumWindow&)>& drive) {
-            bool seen = false;
-            QTimer::singleShot(0, [&] {
-                auto* w = qobject_cast<SpectrumWindow*>(QApplication::activeModalWidget());
-                if (w == nullptr) return;
-                seen = true;
-                drive(*w);
-                w->close();
-            });
-            QTest::mouseClick(page->ShowMaskButton(), Qt::LeftButton);
-            QCoreApplication::processEvents();  // the check runs now also when no window came up
-            return seen;
+            return DriveWindow([&] { QTest::mouseClick(page->ShowMaskButton(), Qt::LeftButton); }, drive);
         };
         const std::int64_t firstMeasurement = storage::ReadChildRows(db, kLevelMeasurement, maskPoint_).front().id;
         QVERIFY(showMask([&](SpectrumWindow& w) {
