@@ -85,7 +85,13 @@ void PrintJson(const nlohmann::json& j) {
 }
 
 void JsonWriter::Indent(std::size_t depth) {
-    for (std::size_t i = 0; i < depth * kJsonIndent; ++i) out_.put(' ');
+    buffer_.append(depth * kJsonIndent, ' ');
+}
+
+void JsonWriter::Flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+    if (counts_.empty()) out_.flush();
 }
 
 void JsonWriter::StartValue() {
@@ -94,13 +100,14 @@ void JsonWriter::StartValue() {
         return;
     }
     if (counts_.empty()) return;
-    out_ << (counts_.back()++ == 0 ? "\n" : ",\n");
+    buffer_ += counts_.back()++ == 0 ? "\n" : ",\n";
     Indent(counts_.size());
 }
 
 void JsonWriter::Key(std::string_view key) {
     StartValue();
-    out_ << Dump(nlohmann::json(std::string(key))) << ": ";
+    buffer_ += Dump(nlohmann::json(std::string(key)));
+    buffer_ += ": ";
     keyed_ = true;
 }
 
@@ -110,15 +117,20 @@ void JsonWriter::Value(const nlohmann::json& value) {
     const std::string text = Dump(value);
     // Nested lines move in by the depth of the value; a newline inside a string is escaped.
     for (char c : text) {
-        out_.put(c);
+        buffer_ += c;
         if (c == '\n') Indent(depth);
     }
-    if (counts_.empty()) out_ << '\n';
+    if (counts_.empty()) {
+        buffer_ += '\n';
+        Flush();
+    } else {
+        FlushWhenFull();
+    }
 }
 
 void JsonWriter::Open(char bracket) {
     StartValue();
-    out_.put(bracket);
+    buffer_ += bracket;
     counts_.push_back(0);
 }
 
@@ -126,11 +138,16 @@ void JsonWriter::Close(char bracket) {
     const bool empty = counts_.back() == 0;
     counts_.pop_back();
     if (!empty) {
-        out_.put('\n');
+        buffer_ += '\n';
         Indent(counts_.size());
     }
-    out_.put(bracket);
-    if (counts_.empty()) out_ << '\n';
+    buffer_ += bracket;
+    if (counts_.empty()) {
+        buffer_ += '\n';
+        Flush();
+    } else {
+        FlushWhenFull();
+    }
 }
 
 void RequireDatabase(const std::filesystem::path& folder) {

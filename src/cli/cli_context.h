@@ -66,6 +66,9 @@ void PrintJson(const nlohmann::json& j);
 class JsonWriter {
 public:
     explicit JsonWriter(std::ostream& out) : out_(out) {}
+    ~JsonWriter() { Flush(); }
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
     void BeginArray() { Open('['); }
     void EndArray() { Close(']'); }
     void BeginObject() { Open('{'); }
@@ -80,8 +83,15 @@ private:
     void Close(char bracket);
     void StartValue();
     void Indent(std::size_t depth);
+    // Written in large pieces: a stream write per character is most of the time on a big tree.
+    void Flush();
+    void FlushWhenFull() {
+        if (buffer_.size() >= kFlushBytes) Flush();
+    }
 
+    static constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
     std::ostream& out_;
+    std::string buffer_;
     std::vector<int> counts_;  // elements written so far, per open container
     bool keyed_ = false;        // a key was written and its value is next
 };
