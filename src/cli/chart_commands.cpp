@@ -95,12 +95,10 @@ void DrawChart(const ChartArgs& args, CliContext& ctx) {
     std::size_t linearLines = 0;
     if (view.MasksAvailable()) {
         charts::SetSeriesPoints(plot, SeriesMask, view.MaskPoints());
-        if (const auto linear = graphs::PointLinearMask(data, view.PointId(), rec)) {
-            const AxisRange x = graphs::RecordXRange(rec);
-            const auto lines = graphs::LinearMaskLines(*linear, view.ActiveRpm(), x.min, x.max);
-            charts::SetVerticalLines(plot, SeriesLinearMask, lines);
-            linearLines = lines.size();
-        }
+        const AxisRange x = graphs::RecordXRange(rec);
+        const auto lines = graphs::DefectItemLines(data, view.PointId(), rec, 0, view.ActiveRpm(), x.min, x.max);
+        if (!lines.empty()) charts::SetVerticalLines(plot, SeriesLinearMask, lines);
+        linearLines = lines.size();
     }
     if (view.InOrders()) charts::ShowOrders(plot, view.ActiveRpm());
     charts::SaveChartPicture(plot, QString::fromStdString(args.out), args.width, args.height);

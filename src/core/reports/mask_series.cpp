@@ -56,11 +56,9 @@ MaskSeriesSource DatabaseMaskSeries(storage::TdmData& data) {
         }
         const std::int64_t point = storage::MeasurementPointId(data, rec.Id).value_or(0);
         if (point == 0) return out;
-        const auto mask = graphs::PointLinearMask(data, point, rec);
-        if (!mask) return out;
         const double rpm = storage::GetPointTacho(data, point).value_or(0);
         const records::AxisRange x = graphs::RecordXRange(rec);
-        return VerticalLineSeries(graphs::LinearMaskLines(*mask, rpm, x.min, x.max));
+        return VerticalLineSeries(graphs::DefectItemLines(data, point, rec, 0, rpm, x.min, x.max));
     };
 }
 
