@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "render/qt_text.h"
 #include "render/chart_painter.h"
 #include "app/texts.h"
 
@@ -26,7 +27,6 @@ constexpr double kTreeRowHeight = 5;
 constexpr double kCellGap = 4;
 constexpr double kLabelHeight = 3.5;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 QColor Colour(Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 // An image of a picture block or the logo; null when it cannot be read.

@@ -1,6 +1,6 @@
 #include "device/placing_target.h"
 
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::device {
 

@@ -9,7 +9,7 @@
 #include "records/coefficients.h"
 #include "records/kinds.h"
 #include "reports/common.h"
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::reports {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::tree {
 

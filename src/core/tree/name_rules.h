@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/interaction.h"
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::tree {
 

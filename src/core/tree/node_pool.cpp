@@ -10,7 +10,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::tree {
 

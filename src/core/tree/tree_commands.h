@@ -10,7 +10,7 @@
 #include "app/interaction.h"
 #include "records/headers.h"
 #include "tree/tree_loader.h"
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::tree {
 

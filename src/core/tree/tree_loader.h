@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "app/interaction.h"
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::tree {
 

@@ -9,11 +9,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include "render/qt_text.h"
 
 namespace vmx::gui {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 DatabaseErrorDialog::DatabaseErrorDialog(const QString& message, std::vector<app::EngineErrorEntry> entries,

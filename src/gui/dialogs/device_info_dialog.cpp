@@ -26,7 +26,7 @@ std::vector<DeviceFamilyInfo> DefaultDeviceFamilies() {
     return list;
 }
 
-int ActiveInfoPage(const DeviceInformation& info) {
+int ActiveInfoPage(const DeviceInfoContent& info) {
     int page = static_cast<int>(info.families.size());
     int lastKind = 0;
     for (std::size_t i = 0; i < info.families.size(); ++i) {
@@ -41,7 +41,7 @@ int ActiveInfoPage(const DeviceInformation& info) {
     return page;
 }
 
-DeviceInfoDialog::DeviceInfoDialog(DeviceInformation info, QWidget* parent) : QDialog(parent), info_(std::move(info)) {
+DeviceInfoDialog::DeviceInfoDialog(DeviceInfoContent info, QWidget* parent) : QDialog(parent), info_(std::move(info)) {
     setObjectName("frmDeviceInfo");
     Build();
 }

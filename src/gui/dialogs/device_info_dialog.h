@@ -26,7 +26,7 @@ struct SelectionSummary {
     std::int64_t VolumeBytes() const { return records * 128; }
 };
 
-struct DeviceInformation {
+struct DeviceInfoContent {
     std::vector<DeviceFamilyInfo> families;
     SelectionSummary selection;
 };
@@ -35,12 +35,12 @@ struct DeviceInformation {
 std::vector<DeviceFamilyInfo> DefaultDeviceFamilies();
 // The page to activate: the family of the last detected kind in kind order; the summary page
 // (index families.size()) when none was detected.
-int ActiveInfoPage(const DeviceInformation& info);
+int ActiveInfoPage(const DeviceInfoContent& info);
 
 class DeviceInfoDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit DeviceInfoDialog(DeviceInformation info, QWidget* parent = nullptr);
+    explicit DeviceInfoDialog(DeviceInfoContent info, QWidget* parent = nullptr);
     QTabWidget* Pages() const { return pages_; }
 
 protected:
@@ -48,7 +48,7 @@ protected:
 
 private:
     void Build();
-    DeviceInformation info_;
+    DeviceInfoContent info_;
     QTabWidget* pages_ = nullptr;
 };
 

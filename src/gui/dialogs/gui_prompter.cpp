@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "render/qt_text.h"
 #include "collision_dialog.h"
 #include "database_error_dialog.h"
 
@@ -18,7 +19,6 @@ using vmx::app::Button;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::filesystem::path P(const QString& s) { return std::filesystem::path(s.toStdString()); }
 
 // The roles place the buttons in the order of the platform (Yes, No, Cancel on some, Cancel

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "render/qt_text.h"
 #include "app/interaction.h"
 #include "diagnostics/masks.h"
 #include "level_dialogs.h"
@@ -23,7 +24,6 @@ namespace vmx::gui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kTypeRole = Qt::UserRole + 1;
 

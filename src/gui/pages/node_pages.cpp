@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "render/qt_text.h"
 #include "app/home.h"
 #include "app/ini_file.h"
 #include "app/interaction.h"
@@ -53,7 +54,6 @@ namespace storage = vmx::storage;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QTableView* MakeGrid(QWidget* parent, const char* name) {
     auto* grid = new QTableView(parent);

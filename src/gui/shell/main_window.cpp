@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "render/qt_text.h"
 #include "node_pages.h"
 #include "page_rules.h"
 #include "shell/feature.h"
@@ -41,7 +42,6 @@ constexpr const char* kWindowClass = "TfrmMain";
 constexpr MenuId kMenuBarMenus[] = {MenuId::File, MenuId::Edit, MenuId::View, MenuId::Device, MenuId::Language,
                                     MenuId::Help};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::gui {
 

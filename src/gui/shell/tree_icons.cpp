@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::gui {
 

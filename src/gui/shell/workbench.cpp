@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "render/qt_text.h"
 #include "app/log.h"
 #include "base/error.h"
 #include "base/plant_levels.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kTreeIndexOfSlot[] = {tree::kMainTree, tree::kAdditionalTree, tree::kDeviceMemoryTree};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -23,7 +23,7 @@
 #include "shell/gui_settings.h"
 #include "storage/integrity.h"
 #include "storage/session.h"
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 class QWidget;
 

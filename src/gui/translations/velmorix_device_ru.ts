@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="en">
 <context>
-    <name>vmx::gui::DeviceCommands</name>
+    <name>vmx::gui::DeviceFeature</name>
     <message>
         <source>Read data from device</source>
         <translation>Прочитать данные из прибора</translation>

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="en">
 <context>
-    <name>vmx::gui::GraphsCommands</name>
+    <name>vmx::gui::GraphsFeature</name>
     <message>
         <source>The point has no measurements. A spectrum mask is shown on a blank spectrum attached to the point&apos;s first measurement: place or add a measurement on the point first.</source>
         <translation>У точки нет измерений. Спектральная маска показывается на пустом спектре, привязанном к первому измерению точки: сначала поместите или добавьте измерение в точку.</translation>

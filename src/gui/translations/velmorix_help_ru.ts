@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="en">
 <context>
-    <name>vmx::gui::HelpCommands</name>
+    <name>vmx::gui::HelpFeature</name>
     <message>
         <source>Tip</source>
         <translation>Совет</translation>

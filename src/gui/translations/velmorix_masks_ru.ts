@@ -516,7 +516,7 @@
     </message>
 </context>
 <context>
-    <name>vmx::gui::MaskCommands</name>
+    <name>vmx::gui::MasksFeature</name>
     <message>
         <source>Linear masks</source>
         <translation>Линейные маски</translation>

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="en">
 <context>
-    <name>vmx::gui::TreeCommands</name>
+    <name>vmx::gui::TreeFeature</name>
     <message>
         <source>Select DB...</source>
         <translation>Выбрать БД...</translation>

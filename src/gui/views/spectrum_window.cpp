@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/qt_text.h"
 #include "app/interaction.h"
 #include "app/settings.h"
 #include "app/texts.h"
@@ -54,7 +55,6 @@ using namespace vmx::records;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QAction* Toggle(QObject* owner, const char* name) {
     auto* a = new QAction(owner);

@@ -19,7 +19,7 @@
 #include "device/link_clock.h"
 #include "device/serial_link.h"
 #include "fixtures/instrument_fixtures.h"
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace {
 

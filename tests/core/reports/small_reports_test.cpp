@@ -8,7 +8,7 @@
 #include "reports/registry.h"
 #include "reports/small_reports.h"
 #include "storage/dm_data.h"
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::reports {
 namespace {

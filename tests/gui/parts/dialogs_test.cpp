@@ -285,7 +285,7 @@ private slots:
     }
 
     void informationPages() {
-        DeviceInformation info;
+        DeviceInfoContent info;
         info.families = DefaultDeviceFamilies();
         info.selection = {2, 5, 7};
         QCOMPARE(ActiveInfoPage(info), int(info.families.size()));  // nothing found: the summary

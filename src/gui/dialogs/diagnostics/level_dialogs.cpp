@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "render/qt_text.h"
 #include "app/interaction.h"
 #include "catalogue_grid.h"
 #include "diagnostics/defect_types.h"
@@ -27,7 +28,6 @@ namespace diag = vmx::diagnostics;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString ShowThreshold(const std::optional<double>& v) { return v ? QLocale().toString(*v, 'g', 7) : QString(); }
 

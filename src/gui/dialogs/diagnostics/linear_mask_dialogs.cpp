@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "render/qt_text.h"
 #include "app/interaction.h"
 #include "base/display_format.h"
 #include "catalogue_grid.h"
@@ -31,7 +32,6 @@ namespace diag = vmx::diagnostics;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A number typed in the user's way or with a point.
 double ParseNumber(const QString& text) {

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "render/qt_text.h"
 #include "app/interaction.h"
 #include "base/display_format.h"
 #include "catalogue_grid.h"
@@ -23,7 +24,6 @@ namespace vmx::gui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 enum Column { kDate, kName, kType, kSubtype, kMinFrq, kMaxFrq, kLines, kColumns };
 

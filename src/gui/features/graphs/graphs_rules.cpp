@@ -1,6 +1,6 @@
 #include "features/graphs/graphs_rules.h"
 
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::gui {
 

@@ -47,7 +47,7 @@
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "support/scripted_prompter.h"
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 using namespace vmx;
 using gui::MainWindow;

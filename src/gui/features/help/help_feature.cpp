@@ -1,4 +1,4 @@
-#include "features/help/help_commands.h"
+#include "features/help/help_feature.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -10,14 +10,14 @@
 
 namespace vmx::gui {
 
-HelpCommands::HelpCommands(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
+HelpFeature::HelpFeature(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
     tip_ = new QAction(this);
     tip_->setObjectName(QStringLiteral("actTip"));
     connect(tip_, &QAction::triggered, this,
             [this] { ShowTipOfTheDay(workbench_.DialogParent(), workbench_.Settings(), false); });
     about_ = new QAction(this);
     about_->setObjectName(QStringLiteral("actAbout"));
-    connect(about_, &QAction::triggered, this, &HelpCommands::About);
+    connect(about_, &QAction::triggered, this, &HelpFeature::About);
     webSite_ = new QAction(this);
     webSite_->setObjectName(QStringLiteral("actWebSite"));
     connect(webSite_, &QAction::triggered, this,
@@ -26,17 +26,17 @@ HelpCommands::HelpCommands(Workbench& workbench, QObject* parent) : Feature(work
     reference_ = new QAction(this);
     reference_->setObjectName(QStringLiteral("actHelp"));
     reference_->setIcon(TreeIcons::Command(QStringLiteral("help")));
-    connect(reference_, &QAction::triggered, this, &HelpCommands::About);
+    connect(reference_, &QAction::triggered, this, &HelpFeature::About);
 }
 
-void HelpCommands::Contribute(ShellBuilder& shell) {
+void HelpFeature::Contribute(ShellBuilder& shell) {
     shell.Add(MenuId::Help, 10, tip_);
     shell.Add(MenuId::Help, 15, webSite_);
     shell.Add(MenuId::Help, 20, about_);
     shell.AddToolButton(40, reference_);
 }
 
-void HelpCommands::Retranslate() {
+void HelpFeature::Retranslate() {
     auto set = [](QAction* a, const QString& text) {
         a->setText(text);
         a->setToolTip(QString(text).remove(QLatin1Char('&')));
@@ -47,7 +47,7 @@ void HelpCommands::Retranslate() {
     set(reference_, tr("Reference"));
 }
 
-void HelpCommands::About() {
+void HelpFeature::About() {
     AboutDialog about(workbench_.DialogParent());
     about.exec();
 }

@@ -4,10 +4,10 @@
 
 namespace vmx::gui {
 
-class HelpCommands : public Feature {
+class HelpFeature : public Feature {
     Q_OBJECT
 public:
-    explicit HelpCommands(Workbench& workbench, QObject* parent = nullptr);
+    explicit HelpFeature(Workbench& workbench, QObject* parent = nullptr);
 
     void Contribute(ShellBuilder& shell) override;
     void UpdateEnabling(const EnablingState&) override {}

@@ -1,4 +1,4 @@
-#include "features/masks/masks_commands.h"
+#include "features/masks/masks_feature.h"
 
 #include <QAction>
 
@@ -9,40 +9,40 @@
 
 namespace vmx::gui {
 
-MaskCommands::MaskCommands(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
-    auto make = [this](const char* name, const QKeySequence& keys, void (MaskCommands::*handler)()) {
+MasksFeature::MasksFeature(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
+    auto make = [this](const char* name, const QKeySequence& keys, void (MasksFeature::*handler)()) {
         auto* a = new QAction(this);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(keys);
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    linearMasks_ = make("actLinearMasks", QKeySequence(Qt::CTRL | Qt::Key_L), &MaskCommands::LinearMasks);
-    defects_ = make("actDefects", QKeySequence(Qt::CTRL | Qt::Key_F), &MaskCommands::Defects);
-    processReference_ = make("actProcessLinearMasks", QKeySequence(), &MaskCommands::ProcessReference);
+    linearMasks_ = make("actLinearMasks", QKeySequence(Qt::CTRL | Qt::Key_L), &MasksFeature::LinearMasks);
+    defects_ = make("actDefects", QKeySequence(Qt::CTRL | Qt::Key_F), &MasksFeature::Defects);
+    processReference_ = make("actProcessLinearMasks", QKeySequence(), &MasksFeature::ProcessReference);
 }
 
-void MaskCommands::Contribute(ShellBuilder& shell) {
+void MasksFeature::Contribute(ShellBuilder& shell) {
     shell.AddSeparator(MenuId::View, 200);
     shell.Add(MenuId::View, 210, linearMasks_);
     shell.Add(MenuId::View, 220, defects_);
     shell.Add(MenuId::View, 230, processReference_);
 }
 
-void MaskCommands::UpdateEnabling(const EnablingState& state) {
+void MasksFeature::UpdateEnabling(const EnablingState& state) {
     const MaskCommandStates s = ComputeMaskCommands(state);
     linearMasks_->setEnabled(s.linearMasks);
     defects_->setEnabled(s.defects);
     processReference_->setEnabled(s.processReference);
 }
 
-void MaskCommands::Retranslate() {
+void MasksFeature::Retranslate() {
     linearMasks_->setText(tr("Linear masks"));
     defects_->setText(tr("Defects"));
     processReference_->setText(tr("Processing of Linear masks reference"));
 }
 
-void MaskCommands::LinearMasks() {
+void MasksFeature::LinearMasks() {
     // The shown point's "Mask" tab may list a mask renamed or deleted here: it is shown again.
     workbench_.Run({.postEdits = true, .trees = {}, .followSelection = true}, [this] {
         LinearMaskCatalogue::Run(workbench_.CurrentTree().Context(), workbench_.Prompter(), LinearMaskUse::Browse, {},
@@ -50,14 +50,14 @@ void MaskCommands::LinearMasks() {
     });
 }
 
-void MaskCommands::Defects() {
+void MasksFeature::Defects() {
     workbench_.Run({.postEdits = true, .trees = {}, .followSelection = false}, [this] {
         DefectTypesDialog dialog(workbench_.CurrentTree().Context(), workbench_.Prompter(), workbench_.DialogParent());
         dialog.exec();
     });
 }
 
-void MaskCommands::ProcessReference() {
+void MasksFeature::ProcessReference() {
     const QString question = tr("You started processing of Linear masks reference.") + '\n' +
                              tr("If you will push \"Yes\" it should replace description of lines with its english "
                                 "translation in current database.") +

@@ -22,10 +22,10 @@ namespace vmx::gui {
 class SpectrumWindow;
 struct BlankSpectrumRequest;
 
-class GraphsCommands : public Feature {
+class GraphsFeature : public Feature {
     Q_OBJECT
 public:
-    explicit GraphsCommands(Workbench& workbench, QObject* parent = nullptr);
+    explicit GraphsFeature(Workbench& workbench, QObject* parent = nullptr);
 
     void Contribute(ShellBuilder& shell) override;
     void UpdateEnabling(const EnablingState& state) override;

@@ -12,10 +12,10 @@
 
 namespace vmx::gui {
 
-class TreeCommands : public Feature {
+class TreeFeature : public Feature {
     Q_OBJECT
 public:
-    explicit TreeCommands(Workbench& workbench, QObject* parent = nullptr);
+    explicit TreeFeature(Workbench& workbench, QObject* parent = nullptr);
 
     void Contribute(ShellBuilder& shell) override;
     void UpdateEnabling(const EnablingState& state) override;
@@ -27,7 +27,7 @@ public:
     void ExpandAll(bool expand);
 
 private:
-    QAction* Make(const char* name, const QKeySequence& key, void (TreeCommands::*handler)());
+    QAction* Make(const char* name, const QKeySequence& key, void (TreeFeature::*handler)());
     // Runs a command that changes the nodes of the current tree (and of `also`); the current
     // tree's selected node is shown afterwards.
     void RunOnTrees(const std::function<void()>& body, std::vector<Workbench::Slot> also = {});

@@ -1,4 +1,4 @@
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 #include "base/plant_levels.h"
 
 #include <algorithm>

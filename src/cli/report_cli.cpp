@@ -30,7 +30,7 @@
 #include "storage/measurement_store.h"
 #include "tree/node_paths.h"
 #include "tree/tree_loader.h"
-#include "tree/tree_model.h"
+#include "tree/plant_tree.h"
 
 namespace vmx::cli {
 namespace {

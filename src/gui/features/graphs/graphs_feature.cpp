@@ -1,4 +1,4 @@
-#include "features/graphs/graphs_commands.h"
+#include "features/graphs/graphs_feature.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -42,15 +42,15 @@ void PrintChart(QWidget* parent, const records::TNodeData& rec, const reports::S
 
 }  // namespace
 
-GraphsCommands::GraphsCommands(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
+GraphsFeature::GraphsFeature(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
     openGraph_ = new QAction(this);
     openGraph_->setObjectName(QStringLiteral("actOpenGraph"));
     openGraph_->setIcon(TreeIcons::Command(QStringLiteral("open_graph")));
     openGraph_->setEnabled(false);
-    connect(openGraph_, &QAction::triggered, this, &GraphsCommands::OpenGraph);
+    connect(openGraph_, &QAction::triggered, this, &GraphsFeature::OpenGraph);
 }
 
-void GraphsCommands::Contribute(ShellBuilder& shell) {
+void GraphsFeature::Contribute(ShellBuilder& shell) {
     if (MaskPage* masks = shell.MaskTab())
         masks->SetSpectrumMaskOpener([this](const BlankSpectrumRequest& request) { OpenBlankSpectrum(request); });
     shell.Add(MenuId::View, 57, openGraph_);
@@ -59,17 +59,17 @@ void GraphsCommands::Contribute(ShellBuilder& shell) {
     shell.Add(MenuId::TreeContext, 995, openGraph_);
 }
 
-void GraphsCommands::UpdateEnabling(const EnablingState& state) {
+void GraphsFeature::UpdateEnabling(const EnablingState& state) {
     openGraph_->setEnabled(ComputeGraphCommands(state).openGraph && !open_);
 }
 
-void GraphsCommands::Retranslate() {
+void GraphsFeature::Retranslate() {
     openGraph_->setText(tr("Open graph"));
     openGraph_->setToolTip(tr("Open graph"));
     openGraph_->setStatusTip(tr("Open the measurement in the graph window"));
 }
 
-void GraphsCommands::OpenGraph() {
+void GraphsFeature::OpenGraph() {
     NodeDisplay* display = workbench_.Display();
     if (open_ || display == nullptr || workbench_.Busy()) return;
     const records::TNodeData* shown = display->ShownRecord();
@@ -86,7 +86,7 @@ void GraphsCommands::OpenGraph() {
     RunWindow(*shown, *ctx, point, slot, std::move(remark));
 }
 
-void GraphsCommands::OpenBlankSpectrum(const BlankSpectrumRequest& request) {
+void GraphsFeature::OpenBlankSpectrum(const BlankSpectrumRequest& request) {
     if (open_ || request.data == nullptr || workbench_.Busy()) return;
     storage::TdmData& ctx = *request.data;
     const int slot = SlotOf(workbench_, &ctx);
@@ -125,7 +125,7 @@ void GraphsCommands::OpenBlankSpectrum(const BlankSpectrumRequest& request) {
     RunWindow(blank, ctx, point, slot, std::string());
 }
 
-void GraphsCommands::RunWindow(const records::TNodeData& rec, storage::TdmData& ctx, tree::TreeNode* point, int slot,
+void GraphsFeature::RunWindow(const records::TNodeData& rec, storage::TdmData& ctx, tree::TreeNode* point, int slot,
                                std::string remark) {
     NodeDisplay* display = workbench_.Display();
     GraphSources sources;

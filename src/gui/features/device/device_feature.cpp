@@ -1,4 +1,4 @@
-#include "features/device/device_commands.h"
+#include "features/device/device_feature.h"
 
 #include <QAction>
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <functional>
 
+#include "render/qt_text.h"
 #include "app/settings.h"
 #include "app/texts.h"
 #include "base/error.h"
@@ -27,7 +28,6 @@ namespace vmx::gui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The status-bar gauge runs to its end in this many steps after a serial transfer.
 constexpr int kGaugeSteps = 120;
@@ -51,8 +51,8 @@ private:
 
 }  // namespace
 
-DeviceInformation ToDialogInformation(const vmx::device::DeviceInformation& info) {
-    DeviceInformation out;
+DeviceInfoContent ToDialogInformation(const vmx::device::DeviceInformation& info) {
+    DeviceInfoContent out;
     for (const vmx::device::InstrumentFigures& page : info.pages) {
         DeviceFamilyInfo f;
         f.title = Q(page.title);
@@ -76,7 +76,7 @@ DeviceInformation ToDialogInformation(const vmx::device::DeviceInformation& info
     return out;
 }
 
-DeviceCommands::DeviceCommands(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
+DeviceFeature::DeviceFeature(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
     setObjectName(QStringLiteral("deviceCommands"));
     auto make = [this](const char* name, const char* icon, auto handler) {
         auto* a = new QAction(this);
@@ -96,9 +96,9 @@ DeviceCommands::DeviceCommands(Workbench& workbench, QObject* parent) : Feature(
     saveBuffer_->setEnabled(false);
 }
 
-DeviceCommands::~DeviceCommands() = default;
+DeviceFeature::~DeviceFeature() = default;
 
-void DeviceCommands::Contribute(ShellBuilder& shell) {
+void DeviceFeature::Contribute(ShellBuilder& shell) {
     shell.Add(MenuId::Device, 10, readData_);
     shell.Add(MenuId::Device, 20, placeData_);
     shell.Add(MenuId::Device, 30, loadBuffer_);
@@ -118,7 +118,7 @@ void DeviceCommands::Contribute(ShellBuilder& shell) {
     for (QWidget* w : bar->findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
-void DeviceCommands::Retranslate() {
+void DeviceFeature::Retranslate() {
     auto set = [](QAction* a, const QString& text, const QString& tip) {
         a->setText(text);
         a->setToolTip(tip);
@@ -131,14 +131,14 @@ void DeviceCommands::Retranslate() {
     set(information_, tr("Information"), tr("Information"));
 }
 
-void DeviceCommands::UpdateEnabling(const EnablingState& state) {
+void DeviceFeature::UpdateEnabling(const EnablingState& state) {
     const DeviceCommandStates c = ComputeDeviceCommands(state);
     for (QAction* a : {readData_, readRoutes_, loadBuffer_, information_}) a->setEnabled(c.read);
     placeData_->setEnabled(c.placeData);
     saveBuffer_->setEnabled(c.saveBuffer);
 }
 
-bool DeviceCommands::eventFilter(QObject* watched, QEvent* event) {
+bool DeviceFeature::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && !workbench_.Busy()) {
         // After the click has been handled, so that the dialog does not open inside it.
         QMetaObject::invokeMethod(this, [this] { ShowInformation(); }, Qt::QueuedConnection);
@@ -147,13 +147,13 @@ bool DeviceCommands::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-device::DeviceChooser& DeviceCommands::Chooser() {
+device::DeviceChooser& DeviceFeature::Chooser() {
     if (chooser_ != nullptr) return *chooser_;
     if (!dialogChooser_) dialogChooser_ = std::make_unique<GuiDeviceChooser>(workbench_.DialogParent());
     return *dialogChooser_;
 }
 
-void DeviceCommands::EndTransfer() {
+void DeviceFeature::EndTransfer() {
     if (!transferOpen_) return;
     transferOpen_ = false;
     if (serialTransfer_ && gauge_ != nullptr) {
@@ -167,7 +167,7 @@ void DeviceCommands::EndTransfer() {
     workbench_.Wait().HideWait();
 }
 
-void DeviceCommands::CollapseWorkshops() {
+void DeviceFeature::CollapseWorkshops() {
     const Workbench::Slot slot = workbench_.Current();
     for (const auto& plant : workbench_.Tree(slot).Roots()) {
         for (const auto& shop : plant->children) {
@@ -181,11 +181,11 @@ void DeviceCommands::CollapseWorkshops() {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-void DeviceCommands::ReadData(bool routes) {
+void DeviceFeature::ReadData(bool routes) {
     workbench_.Run({.postEdits = true}, [&] { Read(routes); });
 }
 
-void DeviceCommands::Read(bool routes) {
+void DeviceFeature::Read(bool routes) {
     app::ProgramSettings& settings = workbench_.Settings();
     device::DeviceContents& contents = workbench_.DeviceData();
     const device::ProbeOptions probe = device::ProbeOptions::FromSettings(settings);
@@ -227,7 +227,7 @@ void DeviceCommands::Read(bool routes) {
     const Workbench::Outcome read = workbench_.Guard([&] {
         // The wait ends before a failure is shown.
         struct EndOnExit {
-            DeviceCommands& owner;
+            DeviceFeature& owner;
             ~EndOnExit() { owner.EndTransfer(); }
         } end{*this};
         outcome = contents.ReadChosen(choice, found.records[static_cast<std::size_t>(choice.kind)], routes, env,
@@ -249,7 +249,7 @@ void DeviceCommands::Read(bool routes) {
 // ---------------------------------------------------------------------------------------------
 // Placing and buffers
 
-void DeviceCommands::PlaceData() {
+void DeviceFeature::PlaceData() {
     if (!DataRead()) return;
     const Workbench::Slot slot = workbench_.Current();
     if (slot == Workbench::kDeviceSlot) return;
@@ -271,7 +271,7 @@ void DeviceCommands::PlaceData() {
     });
 }
 
-void DeviceCommands::LoadBuffer() {
+void DeviceFeature::LoadBuffer() {
     workbench_.Run({.postEdits = true}, [&] {
         device::DeviceContents& contents = workbench_.DeviceData();
         bool changed = false;
@@ -289,7 +289,7 @@ void DeviceCommands::LoadBuffer() {
     });
 }
 
-void DeviceCommands::SaveBuffer() {
+void DeviceFeature::SaveBuffer() {
     if (!workbench_.DeviceData().ImageValid()) return;
     workbench_.Run({}, [&] { workbench_.DeviceData().SaveBuffer(workbench_.Prompter()); });
 }
@@ -297,7 +297,7 @@ void DeviceCommands::SaveBuffer() {
 // ---------------------------------------------------------------------------------------------
 // Information
 
-DeviceInformation DeviceCommands::CollectInformation() {
+DeviceInfoContent DeviceFeature::CollectInformation() {
     device::ProbeResult probe;
     {
         WaitCursor cursor;
@@ -315,7 +315,7 @@ DeviceInformation DeviceCommands::CollectInformation() {
     return ToDialogInformation(device::CollectInformation(probe, selection));
 }
 
-void DeviceCommands::ShowInformation() {
+void DeviceFeature::ShowInformation() {
     workbench_.Run({}, [&] {
         DeviceInfoDialog dialog(CollectInformation(), workbench_.DialogParent());
         dialog.exec();

@@ -5,10 +5,10 @@
 
 namespace vmx::gui {
 
-class MaskCommands : public Feature {
+class MasksFeature : public Feature {
     Q_OBJECT
 public:
-    explicit MaskCommands(Workbench& workbench, QObject* parent = nullptr);
+    explicit MasksFeature(Workbench& workbench, QObject* parent = nullptr);
 
     void Contribute(ShellBuilder& shell) override;
     void UpdateEnabling(const EnablingState& state) override;

@@ -1,4 +1,4 @@
-#include "features/tree/tree_commands.h"
+#include "features/tree/tree_feature.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "render/qt_text.h"
 #include "app/home.h"
 #include "base/plant_levels.h"
 #include "device/device_kinds.h"
@@ -26,48 +27,42 @@ namespace vmx::gui {
 
 using tree::TreeNode;
 
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
-
-TreeCommands::TreeCommands(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
-    refresh_ = Make("actRefresh", QKeySequence(), &TreeCommands::Refresh);
+TreeFeature::TreeFeature(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
+    refresh_ = Make("actRefresh", QKeySequence(), &TreeFeature::Refresh);
     removeDeletedAll_ = new QAction(this);
     removeDeletedAll_->setObjectName(QStringLiteral("actRemoveDeletedAll"));
     connect(removeDeletedAll_, &QAction::triggered, this, [this] { RemoveDeleted(true); });
     removeDeletedSelected_ = new QAction(this);
     removeDeletedSelected_->setObjectName(QStringLiteral("actRemoveDeletedSelected"));
     connect(removeDeletedSelected_, &QAction::triggered, this, [this] { RemoveDeleted(false); });
-    add_ = Make("actAdd", QKeySequence(Qt::SHIFT | Qt::Key_Insert), &TreeCommands::Add);
-    addTemplate_ = Make("actAddTemplate", QKeySequence(Qt::CTRL | Qt::Key_Insert), &TreeCommands::AddTemplate);
-    rename_ = Make("actRename", QKeySequence(Qt::Key_F2), &TreeCommands::Rename);
-    delete_ = Make("actDelete", QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TreeCommands::Delete);
-    restore_ = Make("actRestore", QKeySequence(), &TreeCommands::Restore);
-    cut_ = Make("actCut", QKeySequence(Qt::CTRL | Qt::Key_X), &TreeCommands::Cut);
-    copy_ = Make("actCopy", QKeySequence(Qt::CTRL | Qt::Key_C), &TreeCommands::Copy);
-    paste_ = Make("actPaste", QKeySequence(Qt::CTRL | Qt::Key_V), &TreeCommands::Paste);
-    toggleCheck_ = Make("actToggleCheck", QKeySequence(Qt::Key_Insert), &TreeCommands::ToggleCheck);
-    selectLevels_ = Make("actSelectLevels", QKeySequence(), &TreeCommands::SelectLevels);
-    unselectAll_ = Make("actUnselectAll", QKeySequence(), &TreeCommands::UnselectAll);
-    expand_ = Make("actExpand", QKeySequence(), &TreeCommands::Expand);
-    collapse_ = Make("actCollapse", QKeySequence(), &TreeCommands::Collapse);
+    add_ = Make("actAdd", QKeySequence(Qt::SHIFT | Qt::Key_Insert), &TreeFeature::Add);
+    addTemplate_ = Make("actAddTemplate", QKeySequence(Qt::CTRL | Qt::Key_Insert), &TreeFeature::AddTemplate);
+    rename_ = Make("actRename", QKeySequence(Qt::Key_F2), &TreeFeature::Rename);
+    delete_ = Make("actDelete", QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TreeFeature::Delete);
+    restore_ = Make("actRestore", QKeySequence(), &TreeFeature::Restore);
+    cut_ = Make("actCut", QKeySequence(Qt::CTRL | Qt::Key_X), &TreeFeature::Cut);
+    copy_ = Make("actCopy", QKeySequence(Qt::CTRL | Qt::Key_C), &TreeFeature::Copy);
+    paste_ = Make("actPaste", QKeySequence(Qt::CTRL | Qt::Key_V), &TreeFeature::Paste);
+    toggleCheck_ = Make("actToggleCheck", QKeySequence(Qt::Key_Insert), &TreeFeature::ToggleCheck);
+    selectLevels_ = Make("actSelectLevels", QKeySequence(), &TreeFeature::SelectLevels);
+    unselectAll_ = Make("actUnselectAll", QKeySequence(), &TreeFeature::UnselectAll);
+    expand_ = Make("actExpand", QKeySequence(), &TreeFeature::Expand);
+    collapse_ = Make("actCollapse", QKeySequence(), &TreeFeature::Collapse);
     expandAll_ = new QAction(this);
     expandAll_->setObjectName(QStringLiteral("actExpandAll"));
     connect(expandAll_, &QAction::triggered, this, [this] { ExpandAll(true); });
     collapseAll_ = new QAction(this);
     collapseAll_->setObjectName(QStringLiteral("actCollapseAll"));
     connect(collapseAll_, &QAction::triggered, this, [this] { ExpandAll(false); });
-    open_ = Make("actOpen", QKeySequence(), &TreeCommands::Open);
-    properties_ = Make("actProperties", QKeySequence(), &TreeCommands::Properties);
+    open_ = Make("actOpen", QKeySequence(), &TreeFeature::Open);
+    properties_ = Make("actProperties", QKeySequence(), &TreeFeature::Properties);
     properties_->setIcon(TreeIcons::Command(QStringLiteral("properties")));
     properties_->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
 
     connect(&workbench_, &Workbench::mainDatabaseUnusable, this, [this] { OfferDatabaseFolder(); });
 }
 
-QAction* TreeCommands::Make(const char* name, const QKeySequence& key, void (TreeCommands::*handler)()) {
+QAction* TreeFeature::Make(const char* name, const QKeySequence& key, void (TreeFeature::*handler)()) {
     auto* a = new QAction(this);
     a->setObjectName(QString::fromLatin1(name));
     if (!key.isEmpty()) a->setShortcut(key);
@@ -75,7 +70,7 @@ QAction* TreeCommands::Make(const char* name, const QKeySequence& key, void (Tre
     return a;
 }
 
-void TreeCommands::Contribute(ShellBuilder& shell) {
+void TreeFeature::Contribute(ShellBuilder& shell) {
     recentMenu_ = new QMenu(workbench_.DialogParent());
     recentMenu_->setObjectName(QStringLiteral("mnuSelectDb"));
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
@@ -129,7 +124,7 @@ void TreeCommands::Contribute(ShellBuilder& shell) {
     }
 }
 
-void TreeCommands::UpdateEnabling(const EnablingState& state) {
+void TreeFeature::UpdateEnabling(const EnablingState& state) {
     const TreeCommandStates c = ComputeTreeCommands(state);
     add_->setEnabled(c.add);
     addTemplate_->setEnabled(c.addTemplate);
@@ -154,7 +149,7 @@ void TreeCommands::UpdateEnabling(const EnablingState& state) {
     properties_->setEnabled(c.open);
 }
 
-void TreeCommands::Retranslate() {
+void TreeFeature::Retranslate() {
     auto set = [](QAction* a, const QString& text) {
         a->setText(text);
         a->setToolTip(QString(text).remove(QLatin1Char('&')));
@@ -186,7 +181,7 @@ void TreeCommands::Retranslate() {
 // ---------------------------------------------------------------------------------------------
 // Database folders
 
-void TreeCommands::UpdateRecentMenu() {
+void TreeFeature::UpdateRecentMenu() {
     recentMenu_->clear();
     const QStringList folders = workbench_.UserSettings().RecentFolders();
     const Workbench::Slot slot = workbench_.Current();
@@ -198,7 +193,7 @@ void TreeCommands::UpdateRecentMenu() {
     if (folders.isEmpty()) recentMenu_->addAction(tr("(empty)"))->setEnabled(false);
 }
 
-void TreeCommands::OfferDatabaseFolder() {
+void TreeFeature::OfferDatabaseFolder() {
     // Without a usable main database the user picks another folder or creates an empty one.
     storage::DatabaseSession& session = workbench_.Session();
     QWidget* parent = workbench_.DialogParent();
@@ -239,12 +234,12 @@ void TreeCommands::OfferDatabaseFolder() {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void TreeCommands::RunOnTrees(const std::function<void()>& body, std::vector<Workbench::Slot> also) {
+void TreeFeature::RunOnTrees(const std::function<void()>& body, std::vector<Workbench::Slot> also) {
     also.push_back(workbench_.Current());
     workbench_.Run({.trees = also, .followSelection = true}, body);
 }
 
-std::optional<tree::TemplateRequest> TreeCommands::ChooseTemplate() {
+std::optional<tree::TemplateRequest> TreeFeature::ChooseTemplate() {
     QWidget* parent = workbench_.DialogParent();
     tree::TemplateRequest request;
     QStringList models;
@@ -272,7 +267,7 @@ std::optional<tree::TemplateRequest> TreeCommands::ChooseTemplate() {
     return request;
 }
 
-void TreeCommands::Add() {
+void TreeFeature::Add() {
     tree::PlantTree& t = workbench_.CurrentTree();
     if (t.Selected() == nullptr) return;
     RunOnTrees([&] {
@@ -281,7 +276,7 @@ void TreeCommands::Add() {
     });
 }
 
-void TreeCommands::AddTemplate() {
+void TreeFeature::AddTemplate() {
     tree::PlantTree& t = workbench_.CurrentTree();
     TreeNode* point = t.Selected();
     if (point == nullptr || point->placeholder || point->level != kLevelPoint) return;
@@ -292,39 +287,39 @@ void TreeCommands::AddTemplate() {
     });
 }
 
-void TreeCommands::Rename() {
+void TreeFeature::Rename() {
     tree::PlantTree& t = workbench_.CurrentTree();
     RunOnTrees([&] { tree::RenameSelected(t, workbench_.Prompter()); });
 }
 
-void TreeCommands::Delete() {
+void TreeFeature::Delete() {
     tree::PlantTree& t = workbench_.CurrentTree();
     RunOnTrees([&] { tree::DeleteWorkingSet(t); });
 }
 
-void TreeCommands::Restore() {
+void TreeFeature::Restore() {
     tree::PlantTree& t = workbench_.CurrentTree();
     RunOnTrees([&] { tree::RestoreWorkingSet(t, workbench_.Prompter()); });
 }
 
-void TreeCommands::Cut() {
+void TreeFeature::Cut() {
     tree::CutSelected(workbench_.CurrentTree());
     workbench_.NoteLooksChanged(workbench_.Current());
 }
 
-void TreeCommands::Copy() {
+void TreeFeature::Copy() {
     tree::CopySelected(workbench_.CurrentTree());
     workbench_.NoteLooksChanged(workbench_.Current());
 }
 
-void TreeCommands::Paste() {
+void TreeFeature::Paste() {
     tree::PlantTree& t = workbench_.CurrentTree();
     RunOnTrees([&] {
         if (TreeNode* n = tree::Paste(t, workbench_.Prompter())) t.Select(n);
     });
 }
 
-void TreeCommands::ToggleCheck() {
+void TreeFeature::ToggleCheck() {
     const Workbench::Slot slot = workbench_.Current();
     if (slot == Workbench::kDeviceSlot) return;
     tree::PlantTree& t = workbench_.CurrentTree();
@@ -336,7 +331,7 @@ void TreeCommands::ToggleCheck() {
     workbench_.NoteChecksChanged();
 }
 
-void TreeCommands::SelectLevels() {
+void TreeFeature::SelectLevels() {
     const Workbench::Slot slot = workbench_.Current();
     if (slot == Workbench::kDeviceSlot) return;
     tree::PlantTree& t = workbench_.CurrentTree();
@@ -349,27 +344,27 @@ void TreeCommands::SelectLevels() {
     workbench_.NoteChecksChanged();
 }
 
-void TreeCommands::UnselectAll() {
+void TreeFeature::UnselectAll() {
     tree::UnselectAll(workbench_.CurrentTree());
     workbench_.NoteLooksChanged(workbench_.Current());
     workbench_.NoteChecksChanged();
 }
 
-void TreeCommands::Expand() {
+void TreeFeature::Expand() {
     TreeNode* n = workbench_.CurrentTree().Selected();
     if (n == nullptr) return;
     tree::Expand(n);
     workbench_.NoteExpansion(workbench_.Current(), n);
 }
 
-void TreeCommands::Collapse() {
+void TreeFeature::Collapse() {
     TreeNode* n = workbench_.CurrentTree().Selected();
     if (n == nullptr) return;
     tree::Collapse(n);
     workbench_.NoteExpansion(workbench_.Current(), n);
 }
 
-void TreeCommands::ExpandAll(bool expand) {
+void TreeFeature::ExpandAll(bool expand) {
     if (expand) {
         tree::ExpandAll(workbench_.CurrentTree());
     } else {
@@ -378,7 +373,7 @@ void TreeCommands::ExpandAll(bool expand) {
     workbench_.NoteAllExpanded(workbench_.Current(), expand);
 }
 
-void TreeCommands::Refresh() {
+void TreeFeature::Refresh() {
     const Workbench::Slot slot = workbench_.Current();
     if (slot == Workbench::kDeviceSlot) return;
     workbench_.Run({}, [&] {
@@ -388,7 +383,7 @@ void TreeCommands::Refresh() {
     });
 }
 
-void TreeCommands::RemoveDeleted(bool wholeDatabase) {
+void TreeFeature::RemoveDeleted(bool wholeDatabase) {
     if (workbench_.Current() == Workbench::kDeviceSlot) return;
     tree::PlantTree& t = workbench_.CurrentTree();
     workbench_.PostEdits();
@@ -401,11 +396,11 @@ void TreeCommands::RemoveDeleted(bool wholeDatabase) {
     });
 }
 
-void TreeCommands::Open() { workbench_.ShowNode(workbench_.CurrentTree().Selected()); }
+void TreeFeature::Open() { workbench_.ShowNode(workbench_.CurrentTree().Selected()); }
 
-void TreeCommands::Properties() { workbench_.ShowProperties(workbench_.CurrentTree().Selected()); }
+void TreeFeature::Properties() { workbench_.ShowProperties(workbench_.CurrentTree().Selected()); }
 
-void TreeCommands::Drop(PlantTreeView* source, TreeNode* dragged, PlantTreeView* target, TreeNode* onto, bool ctrl) {
+void TreeFeature::Drop(PlantTreeView* source, TreeNode* dragged, PlantTreeView* target, TreeNode* onto, bool ctrl) {
     if (source == nullptr || dragged == nullptr || target == nullptr) return;
     const Workbench::Slot from = workbench_.SlotOf(source->Tree());
     const Workbench::Slot to = workbench_.SlotOf(target->Tree());

@@ -15,15 +15,15 @@ class QProgressBar;
 namespace vmx::gui {
 
 // The dialog's pages from what the instruments reported and the tree's selection.
-DeviceInformation ToDialogInformation(const vmx::device::DeviceInformation& info);
+DeviceInfoContent ToDialogInformation(const vmx::device::DeviceInformation& info);
 
-class DeviceCommands : public Feature {
+class DeviceFeature : public Feature {
     Q_OBJECT
 public:
     // Actions by object name: actReadData, actReadRoutes, actPlaceData, actLoadBuffer,
     // actSaveBuffer, actInformation.
-    explicit DeviceCommands(Workbench& workbench, QObject* parent = nullptr);
-    ~DeviceCommands() override;
+    explicit DeviceFeature(Workbench& workbench, QObject* parent = nullptr);
+    ~DeviceFeature() override;
 
     void Contribute(ShellBuilder& shell) override;
     void UpdateEnabling(const EnablingState& state) override;
@@ -44,7 +44,7 @@ public:
     void ShowInformation();
     // What "Information" shows: probes the enabled kinds 1..11 and sums up the current tree's
     // working set. Failures while summing are shown; the rest is still returned.
-    DeviceInformation CollectInformation();
+    DeviceInfoContent CollectInformation();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

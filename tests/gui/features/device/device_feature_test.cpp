@@ -25,7 +25,7 @@
 #include "device_choice_dialog.h"
 #include "device_info_dialog.h"
 #include "fixtures/instrument_fixtures.h"
-#include "features/device/device_commands.h"
+#include "features/device/device_feature.h"
 #include "shell/main_window.h"
 #include "shell/plant_tree_view.h"
 #include "shell/tree_panel.h"
@@ -34,7 +34,7 @@
 #include "wait_window.h"
 
 using namespace vmx;
-using gui::DeviceCommands;
+using gui::DeviceFeature;
 using gui::MainWindow;
 
 namespace {
@@ -68,7 +68,7 @@ private:
     gui::LanguageSwitcher language_;
     std::unique_ptr<storage::DatabaseSession> session_;
     std::unique_ptr<MainWindow> window_;
-    DeviceCommands* devices_ = nullptr;
+    DeviceFeature* devices_ = nullptr;
     ScriptedPrompter* prompter_ = nullptr;
 
     void Open() {
@@ -76,7 +76,7 @@ private:
         auto prompter = std::make_unique<ScriptedPrompter>();
         prompter_ = prompter.get();
         window_ = std::make_unique<MainWindow>(*session_, language_, std::move(prompter));
-        devices_ = window_->findChild<DeviceCommands*>();
+        devices_ = window_->findChild<DeviceFeature*>();
         window_->Initialize();
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -253,7 +253,7 @@ private slots:
         }
         QVERIFY(route != nullptr);
         window_->SelectNode(route);
-        const gui::DeviceInformation info = devices_->CollectInformation();
+        const gui::DeviceInfoContent info = devices_->CollectInformation();
         QCOMPARE(info.selection.paths, 1);
         QCOMPARE(info.selection.points, 2);  // PUMP1 and MOTOR
         QCOMPARE(info.selection.records, 6); // two channels, tachometer, bearing, thermometer; one spectrum
@@ -280,4 +280,4 @@ private slots:
 };
 
 QTEST_MAIN(DeviceCommandsTest)
-#include "device_commands_test.moc"
+#include "device_feature_test.moc"
