@@ -100,6 +100,10 @@ TEST(GraphCursor, PointCountEnablesCommandsAndPullsTheCursorBack) {
     EXPECT_EQ(cur.PointCount(), 20);
     cur.SetPointCount(16);  // the cursor is still inside
     EXPECT_EQ(cur.CursorIndex(), 15);
+    cur.SetPointCount(15);  // exactly the cursor's index: it is past the last point now
+    EXPECT_EQ(cur.CursorIndex(), 14);
+    EXPECT_DOUBLE_EQ(cur.CursorX(), 140);
+    cur.SetPointCount(16);
     cur.SetPointCount(8);
     EXPECT_EQ(cur.CursorIndex(), 7);
     EXPECT_DOUBLE_EQ(cur.CursorPosition(), 7);

@@ -277,6 +277,35 @@ TEST_F(SpectrumViewTest, HarmonicSubharmonicAndSidebandMarkers) {
     EXPECT_DOUBLE_EQ(v.CursorStep(), 1);
 }
 
+// Harmonic k sits on the line of k times the cursor's fractional position, not k times its line;
+// a sideband that would fall on line 0 or before is not drawn.
+TEST_F(SpectrumViewTest, MarkersFromAFractionalCursorAndNearTheFirstLine) {
+    const auto rec = Stored(Ramp(100));
+    struct Case {
+        const char* name;
+        double position;
+        bool harmonics;
+        std::vector<MarkerPoint> expected;
+    };
+    const std::vector<Case> cases{
+        // 10.4: lines R(10.4) = 10, R(20.8) = 21, R(31.2) = 31.
+        {"harmonics at 10.4", 10.4, true, {{11.5, 10, kMarkerWhite}, {22.5, 21, kMarkerRed}, {32.5, 31, kMarkerWhite}}},
+        // Cursor 6, spacing 3: c = 1 below on line 3, c = 2 would be line 0.
+        {"sidebands at 6", 6, false, {{4.5, 3, kMarkerGreen}, {10.5, 9, kMarkerBlue}, {13.5, 12, kMarkerBlue}}},
+    };
+    for (const Case& c : cases) {
+        SpectrumView v(data_, prompter_);
+        v.SetRecord(rec);
+        v.SetHarmonicCount(3);
+        v.SetSidebandCount(2);
+        v.SetSidebandSpacing(3);
+        v.SetShowHarmonics(c.harmonics);
+        v.SetShowSidebands(!c.harmonics);
+        v.SetCursorPosition(c.position);
+        EXPECT_EQ(v.Markers(), c.expected) << c.name;
+    }
+}
+
 TEST_F(SpectrumViewTest, CrossPointAndUserMarks) {
     const auto rec = Stored(Ramp(100));
     SpectrumView v(data_, prompter_);
