@@ -96,6 +96,21 @@ TEST(ChartModel, OctavesDropPointsALogarithmicAxisCannotShow) {
     EXPECT_EQ(chart.y.min, 0);  // spectra start at zero
 }
 
+// The phase shares the amplitude's axis: its largest value reaches the largest amplitude.
+TEST(ChartModel, ApfcPhaseScaledToTheAmplitude) {
+    TNodeData rec = CreateEmptyRecord(DataKindApfc, 3, QuantityA);
+    rec.X = {10, 20, 30};
+    rec.A = {1, 4, 2};
+    rec.S = {10, 90, 45};
+    const RecordChart chart = BuildRecordChart(rec, QuantityA, false, false);
+    ASSERT_EQ(chart.mainSeries, SeriesApfcAmplitude);
+    EXPECT_EQ(chart.series[SeriesApfcAmplitude], (std::vector<ChartPoint>{{10, 1}, {20, 4}, {30, 2}}));
+    const std::vector<ChartPoint>& phase = chart.series[SeriesApfcPhase];
+    ASSERT_EQ(phase.size(), 3u);
+    const double scaled[] = {10 * 4.0 / 90, 4, 2};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(phase[i].y, scaled[i]) << i;
+}
+
 TEST(ChartModel, NothingToDraw) {
     struct Case {
         const char* name;

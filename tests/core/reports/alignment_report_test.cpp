@@ -89,6 +89,24 @@ TEST(AlignmentReport, SignClassesAndPositionAdjustment) {
     EXPECT_NE(feet->rows[0][1].substr(7), feet->rows[0][2].substr(6));
 }
 
+// The offsets and angles of a horizontal alignment: three decimals with the unit, and the
+// symbol of the sign class numbered by its symbol set (offsets use the second set).
+TEST(AlignmentReport, OffsetAndAngleRows) {
+    const auto rec = Alignment(0);
+    const Document doc = Build({rec.get()});
+    const Table* values = nullptr;
+    for (const Table* t : BlocksOf<Table>(doc))
+        if (t->columns.size() == 3 && t->columns[1].caption == "Value") values = t;
+    ASSERT_NE(values, nullptr);
+    const std::vector<std::vector<std::string>> expected{
+        {"Horizontal offset:", "0.120 mm", "\xE2\x96\xB2 2"},
+        {"Horizontal angular:", "0.034 1/100 mm", "\xE2\x96\xB2"},
+        {"Vertical offset:", "-0.050 mm", "\xE2\x96\xBC 2"},
+        {"Vertical angular:", "0.021 1/100 mm", "\xE2\x96\xB2"},
+    };
+    EXPECT_EQ(values->rows, expected);
+}
+
 TEST(AlignmentReport, VerticalShowsTheBoltSketchOfItsBoltCount) {
     for (const auto& [bolts, shown] : {std::pair{6.0f, 6}, std::pair{8.0f, 8}, std::pair{4.0f, 4}, std::pair{5.0f, 0}}) {
         auto rec = Alignment(5);

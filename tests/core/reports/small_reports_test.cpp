@@ -141,6 +141,32 @@ TEST(ChartAndPictureReports, NamesAndParts) {
     EXPECT_EQ(BlocksOf<KeyValueList>(doc)[0]->rows[0], (std::pair<std::string, std::string>{"Reoute:", "Plant/Shop"}));
 }
 
+// An APFC chart draws the phase over the amplitude's axis, stretched so that its largest value
+// reaches the largest amplitude.
+TEST(ChartAndPictureReports, ApfcPhaseScaledToTheAmplitude) {
+    records::TNodeData rec = records::CreateEmptyRecord(records::DataKindApfc, 3, records::QuantityA);
+    rec.Level = 4;
+    rec.Path = "Plant/Shop/Route/Fan (apfc)";
+    rec.X = {10, 20, 30};
+    rec.A = {1, 4, 2};
+    rec.S = {10, 90, 45};
+    ReportInput in;
+    in.records = {&rec};
+    const Document doc = BuildChartReport(in);
+    ASSERT_EQ(BlocksOf<Chart>(doc).size(), 1u);
+    const Chart& chart = *BlocksOf<Chart>(doc)[0];
+    ASSERT_EQ(chart.series.size(), 2u);
+    using Points = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(chart.series[0].points, (Points{{10, 1}, {20, 4}, {30, 2}}));
+    const Points& phase = chart.series[1].points;
+    ASSERT_EQ(phase.size(), 3u);
+    const double scaled[] = {10 * 4.0 / 90, 4, 2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(phase[i].first, rec.X[i]);
+        EXPECT_DOUBLE_EQ(phase[i].second, scaled[i]) << i;
+    }
+}
+
 TEST(Registry, ListsEveryReportOnce) {
     std::vector<std::string> ids;
     for (const ReportKind& r : AllReports()) {
