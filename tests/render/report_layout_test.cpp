@@ -114,16 +114,20 @@ TEST(ReportLayout, GroupsKeptTogetherAndNewPages) {
     EXPECT_EQ(ReportLayout(doc).PagePlacements(0).back().group, 1u);
 }
 
-// Finds the red pixels of a page image: the logo's box.
-QRect RedBox(const QImage& img) {
+// The box of the pixels of a page image close to `colour` (anti-aliased edges left out).
+QRect ColourBox(const QImage& img, Rgb colour) {
+    const int r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
     QRect box;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb p = img.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) box |= QRect(x, y, 1, 1);
+            if (std::abs(qRed(p) - r) < 60 && std::abs(qGreen(p) - g) < 60 && std::abs(qBlue(p) - b) < 60)
+                box |= QRect(x, y, 1, 1);
         }
     return box;
 }
+// The logo's box.
+QRect RedBox(const QImage& img) { return ColourBox(img, 0xFF0000); }
 
 TEST(ReportLayout, LogoKeepsItsEdgeAndAspect) {
     QTemporaryDir dir;
@@ -152,6 +156,51 @@ TEST(ReportLayout, LogoKeepsItsEdgeAndAspect) {
     EXPECT_TRUE(RedBox(two.PageImage(1, dpi)).isNull());
     doc.logo->file = dir.filePath("none.png").toStdString();
     EXPECT_TRUE(RedBox(ReportLayout(doc).PageImage(0, dpi)).isNull());
+}
+
+// A drawing row prints every cell, also those of a last line that is only partly filled.
+TEST(ReportLayout, EveryCellOfADrawingRowIsPrinted) {
+    const Rgb colours[] = {0x0000FF, 0x00A000, 0xFF00FF, 0xFF0000};
+    for (std::size_t cells : {std::size_t{1}, std::size_t{4}}) {
+        DrawingRow row;
+        for (std::size_t i = 0; i < cells; ++i) {
+            Drawing d;
+            d.width = 50;
+            d.height = 20;
+            d.shapes.push_back(PolygonShape({{0, 0}, {50, 0}, {50, 20}, {0, 20}}, colours[i]));
+            row.cells.push_back(d);
+        }
+        Document doc;
+        doc.groups.push_back(Group{{row}});
+        const QImage page = ReportLayout(doc).PageImage(0, 50);
+        for (std::size_t i = 0; i < cells; ++i)
+            EXPECT_FALSE(ColourBox(page, colours[i]).isNull()) << "cell " << i + 1 << " of " << cells;
+    }
+}
+
+// A chart drawn from its series: a linear Y axis of positive values starts at 0, and vertical
+// lines (mask and defect lines) leave the X range to the other series.
+TEST(ReportLayout, ChartAxesFollowTheValues) {
+    constexpr Rgb kValues = 0xFF0000, kInside = 0x0000FF, kBeyond = 0x00A000;
+    Chart c;
+    c.height = 100;
+    c.series.push_back({"values", SeriesKind::Line, kValues, {{0, 5}, {10, 10}}});
+    c.series.push_back({"line inside", SeriesKind::VerticalLines, kInside, {{5, 0}}});
+    c.series.push_back({"line beyond", SeriesKind::VerticalLines, kBeyond, {{100, 0}}});
+    Document doc;
+    doc.groups.push_back(Group{{c}});
+    const QImage page = ReportLayout(doc).PageImage(0, 200);
+    // A vertical line spans the plot from top to bottom.
+    const QRect plot = ColourBox(page, kInside), values = ColourBox(page, kValues);
+    ASSERT_FALSE(plot.isNull());
+    ASSERT_FALSE(values.isNull());
+    // 5 sits about half way up from 0 to 10 (and a little room above 10).
+    const double fromBottom = static_cast<double>(plot.bottom() - values.bottom()) / plot.height();
+    EXPECT_GT(fromBottom, 0.4);
+    EXPECT_LT(fromBottom, 0.5);
+    // X from 0 to 10 fills the plot; the line at 100 lies beyond it.
+    EXPECT_GT(values.width(), page.width() / 2);
+    EXPECT_TRUE(ColourBox(page, kBeyond).isNull());
 }
 
 TEST(ReportOutput, PdfHasThePagesAndTexts) {
