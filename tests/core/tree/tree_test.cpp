@@ -272,6 +272,42 @@ TEST_F(TreeTest, AddingNodesWithNameRules) {
     EXPECT_EQ(person.limits.back(), (std::pair<std::size_t, bool>{14, true}));
 }
 
+// A rename keeps as many characters as its level allows; the placeholder's text is a name like
+// any other under a parent without children.
+TEST_F(TreeTest, RenameLimitsPerLevelAndThePlaceholderText) {
+    Sample(ctx_);
+    const auto empty = CreateNode(ctx_, 0, "Empty", 0);
+    PlantTree tree(kMainTree, ctx_);
+    Load(tree);
+    struct Case {
+        const char* path;
+        std::size_t kept;
+    };
+    const Case cases[] = {{"Plant", 20}, {"Plant/W", 20}, {"Plant/W/R", 14}, {"Plant/W/R/P", 14}, {"Plant/W/R/P/t", 100}};
+    std::vector<TreeNode*> nodes;  // found before any rename changes the paths
+    for (const Case& c : cases) {
+        nodes.push_back(Node(tree, c.path));
+        ASSERT_NE(nodes.back(), nullptr) << c.path;
+    }
+    ScriptedPrompter s(Button::No);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        tree.Select(nodes[i]);
+        s.names = {std::string(120, 'x')};
+        ASSERT_TRUE(RenameSelected(tree, s)) << cases[i].path;
+        EXPECT_EQ(nodes[i]->text, std::string(cases[i].kept, 'x')) << cases[i].path;
+        EXPECT_EQ(ReadNodeRow(ctx_, nodes[i]->level, nodes[i]->id)->name, nodes[i]->text) << cases[i].path;
+    }
+
+    TreeNode* placeholder = tree.Find(0, empty)->children.front().get();
+    ASSERT_TRUE(placeholder->placeholder);
+    tree.Select(placeholder);
+    s.names = {std::string(kPlaceholderText)};
+    TreeNode* workshop = AddNode(tree, s);
+    ASSERT_NE(workshop, nullptr);
+    EXPECT_TRUE(s.keys.empty());
+    EXPECT_EQ(ReadNodeRow(ctx_, 1, workshop->id)->name, kPlaceholderText);
+}
+
 TEST_F(TreeTest, TemplatesByModel) {
     const auto ids = Sample(ctx_);
     PlantTree tree(kMainTree, ctx_);
