@@ -937,6 +937,19 @@ TEST_F(SessionTest, FolderRules) {
     }
 }
 
+// A blank main folder setting opens the database of the program home, which is not remembered
+// among the recent folders under a name the user never gave.
+TEST_F(SessionTest, BlankMainFolderIsNotARecentFolder) {
+    MakeDatabase("home", VersionFiles("3.6"), "3.6");
+    WriteIni("[Settings]\nIsFirstStart=0\nDataFolder=  \n");
+    DatabaseSession session;
+    ScriptedPrompter prompter = Agreeing();
+    const DatabaseSettingsResult result = session.ApplyDatabaseSettings(prompter);
+    EXPECT_TRUE(result.mainLoaded);
+    EXPECT_EQ(session.Main().Folder(), Home());
+    EXPECT_FALSE(result.addMainToRecent);
+}
+
 TEST_F(SessionTest, ShutdownWarnsWhenSettingsCannotBeWritten) {
     DatabaseSession session;
     ScriptedPrompter prompter = Agreeing();
