@@ -95,31 +95,36 @@ void BackgroundCheck::Run() {
     std::vector<TableDamage> damaged;
     bool complete = false;
     try {
-        SqliteDb db(file_, OpenMode::ReadOnly);
-        // Its own waits must not count as a writer's.
-        sqlite3_busy_timeout(db.Handle(), 100);
-        const std::vector<std::string> names = db.ListTables();
-        for (const std::string& name : names) {
-            const std::string_view one[] = {name};
-            for (;;) {
-                const unsigned start = gWriterWaits;
-                const std::function<bool()> letGo = [this, start] { return stopping_ || gWriterWaits != start; };
-                std::optional<std::vector<TableDamage>> result;
-                try {
-                    result = CheckTables(db, one, letGo);
-                } catch (const DbError& e) {
-                    // Another program writes: the table is checked again when it is quiet.
-                    if (e.PrimaryCode() != SQLITE_BUSY && e.PrimaryCode() != SQLITE_LOCKED) throw;
+        // Opening, listing and each table wait alike for another program that holds the file.
+        std::optional<SqliteDb> db;
+        std::optional<std::vector<std::string>> names;
+        std::size_t checked = 0;
+        while (!stopping_) {
+            const unsigned start = gWriterWaits;
+            const std::function<bool()> letGo = [this, start] { return stopping_ || gWriterWaits != start; };
+            try {
+                if (!db) {
+                    db.emplace(file_, OpenMode::ReadOnly);
+                    // Its own waits must not count as a writer's.
+                    sqlite3_busy_timeout(db->Handle(), 100);
                 }
-                if (result) {
-                    damaged.insert(damaged.end(), result->begin(), result->end());
+                if (!names) names = db->ListTables();
+                if (checked == names->size()) {
+                    complete = true;
                     break;
                 }
-                if (!WaitForQuiet()) break;
+                const std::string_view one[] = {(*names)[checked]};
+                if (const auto result = CheckTables(*db, one, letGo)) {
+                    damaged.insert(damaged.end(), result->begin(), result->end());
+                    ++checked;
+                    continue;
+                }
+            } catch (const DbError& e) {
+                // Another program writes: tried again when it is quiet.
+                if (e.PrimaryCode() != SQLITE_BUSY && e.PrimaryCode() != SQLITE_LOCKED) throw;
             }
-            if (stopping_) break;
+            if (!WaitForQuiet()) break;
         }
-        complete = !stopping_;
     } catch (const std::exception& e) {
         app::Log(std::string("Background check of ") + file_.string() + " not done: " + e.what());
     }

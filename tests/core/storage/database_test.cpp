@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <map>
@@ -798,7 +800,77 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
     RawDb raw(copy / kDatabaseFileName);
     EXPECT_EQ(raw.One("PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(fs::exists(copy / "Velmorix.db.damaged"));
+    EXPECT_EQ(damaged.DamagedCopy(), copy / "Velmorix.db.damaged");
     EXPECT_EQ(Counts()["Location"], 400);
+
+    // A damaged copy that could not be written (a folder in its place) is never reported as kept.
+    const fs::path blocked = root_ / "Blocked";
+    fs::create_directories(blocked / "Velmorix.db.damaged");
+    fs::copy_file(File(), blocked / kDatabaseFileName);
+    DamageTable(blocked / kDatabaseFileName, "Location");
+    TdmData unkept("Session_3", "VELMRX_ANOTHER");
+    unkept.SetFolder(blocked);
+    ScriptedPrompter again(vmx::app::Button::No);
+    again.answers["strDbAskRepair"] = vmx::app::Button::Yes;
+    try {
+        unkept.OpenAllTables(again);
+    } catch (const vmx::Error&) {
+    }
+    EXPECT_FALSE(again.keys.empty());
+    EXPECT_FALSE(unkept.DamagedCopy().has_value()) << unkept.DamagedCopy()->string();
+    EXPECT_TRUE(fs::is_directory(blocked / "Velmorix.db.damaged"));
+}
+
+// Damage confined to an index (an entry that no longer matches its row) is mended in place:
+// nothing is salvaged and no damaged copy is left beside the file.
+TEST_F(DatabaseTest, DamagedIndexIsMendedInPlace) {
+    const auto r = Node(2, Node(1, Node(0, 0, "F"), "W"), "R");
+    for (int i = 0; i < 5; ++i) Node(3, r, "P" + std::to_string(i));
+    const std::int64_t root = RawDb(File()).Int("SELECT rootpage FROM sqlite_master WHERE name = 'Location_PID_ID'");
+    ctx_.CloseAll();
+    RawDb(File()).Exec("PRAGMA user_version = 1");  // as after a session that never closed: the open checks in full
+    {
+        std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
+        std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        const std::size_t pageSize = (bytes[16] << 8) | bytes[17];
+        const std::size_t base = static_cast<std::size_t>(root - 1) * pageSize;
+        ASSERT_EQ(bytes[base], 0x0A) << "a leaf page of an index";
+        // The last entry (PID, ID, rowid) gets a higher ID: still in order, but its row's entry is gone.
+        const std::size_t cells = (bytes[base + 3] << 8) | bytes[base + 4];
+        const std::size_t cell = base + ((bytes[base + 8 + 2 * (cells - 1)] << 8) | bytes[base + 9 + 2 * (cells - 1)]);
+        const std::size_t header = cell + 1;  // after the one-byte payload size
+        const int pidType = bytes[header + 1];
+        ASSERT_TRUE(pidType == 1 || pidType == 8 || pidType == 9) << "a PID of one byte or none";
+        ASSERT_EQ(bytes[header + 2], 1) << "an ID of one byte";
+        const std::size_t id = header + bytes[header] + (pidType == 1 ? 1 : 0);
+        f.seekp(static_cast<std::streamoff>(id));
+        f.put(static_cast<char>(bytes[id] + 1));
+    }
+    ASSERT_NE(RawDb(File()).One("PRAGMA integrity_check"), "ok");
+    ScriptedPrompter yes(vmx::app::Button::No);
+    yes.answers["strDbAskRepair"] = vmx::app::Button::Yes;
+    ctx_.OpenAllTables(yes);
+    EXPECT_EQ(yes.keys, std::vector<std::string>{"strDbAskRepair"});
+    ASSERT_TRUE(ctx_.AllTablesOpen());
+    EXPECT_EQ(RawDb(File()).One("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(CountWhere(ctx_, "Location", {{"PID", r}}), 5);
+    EXPECT_FALSE(ctx_.DamagedCopy().has_value());
+    EXPECT_FALSE(fs::exists(folder_ / "Velmorix.db.damaged"));
+}
+
+// A repair that never succeeds is not asked about forever: ten repairs, and the eleventh Yes
+// gives up with the reason.
+TEST_F(DatabaseTest, RepairThatKeepsFailingIsGivenUp) {
+    ctx_.Db().Exec("DROP TABLE ReportsData");
+    ctx_.CloseAll();
+    ScriptedPrompter yes(vmx::app::Button::Yes);
+    try {
+        ctx_.OpenAllTables(yes);
+        ADD_FAILURE() << "a table that cannot be repaired opened";
+    } catch (const vmx::Error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Error while opening table 'ReportsData'!", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(yes.keys, std::vector<std::string>(11, "strDbAskRepair"));
 }
 
 TEST_F(DatabaseTest, RepairKeepsARowWhoseKeyRepeatsAnother) {
@@ -905,6 +977,43 @@ TEST_F(DatabaseTest, FullCheckOnOpenAfterAnUncleanClose) {
     EXPECT_EQ(never.keys, std::vector<std::string>{"strDbAskRepair"});
     ASSERT_FALSE(never.asked.empty());
     EXPECT_EQ(never.asked[0].rfind("Error while opening table 'Location'!\r\n", 0), 0u) << never.asked[0];
+}
+
+// A table locked by another program while it is checked is not damage: the full check stops
+// with the engine's "busy", and the background check waits for the lock to go.
+TEST_F(DatabaseTest, ALockOfAnotherProgramIsNotDamage) {
+    Node(0, 0, "F");
+    ctx_.CloseAll();
+    RawDb other(File());
+    {
+        SqliteDb db(File(), OpenMode::ReadOnly);
+        sqlite3_busy_timeout(db.Handle(), 50);
+        const std::vector<std::string_view> tables{"Factory", "Workshop"};
+        bool locked = false;
+        // Taken before the first table is read.
+        const std::function<bool()> lockFirst = [&] {
+            if (!locked) other.Exec("BEGIN EXCLUSIVE");
+            locked = true;
+            return false;
+        };
+        try {
+            const auto damage = CheckTables(db, tables, lockFirst);
+            ADD_FAILURE() << "checked under a lock; reported damaged: " << (damage ? damage->size() : 0);
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.PrimaryCode(), SQLITE_BUSY);
+        }
+        ASSERT_TRUE(locked);
+    }
+
+    // The lock is held when the background check starts, for longer than a writer of this
+    // program waits for one.
+    std::promise<std::vector<TableDamage>> found;
+    BackgroundCheck check(File(), [&](std::vector<TableDamage> d) { found.set_value(std::move(d)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    other.Exec("COMMIT");
+    auto reported = found.get_future();
+    ASSERT_EQ(reported.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(reported.get().empty());
 }
 
 TEST(SqliteDb, ErrorsCarryTheEngineCodes) {
