@@ -747,6 +747,31 @@ void DamageTable(const fs::path& file, const std::string& table) {
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The bytes of a database file and the file offsets of the cells of the leaf page that is the
+// root of table or index `name` (0x0D: a page of rows, 0x0A: of index entries).
+struct LeafPage {
+    std::vector<unsigned char> bytes;
+    std::vector<std::size_t> cells;
+};
+LeafPage ReadLeafPage(const fs::path& file, const std::string& name, unsigned char kind) {
+    const auto root = static_cast<std::size_t>(RawDb(file).Int("SELECT rootpage FROM sqlite_master WHERE name = '" + name + "'"));
+    std::ifstream f(file, std::ios::binary);
+    LeafPage page{{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()}, {}};
+    const auto& b = page.bytes;
+    const std::size_t pageSize = (b[16] << 8) | b[17];
+    const std::size_t base = (root - 1) * pageSize;
+    EXPECT_EQ(b[base], kind) << name << " should fit in one leaf page";
+    if (b[base] != kind) return page;
+    const std::size_t cells = (b[base + 3] << 8) | b[base + 4];
+    for (std::size_t i = 0; i < cells; ++i) page.cells.push_back(base + ((b[base + 8 + 2 * i] << 8) | b[base + 9 + 2 * i]));
+    return page;
+}
+void WriteByte(const fs::path& file, std::size_t offset, unsigned char value) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.put(static_cast<char>(value));
+}
+
 TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
     const auto r = Node(2, Node(1, Node(0, 0, "F"), "W"), "R");
     std::map<std::int64_t, std::string> original;
@@ -826,26 +851,17 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
 TEST_F(DatabaseTest, DamagedIndexIsMendedInPlace) {
     const auto r = Node(2, Node(1, Node(0, 0, "F"), "W"), "R");
     for (int i = 0; i < 5; ++i) Node(3, r, "P" + std::to_string(i));
-    const std::int64_t root = RawDb(File()).Int("SELECT rootpage FROM sqlite_master WHERE name = 'Location_PID_ID'");
     ctx_.CloseAll();
     RawDb(File()).Exec("PRAGMA user_version = 1");  // as after a session that never closed: the open checks in full
-    {
-        std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
-        std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-        const std::size_t pageSize = (bytes[16] << 8) | bytes[17];
-        const std::size_t base = static_cast<std::size_t>(root - 1) * pageSize;
-        ASSERT_EQ(bytes[base], 0x0A) << "a leaf page of an index";
-        // The last entry (PID, ID, rowid) gets a higher ID: still in order, but its row's entry is gone.
-        const std::size_t cells = (bytes[base + 3] << 8) | bytes[base + 4];
-        const std::size_t cell = base + ((bytes[base + 8 + 2 * (cells - 1)] << 8) | bytes[base + 9 + 2 * (cells - 1)]);
-        const std::size_t header = cell + 1;  // after the one-byte payload size
-        const int pidType = bytes[header + 1];
-        ASSERT_TRUE(pidType == 1 || pidType == 8 || pidType == 9) << "a PID of one byte or none";
-        ASSERT_EQ(bytes[header + 2], 1) << "an ID of one byte";
-        const std::size_t id = header + bytes[header] + (pidType == 1 ? 1 : 0);
-        f.seekp(static_cast<std::streamoff>(id));
-        f.put(static_cast<char>(bytes[id] + 1));
-    }
+    // The last entry (PID, ID, rowid) gets a higher ID: still in order, but its row's entry is gone.
+    const LeafPage page = ReadLeafPage(File(), "Location_PID_ID", 0x0A);
+    ASSERT_FALSE(page.cells.empty());
+    const std::size_t header = page.cells.back() + 1;  // after the one-byte payload size
+    const int pidType = page.bytes[header + 1];
+    ASSERT_TRUE(pidType == 1 || pidType == 8 || pidType == 9) << "a PID of one byte or none";
+    ASSERT_EQ(page.bytes[header + 2], 1) << "an ID of one byte";
+    const std::size_t id = header + page.bytes[header] + (pidType == 1 ? 1 : 0);
+    WriteByte(File(), id, static_cast<unsigned char>(page.bytes[id] + 1));
     ASSERT_NE(RawDb(File()).One("PRAGMA integrity_check"), "ok");
     ScriptedPrompter yes(vmx::app::Button::No);
     yes.answers["strDbAskRepair"] = vmx::app::Button::Yes;
@@ -877,27 +893,18 @@ TEST_F(DatabaseTest, RepairKeepsARowWhoseKeyRepeatsAnother) {
     // One flipped bit turns the key of the third plant (3) into the second's (2): the table reads
     // out of order, and a copy by key would clash.
     for (const char* name : {"A", "B", "C"}) Node(0, 0, name);
-    const std::int64_t page = RawDb(File()).Int("SELECT rootpage FROM sqlite_master WHERE name = 'Factory'");
     ctx_.CloseAll();
     RawDb(File()).Exec("PRAGMA user_version = 1");  // as after a session that never closed: the open checks in full
-    {
-        std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
-        std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-        const std::size_t pageSize = (bytes[16] << 8) | bytes[17];
-        const std::size_t base = static_cast<std::size_t>(page - 1) * pageSize;
-        ASSERT_EQ(bytes[base], 0x0D) << "a leaf page of rows";
-        const std::size_t cells = (bytes[base + 3] << 8) | bytes[base + 4];
-        bool flipped = false;
-        for (std::size_t i = 0; i < cells && !flipped; ++i) {
-            std::size_t cell = base + ((bytes[base + 8 + 2 * i] << 8) | bytes[base + 9 + 2 * i]);
-            while (bytes[cell] & 0x80) ++cell;  // the payload size
-            if (bytes[cell + 1] != 3) continue;
-            f.seekp(static_cast<std::streamoff>(cell + 1));
-            f.put('\x02');
-            flipped = true;
-        }
-        ASSERT_TRUE(flipped);
+    const LeafPage page = ReadLeafPage(File(), "Factory", 0x0D);
+    bool flipped = false;
+    for (std::size_t cell : page.cells) {
+        while (page.bytes[cell] & 0x80) ++cell;  // the payload size
+        if (page.bytes[cell + 1] != 3) continue;
+        WriteByte(File(), cell + 1, 2);
+        flipped = true;
+        break;
     }
+    ASSERT_TRUE(flipped);
     ScriptedPrompter yes(vmx::app::Button::No);
     yes.answers["strDbAskRepair"] = vmx::app::Button::Yes;
     ctx_.OpenAllTables(yes);
