@@ -20,6 +20,7 @@
 #include "app/interaction.h"
 #include "device/device_contents.h"
 #include "shell/command_enabling.h"
+#include "shell/command_registry.h"
 #include "shell/gui_settings.h"
 #include "storage/integrity.h"
 #include "storage/session.h"
@@ -60,6 +61,8 @@ public:
     vmx::app::Prompter& Prompter() const { return *prompter_; }
     WaitWindow& Wait() const { return *wait_; }
     GuiSettings& UserSettings() { return userSettings_; }
+    // Features' commands by id, for starting one from elsewhere.
+    CommandRegistry& Commands() { return commands_; }
     QWidget* DialogParent() const { return dialogParent_; }
 
     // What was read from the instrument (memory image or file list), kept for the whole run.
@@ -174,6 +177,7 @@ private:
     QWidget* dialogParent_;
     std::unique_ptr<WaitWindow> wait_;
     GuiSettings userSettings_;
+    CommandRegistry commands_;
     std::array<std::unique_ptr<TreeSlot>, kSlotCount> slots_;
     vmx::device::DeviceContents deviceData_;
     NodeDisplay* display_ = nullptr;

@@ -99,17 +99,15 @@ DeviceFeature::DeviceFeature(Workbench& workbench, QObject* parent) : Feature(wo
 DeviceFeature::~DeviceFeature() = default;
 
 void DeviceFeature::Contribute(ShellBuilder& shell) {
-    shell.Add(MenuId::Device, 10, readData_);
-    shell.Add(MenuId::Device, 20, placeData_);
-    shell.Add(MenuId::Device, 30, loadBuffer_);
-    shell.Add(MenuId::Device, 40, saveBuffer_);
-    shell.AddSeparator(MenuId::Device, 50);
-    shell.Add(MenuId::Device, 60, information_);
-    shell.Add(MenuId::TreeContext, 120, placeData_);
-    shell.AddToolButton(10, information_);
-    shell.AddToolButton(20, placeData_);
-    shell.AddToolButton(30, readData_);
-    shell.AddToolButton(120, readRoutes_);
+    for (QAction* a : {readData_, placeData_, loadBuffer_, saveBuffer_}) shell.Add(DeviceGroup::Exchange, a);
+    shell.Add(DeviceGroup::Information, information_);
+    shell.Add(TreeMenuGroup::Clipboard, placeData_);
+    shell.AddToolButton(ToolPlace::DeviceInformation, information_);
+    shell.AddToolButton(ToolPlace::PlaceData, placeData_);
+    shell.AddToolButton(ToolPlace::ReadData, readData_);
+    shell.AddToolButton(ToolPlace::ReadRoutes, readRoutes_);
+    workbench_.Commands().Register(CommandId::ReadData, readData_);
+    workbench_.Commands().Register(CommandId::DeviceInformation, information_);
 
     gauge_ = shell.Gauge();
     // A double click on the status bar shows "Information".
