@@ -87,12 +87,6 @@ public:
     void SetShowingHeld(bool held) { showingHeld_ = held; }
     // Shift or Ctrl went down: every tree's anchor follows its selection.
     void SetAnchors();
-    // Nodes only look different (checks, cut look); paste may have changed.
-    void NoteLooksChanged(Slot slot);
-    // Expanded flags of `node`'s subtree (nullptr: after expanding or collapsing everything) changed.
-    void NoteExpansion(Slot slot, const vmx::tree::TreeNode* node);
-    void NoteAllExpanded(Slot slot, bool expanded);
-    void NoteChecksChanged();
 
     // ---- The node shown
     void SetNodeDisplay(NodeDisplay* display) { display_ = display; }
@@ -163,6 +157,8 @@ signals:
 private:
     struct TreeSlot;
     void SetBusy(bool busy);
+    // What a tree announced (checks, looks, expansion): the model and the signals follow.
+    void FollowTree(Slot slot, const vmx::tree::TreeChange& change);
     void SetShownPath(const QString& path);
     void RefreshShownPath();
     static bool SelectFirstNodeIfNone(vmx::tree::PlantTree& tree);

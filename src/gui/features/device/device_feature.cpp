@@ -165,17 +165,6 @@ void DeviceFeature::EndTransfer() {
     workbench_.Wait().HideWait();
 }
 
-void DeviceFeature::CollapseWorkshops() {
-    const Workbench::Slot slot = workbench_.Current();
-    for (const auto& plant : workbench_.Tree(slot).Roots()) {
-        for (const auto& shop : plant->children) {
-            if (shop->level != kLevelWorkshop || !shop->expanded) continue;
-            shop->expanded = false;
-            workbench_.NoteExpansion(slot, shop.get());
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reading
 
@@ -232,7 +221,7 @@ void DeviceFeature::Read(bool routes) {
                                       &workbench_.Session().DeviceMemory());
     });
     EndTransfer();
-    if (outcome.collapseCurrentTree) CollapseWorkshops();
+    if (outcome.collapseCurrentTree) tree::CollapseLevel(workbench_.CurrentTree(), kLevelWorkshop);
     // The device memory was emptied and filled anew (or may have been, when something failed).
     if (outcome.deviceMemoryChanged || read != Workbench::Outcome::Done) workbench_.LoadTree(Workbench::kDeviceSlot);
     const bool gotData = outcome.status == device::ReadStatus::Image || outcome.status == device::ReadStatus::Files;

@@ -53,8 +53,7 @@ void ReportsFeature::Contribute(ShellBuilder& shell) {
     sources.expandSelected = [this] {
         tree::TreeNode* node = workbench_.CurrentTree().Selected();
         if (node == nullptr) return;
-        tree::Expand(node);
-        workbench_.NoteExpansion(workbench_.Current(), node);
+        tree::Expand(workbench_.CurrentTree(), node);
     };
     commands_ = new ReportCommands(workbench_.DialogParent(), std::move(sources));
     commands_->printTree()->setObjectName(QStringLiteral("actPrint"));

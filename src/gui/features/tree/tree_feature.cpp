@@ -293,12 +293,10 @@ void TreeFeature::Restore() {
 
 void TreeFeature::Cut() {
     tree::CutSelected(workbench_.CurrentTree());
-    workbench_.NoteLooksChanged(workbench_.Current());
 }
 
 void TreeFeature::Copy() {
     tree::CopySelected(workbench_.CurrentTree());
-    workbench_.NoteLooksChanged(workbench_.Current());
 }
 
 void TreeFeature::Paste() {
@@ -316,8 +314,6 @@ void TreeFeature::ToggleCheck() {
     if (n == nullptr) return;
     tree::ToggleCheck(t, n);
     workbench_.SelectNode(n);
-    workbench_.NoteLooksChanged(slot);
-    workbench_.NoteChecksChanged();
 }
 
 void TreeFeature::SelectLevels() {
@@ -327,30 +323,22 @@ void TreeFeature::SelectLevels() {
     TreeNode* n = t.Selected();
     if (n == nullptr) return;
     tree::SelectLevels(t, n);
-    tree::Expand(n);
-    workbench_.NoteExpansion(slot, n);
-    workbench_.NoteLooksChanged(slot);
-    workbench_.NoteChecksChanged();
 }
 
 void TreeFeature::UnselectAll() {
     tree::UnselectAll(workbench_.CurrentTree());
-    workbench_.NoteLooksChanged(workbench_.Current());
-    workbench_.NoteChecksChanged();
 }
 
 void TreeFeature::Expand() {
     TreeNode* n = workbench_.CurrentTree().Selected();
     if (n == nullptr) return;
-    tree::Expand(n);
-    workbench_.NoteExpansion(workbench_.Current(), n);
+    tree::Expand(workbench_.CurrentTree(), n);
 }
 
 void TreeFeature::Collapse() {
     TreeNode* n = workbench_.CurrentTree().Selected();
     if (n == nullptr) return;
-    tree::Collapse(n);
-    workbench_.NoteExpansion(workbench_.Current(), n);
+    tree::Collapse(workbench_.CurrentTree(), n);
 }
 
 void TreeFeature::ExpandAll(bool expand) {
@@ -359,7 +347,6 @@ void TreeFeature::ExpandAll(bool expand) {
     } else {
         tree::CollapseAll(workbench_.CurrentTree());
     }
-    workbench_.NoteAllExpanded(workbench_.Current(), expand);
 }
 
 void TreeFeature::Refresh() {
