@@ -124,6 +124,7 @@ void ToggleCheck(PlantTree& tree, TreeNode* node) {
         if (next->parent != nullptr) next->parent->expanded = true;
         tree.Select(next);
     }
+    tree.Announce({TreeChange::Kind::Checks});
 }
 
 void CheckRange(PlantTree& tree, TreeNode* from, TreeNode* to, bool check) {
@@ -140,10 +141,12 @@ void CheckRange(PlantTree& tree, TreeNode* from, TreeNode* to, bool check) {
             UncheckNode(tree, *it);
         }
     }
+    tree.Announce({TreeChange::Kind::Checks});
 }
 
 void UnselectAll(PlantTree& tree) {
     while (!tree.checked.empty()) UncheckExact(tree, tree.checked.back());
+    tree.Announce({TreeChange::Kind::Checks});
 }
 
 void SelectLevels(PlantTree& tree, TreeNode* node) {
@@ -163,7 +166,8 @@ void SelectLevels(PlantTree& tree, TreeNode* node) {
     } else {
         checkClimbing(node);
     }
-    Expand(node);
+    Expand(tree, node);
+    tree.Announce({TreeChange::Kind::Checks});
 }
 
 std::string CheckedLabel(const PlantTree& tree) {
@@ -202,24 +206,42 @@ std::optional<int> WorkingLevel(const PlantTree& tree) {
     return std::nullopt;
 }
 
-void Expand(TreeNode* node) {
+namespace {
+
+void SetExpandedBelow(TreeNode* node, bool expanded) {
+    node->expanded = expanded;
+    for (auto& c : node->children) SetExpandedBelow(c.get(), expanded);
+}
+
+void SetAllExpanded(PlantTree& tree, bool expanded) {
+    tree.ForEach([expanded](TreeNode& n) { n.expanded = expanded; });
+    tree.Announce({TreeChange::Kind::AllExpansion, nullptr, expanded});
+}
+
+}  // namespace
+
+void Expand(PlantTree& tree, TreeNode* node) {
     if (node == nullptr) return;
-    node->expanded = true;
-    for (auto& c : node->children) Expand(c.get());
+    SetExpandedBelow(node, true);
+    tree.Announce({TreeChange::Kind::Expansion, node});
 }
 
-void Collapse(TreeNode* node) {
+void Collapse(PlantTree& tree, TreeNode* node) {
     if (node == nullptr) return;
-    node->expanded = false;
-    for (auto& c : node->children) Collapse(c.get());
+    SetExpandedBelow(node, false);
+    tree.Announce({TreeChange::Kind::Expansion, node});
 }
 
-void ExpandAll(PlantTree& tree) {
-    tree.ForEach([](TreeNode& n) { n.expanded = true; });
+void CollapseLevel(PlantTree& tree, int level) {
+    tree.ForEach([&](TreeNode& n) {
+        if (n.level != level || !n.expanded) return;
+        n.expanded = false;
+        tree.Announce({TreeChange::Kind::Expansion, &n});
+    });
 }
 
-void CollapseAll(PlantTree& tree) {
-    tree.ForEach([](TreeNode& n) { n.expanded = false; });
-}
+void ExpandAll(PlantTree& tree) { SetAllExpanded(tree, true); }
+
+void CollapseAll(PlantTree& tree) { SetAllExpanded(tree, false); }
 
 }  // namespace vmx::tree

@@ -37,8 +37,10 @@ WorkingSet BuildWorkingSet(const PlantTree& tree);
 // The check level, else the selected node's level, else none.
 std::optional<int> WorkingLevel(const PlantTree& tree);
 
-void Expand(TreeNode* node);    // the node and all its descendants
-void Collapse(TreeNode* node);  // the node and all its descendants
+void Expand(PlantTree& tree, TreeNode* node);    // the node and all its descendants
+void Collapse(PlantTree& tree, TreeNode* node);  // the node and all its descendants
+// Collapses each expanded node of `level` itself; the flags below stay as they are.
+void CollapseLevel(PlantTree& tree, int level);
 void ExpandAll(PlantTree& tree);
 void CollapseAll(PlantTree& tree);
 

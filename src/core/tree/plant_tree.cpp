@@ -35,6 +35,10 @@ std::unique_ptr<TreeNode> MakeNode(int level, const storage::PlantRow& row) {
     return n;
 }
 
+void PlantTree::Announce(const TreeChange& change) const {
+    for (const TreeListener& listener : listeners_) listener(change);
+}
+
 void PlantTree::Clear() {
     roots_.clear();
     selected_ = nullptr;

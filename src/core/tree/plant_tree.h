@@ -55,6 +55,20 @@ struct TreeNode {
 
 enum class ClipMode { Move, Copy };
 
+// What a command changed in how the tree shows, for whoever draws it.
+struct TreeChange {
+    enum class Kind {
+        Looks,         // nodes look different (cut or copied)
+        Checks,        // the checked set, and with it the nodes' looks
+        Expansion,     // expanded flags of `node` and its subtree
+        AllExpansion,  // every node expanded (`expanded`) or collapsed
+    };
+    Kind kind = Kind::Looks;
+    const TreeNode* node = nullptr;
+    bool expanded = false;
+};
+using TreeListener = std::function<void(const TreeChange&)>;
+
 // Whether a row (with its subtree) stays out of the tree; filled by the tree filter.
 using TreeFilter = std::function<bool(int level, const storage::PlantRow& row)>;
 
@@ -105,6 +119,12 @@ public:
     TreeNode* remembered = nullptr;
     ClipMode clipMode = ClipMode::Copy;
 
+    // Checking, cut and copy and expanding (checking.h, tree_commands.h) announce what they
+    // changed to every listener, so whoever draws the tree follows without being told by the
+    // caller. Commands that change rows leave the redrawing to their caller, which resyncs.
+    void Listen(TreeListener listener) { listeners_.push_back(std::move(listener)); }
+    void Announce(const TreeChange& change) const;
+
 private:
     void Forget(TreeNode* node);
 
@@ -112,6 +132,7 @@ private:
     storage::TdmData* context_;
     std::vector<std::unique_ptr<TreeNode>> roots_;
     TreeNode* selected_ = nullptr;
+    std::vector<TreeListener> listeners_;
 };
 
 // `node` and its ancestors that are not checked themselves look "partly checked" exactly while a

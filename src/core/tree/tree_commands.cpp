@@ -446,10 +446,12 @@ bool PurgeDeletedNodes(PlantTree& tree, bool wholeDatabase, app::Prompter& promp
 
 void CutSelected(PlantTree& tree) {
     SetCutLook(tree, tree.Selected(), ClipMode::Move);
+    tree.Announce({TreeChange::Kind::Looks});
 }
 
 void CopySelected(PlantTree& tree) {
     SetCutLook(tree, tree.Selected(), ClipMode::Copy);
+    tree.Announce({TreeChange::Kind::Looks});
 }
 
 TreeNode* Paste(PlantTree& tree, app::Prompter& prompter) {

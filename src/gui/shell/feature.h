@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/command_enabling.h"
+#include "shell/menu_groups.h"
 #include "shell/workbench.h"
 
 class QAction;
@@ -21,16 +22,13 @@ namespace vmx::gui {
 class MaskPage;
 class PlantTreeView;
 
-// The menus of the menu bar in their order, and the trees' context menu.
-enum class MenuId { File, Edit, View, Device, Language, Help, TreeContext };
-
 // Collects what the features contribute; the main window then builds its menus and tool bar
-// from it. Items are ordered by position within a menu (and on the tool bar), so a feature puts
-// its items between those of others without knowing them; positions are spaced by ten.
+// from it. A feature puts an item into a named group (menu_groups.h) without knowing the items
+// of others.
 class ShellBuilder {
 public:
     struct Item {
-        int position = 0;
+        int group = 0;
         QAction* action = nullptr;  // nullptr with menu == nullptr: a separator
         QMenu* menu = nullptr;      // a submenu
     };
@@ -38,12 +36,17 @@ public:
     ShellBuilder(QStatusBar* statusBar, QProgressBar* gauge, std::vector<PlantTreeView*> views)
         : statusBar_(statusBar), gauge_(gauge), views_(std::move(views)) {}
 
-    void Add(MenuId menu, int position, QAction* action) { items_[Index(menu)].push_back({position, action, nullptr}); }
-    void AddSeparator(MenuId menu, int position) { items_[Index(menu)].push_back({position, nullptr, nullptr}); }
-    void AddSubmenu(MenuId menu, int position, QMenu* submenu) {
-        items_[Index(menu)].push_back({position, nullptr, submenu});
+    template <MenuGroup G>
+    void Add(G group, QAction* action) {
+        items_[Index(MenuOf(group))].push_back({static_cast<int>(group), action, nullptr});
     }
-    void AddToolButton(int position, QAction* action) { toolBar_.push_back({position, action, nullptr}); }
+    template <MenuGroup G>
+    void AddSubmenu(G group, QMenu* submenu) {
+        items_[Index(MenuOf(group))].push_back({static_cast<int>(group), nullptr, submenu});
+    }
+    void AddToolButton(ToolPlace place, QAction* action) {
+        toolBar_.push_back({static_cast<int>(place), action, nullptr});
+    }
 
     // The parts of the window a feature may watch or drive.
     QStatusBar* StatusBar() const { return statusBar_; }
@@ -53,14 +56,13 @@ public:
     void SetMaskPage(MaskPage* page) { maskPage_ = page; }
     MaskPage* MaskTab() const { return maskPage_; }
 
-    // In position order (stable for equal positions).
-    std::vector<Item> Items(MenuId menu) const { return Sorted(items_[Index(menu)]); }
-    std::vector<Item> ToolBar() const { return Sorted(toolBar_); }
+    // Group by group, each in the order added, a separator between groups.
+    std::vector<Item> Items(MenuId menu) const;
+    std::vector<Item> ToolBar() const;
 
 private:
     static std::size_t Index(MenuId m) { return static_cast<std::size_t>(m); }
-    static std::vector<Item> Sorted(std::vector<Item> items);
-    std::vector<Item> items_[7];
+    std::vector<Item> items_[static_cast<std::size_t>(MenuId::TreeContext) + 1];
     std::vector<Item> toolBar_;
     QStatusBar* statusBar_;
     QProgressBar* gauge_;

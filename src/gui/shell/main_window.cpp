@@ -203,19 +203,15 @@ void MainWindow::BuildShellActions() {
 }
 
 void MainWindow::Contribute(ShellBuilder& shell) {
-    shell.AddSeparator(MenuId::File, 900);
-    shell.Add(MenuId::File, 910, exit_);
-    const std::pair<int, QAction*> view[] = {
-        {10, showTree_}, {20, showData_}, {30, showAdditional_}, {40, showDevice_}, {50, arrangement_}};
-    for (auto [at, a] : view) shell.Add(MenuId::View, at, a);
-    for (QAction* a : languageGroup_->actions()) shell.Add(MenuId::Language, 10, a);
-    shell.AddSeparator(MenuId::Language, 20);
-    shell.Add(MenuId::Language, 30, reloadLanguage_);
-    shell.AddSeparator(MenuId::View, 55);
-    shell.Add(MenuId::View, 56, showDataTab_);
-    const std::pair<int, QAction*> tools[] = {{50, showTree_},     {60, showData_},   {70, exit_},
-                                              {90, arrangement_},  {100, showDevice_}, {110, showAdditional_}};
-    for (auto [at, a] : tools) shell.AddToolButton(at, a);
+    shell.Add(FileGroup::Exit, exit_);
+    for (QAction* a : {showTree_, showData_, showAdditional_, showDevice_, arrangement_}) shell.Add(ViewGroup::Panels, a);
+    shell.Add(ViewGroup::Data, showDataTab_);
+    for (QAction* a : languageGroup_->actions()) shell.Add(LanguageGroup::Languages, a);
+    shell.Add(LanguageGroup::Reload, reloadLanguage_);
+    const std::pair<ToolPlace, QAction*> tools[] = {
+        {ToolPlace::TreePanel, showTree_},     {ToolPlace::DataPanel, showData_},     {ToolPlace::Exit, exit_},
+        {ToolPlace::Arrangement, arrangement_}, {ToolPlace::DevicePanel, showDevice_}, {ToolPlace::AdditionalPanel, showAdditional_}};
+    for (auto [place, a] : tools) shell.AddToolButton(place, a);
 }
 
 void MainWindow::Assemble(const ShellBuilder& shell) {

@@ -127,16 +127,12 @@ void PlantTreeView::mousePressEvent(QMouseEvent* event) {
     if (left && node != nullptr && (mods & Qt::ControlModifier)) {
         tree::ToggleCheck(Tree(), node);
         ShowTreeSelection();
-        model_->RefreshLooks();
-        emit checkToggled();
         event->accept();
         return;
     }
     if (left && node != nullptr && (mods & Qt::ShiftModifier)) {
         TreeNode* anchor = Tree().anchor != nullptr ? Tree().anchor : Tree().Selected();
         tree::CheckRange(Tree(), anchor, node, !tree::CountsAsChecked(Tree(), node));
-        model_->RefreshLooks();
-        emit checkToggled();
         event->accept();
         return;
     }
@@ -170,8 +166,6 @@ void PlantTreeView::keyPressEvent(QKeyEvent* event) {
                 if (TreeNode* n = CurrentNode()) {
                     tree::ToggleCheck(Tree(), n);
                     ShowTreeSelection();
-                    model_->RefreshLooks();
-                    emit checkToggled();
                 }
                 event->accept();
                 return;

@@ -33,7 +33,6 @@ public:
 
 signals:
     void nodeActivated(vmx::tree::TreeNode* node);  // Enter (without Alt) or double-click
-    void checkToggled();                             // checks changed (Ctrl+click, Shift+click, Space, Ins)
     void nodeDropped(PlantTreeView* source, vmx::tree::TreeNode* dragged, vmx::tree::TreeNode* target, bool ctrl);
     void pressed();                                  // a mouse-down: this tree becomes current
     void contextMenuWanted(const QPoint& globalPos);

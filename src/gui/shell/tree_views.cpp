@@ -27,7 +27,6 @@ TreeViews::TreeViews(Workbench& workbench, QObject* parent) : QObject(parent), w
         connect(view, &PlantTreeView::pressed, this, [wb, s] { wb->SelectTree(s); });
         connect(panel, &TreePanel::titlePressed, this, [wb, s] { wb->SelectTree(s); });
         connect(view, &PlantTreeView::nodeActivated, this, [wb](tree::TreeNode* n) { wb->ShowNode(n); });
-        connect(view, &PlantTreeView::checkToggled, wb, &Workbench::NoteChecksChanged);
         connect(view, &PlantTreeView::modifierPressed, wb, &Workbench::SetAnchors);
         connect(view, &PlantTreeView::contextMenuWanted, this, &TreeViews::contextMenuWanted);
         connect(view, &QTreeView::expanded, this, &TreeViews::changed);

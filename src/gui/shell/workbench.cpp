@@ -45,6 +45,7 @@ Workbench::Workbench(storage::DatabaseSession& session, std::unique_ptr<app::Pro
         auto slot = std::make_unique<TreeSlot>();
         slot->tree = std::make_unique<tree::PlantTree>(kTreeIndexOfSlot[i], *contexts[i]);
         slot->model = new PlantTreeModel(*slot->tree, this);
+        slot->tree->Listen([this, i](const tree::TreeChange& change) { FollowTree(static_cast<Slot>(i), change); });
         slots_[static_cast<std::size_t>(i)] = std::move(slot);
     }
 }
@@ -190,14 +191,23 @@ void Workbench::SetAnchors() {
     for (auto& s : slots_) s->tree->anchor = s->tree->Selected();
 }
 
-void Workbench::NoteLooksChanged(Slot slot) {
-    slots_[slot]->model->RefreshLooks();
-    emit looksChanged(slot);
+void Workbench::FollowTree(Slot slot, const tree::TreeChange& change) {
+    using Kind = tree::TreeChange::Kind;
+    switch (change.kind) {
+        case Kind::Looks:
+        case Kind::Checks:
+            slots_[slot]->model->RefreshLooks();
+            emit looksChanged(slot);
+            if (change.kind == Kind::Checks) emit checksChanged();
+            break;
+        case Kind::Expansion:
+            emit expansionChanged(slot, change.node);
+            break;
+        case Kind::AllExpansion:
+            emit allExpansionChanged(slot, change.expanded);
+            break;
+    }
 }
-
-void Workbench::NoteExpansion(Slot slot, const TreeNode* node) { emit expansionChanged(slot, node); }
-void Workbench::NoteAllExpanded(Slot slot, bool expanded) { emit allExpansionChanged(slot, expanded); }
-void Workbench::NoteChecksChanged() { emit checksChanged(); }
 
 void Workbench::ShowNode(TreeNode* node) {
     if (node == nullptr || node->placeholder) {

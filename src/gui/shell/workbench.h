@@ -20,6 +20,7 @@
 #include "app/interaction.h"
 #include "device/device_contents.h"
 #include "shell/command_enabling.h"
+#include "shell/command_registry.h"
 #include "shell/gui_settings.h"
 #include "storage/integrity.h"
 #include "storage/session.h"
@@ -60,6 +61,8 @@ public:
     vmx::app::Prompter& Prompter() const { return *prompter_; }
     WaitWindow& Wait() const { return *wait_; }
     GuiSettings& UserSettings() { return userSettings_; }
+    // Features' commands by id, for starting one from elsewhere.
+    CommandRegistry& Commands() { return commands_; }
     QWidget* DialogParent() const { return dialogParent_; }
 
     // What was read from the instrument (memory image or file list), kept for the whole run.
@@ -84,12 +87,6 @@ public:
     void SetShowingHeld(bool held) { showingHeld_ = held; }
     // Shift or Ctrl went down: every tree's anchor follows its selection.
     void SetAnchors();
-    // Nodes only look different (checks, cut look); paste may have changed.
-    void NoteLooksChanged(Slot slot);
-    // Expanded flags of `node`'s subtree (nullptr: after expanding or collapsing everything) changed.
-    void NoteExpansion(Slot slot, const vmx::tree::TreeNode* node);
-    void NoteAllExpanded(Slot slot, bool expanded);
-    void NoteChecksChanged();
 
     // ---- The node shown
     void SetNodeDisplay(NodeDisplay* display) { display_ = display; }
@@ -160,6 +157,8 @@ signals:
 private:
     struct TreeSlot;
     void SetBusy(bool busy);
+    // What a tree announced (checks, looks, expansion): the model and the signals follow.
+    void FollowTree(Slot slot, const vmx::tree::TreeChange& change);
     void SetShownPath(const QString& path);
     void RefreshShownPath();
     static bool SelectFirstNodeIfNone(vmx::tree::PlantTree& tree);
@@ -174,6 +173,7 @@ private:
     QWidget* dialogParent_;
     std::unique_ptr<WaitWindow> wait_;
     GuiSettings userSettings_;
+    CommandRegistry commands_;
     std::array<std::unique_ptr<TreeSlot>, kSlotCount> slots_;
     vmx::device::DeviceContents deviceData_;
     NodeDisplay* display_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -630,6 +631,53 @@ TEST_F(TreeTest, CheckingOverlaysRangesAndWorkingSet) {
     EXPECT_TRUE(tree.checked.empty());
     for (const TreeNode* n : {tree.Find(0, p), tree.Find(1, w), tree.Find(1, other)})
         EXPECT_EQ(n->overlay, Overlay::None) << n->text;
+}
+
+// Whoever draws a tree hears each change of checks, looks and expansion from the tree itself,
+// once per command, and nothing when a command changes nothing.
+TEST_F(TreeTest, CommandsAnnounceWhatTheyChanged) {
+    const auto p = CreateNode(ctx_, 0, "Plant", 0);
+    const auto w1 = CreateNode(ctx_, 1, "W1", p);
+    const auto w2 = CreateNode(ctx_, 1, "W2", p);
+    const auto r = CreateNode(ctx_, 2, "R", w1);
+    CreateNode(ctx_, 2, "R2", w1);
+    PlantTree tree(kMainTree, ctx_);
+    Load(tree);
+    std::vector<std::string> heard;
+    tree.Listen([&](const TreeChange& c) {
+        static const char* const kKinds[] = {"looks", "checks", "expansion", "all"};
+        std::string line = kKinds[static_cast<int>(c.kind)];
+        if (c.node != nullptr) line += " " + c.node->text;
+        if (c.kind == TreeChange::Kind::AllExpansion) line += c.expanded ? " expanded" : " collapsed";
+        heard.push_back(line);
+    });
+    TreeNode* route = tree.Find(2, r);
+    TreeNode* shop1 = tree.Find(1, w1);
+    TreeNode* shop2 = tree.Find(1, w2);
+    const struct {
+        const char* what;
+        std::function<void()> command;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"toggle", [&] { ToggleCheck(tree, route); }, {"checks"}},
+        {"toggle a placeholder", [&] { ToggleCheck(tree, shop2->children.front().get()); }, {}},
+        {"range", [&] { CheckRange(tree, shop1, shop2, true); }, {"checks"}},
+        {"unselect", [&] { UnselectAll(tree); }, {"checks"}},
+        {"select levels", [&] { SelectLevels(tree, shop1); }, {"expansion W1", "checks"}},
+        {"cut", [&] { tree.Select(route); CutSelected(tree); }, {"looks"}},
+        {"copy", [&] { CopySelected(tree); }, {"looks"}},
+        {"collapse", [&] { Collapse(tree, shop1); }, {"expansion W1"}},
+        {"expand", [&] { Expand(tree, shop2); }, {"expansion W2"}},
+        {"collapse workshops", [&] { CollapseLevel(tree, 1); }, {"expansion W2"}},
+        {"expand all", [&] { ExpandAll(tree); }, {"all expanded"}},
+        {"collapse all", [&] { CollapseAll(tree); }, {"all collapsed"}},
+    };
+    for (const auto& c : cases) {
+        heard.clear();
+        c.command();
+        EXPECT_EQ(heard, c.heard) << c.what;
+    }
+    EXPECT_FALSE(shop1->expanded);
 }
 
 TEST_F(TreeTest, PathsResolveLiterally) {

@@ -10,11 +10,13 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fstream>
@@ -28,6 +30,7 @@
 #include "app/settings.h"
 #include "app/texts.h"
 #include "base/plant_levels.h"
+#include "about_dialog.h"
 #include "dialogs/gui_prompter.h"
 #include "shell/main_window.h"
 #include "shell/plant_tree_model.h"
@@ -444,6 +447,76 @@ private slots:
         window_->SelectNode(Root());
         QVERIFY(Act("actPrintData")->isEnabled());
         QVERIFY(Act("actSpectrumCatalogue")->isEnabled());
+    }
+
+    // Every menu, the trees' menu and the tool bar item by item: the features place their commands
+    // into named groups, and the window must come out in exactly this order.
+    void menusAndToolBarInTheirOrder() {
+        Open();
+        auto names = [](const QList<QAction*>& actions) {
+            QStringList out;
+            for (QAction* a : actions) {
+                if (a->isSeparator()) {
+                    out << QStringLiteral("|");
+                } else if (a->menu() != nullptr && a->objectName().isEmpty()) {
+                    QStringList inner;
+                    for (QAction* sub : a->menu()->actions()) inner << sub->objectName();
+                    out << (a->menu()->objectName().isEmpty() ? QStringLiteral("[%1]").arg(inner.join(QLatin1Char(' ')))
+                                                              : a->menu()->objectName());
+                } else {
+                    out << a->objectName();
+                }
+            }
+            return out.join(QLatin1Char(' '));
+        };
+        QStringList menus;
+        for (QAction* m : window_->menuBar()->actions()) menus << names(m->menu()->actions());
+        menus << names(window_->findChild<QMenu*>(QStringLiteral("mnuTree"))->actions());
+        menus << names(window_->findChild<QToolBar*>(QStringLiteral("tbMain"))->actions());
+        const QStringList expected = {
+            "mnuSelectDb actRefresh [actRemoveDeletedAll actRemoveDeletedSelected] | actPrint actPrintData "
+            "actSpectrumCatalogue actComplexReport actPrinterSetup | actExit",
+            "actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste | actToggleCheck "
+            "actSelectLevels actUnselectAll | actProperties",
+            "actToolBar actShowTree actShowData actShowAdditional actShowDevice actArrangement | actShowDataTab "
+            "actOpenGraph | actExpand actCollapse actExpandAll actCollapseAll | actLinearMasks actDefects "
+            "actProcessLinearMasks",
+            "actReadData actPlaceData actLoadBuffer actSaveBuffer | actInformation",
+            "actRussian actEnglish actOtherLanguage | actReloadLanguage",
+            "actTip actWebSite actAbout",
+            // the trees' menu
+            "actOpen | actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste actPlaceData | "
+            "actToggleCheck actSelectLevels actUnselectAll | actExpand actCollapse | actRefresh actProperties | "
+            "actOpenGraph | actPrint actSpectrumCatalogue actComplexReport",
+            // the tool bar
+            "actInformation actPlaceData actReadData actHelp actShowTree actShowData actExit actProperties "
+            "actOpenGraph actArrangement actShowDevice actShowAdditional actReadRoutes",
+        };
+        QCOMPARE(menus, expected);
+    }
+
+    // A command started by its id runs as from its menu item, and only while its enabling allows it.
+    void commandsStartByIdAsFromTheirMenu() {
+        Open();
+        gui::CommandRegistry& commands = window_->Bench().Commands();
+        for (int i = 0; i < static_cast<int>(gui::CommandId::kCount); ++i)
+            QVERIFY2(commands.Action(static_cast<gui::CommandId>(i)) != nullptr, qPrintable(QString::number(i)));
+        QCOMPARE(commands.Action(gui::CommandId::PrinterSetup), Act("actPrinterSetup"));
+        {
+            vmx::test::WhenModal<gui::AboutDialog> about([](gui::AboutDialog& d) { d.reject(); });
+            QVERIFY(commands.Trigger(gui::CommandId::About));
+            QVERIFY(about.seen);
+        }
+        Act("actAbout")->setEnabled(false);
+        QSignalSpy triggered(Act("actAbout"), &QAction::triggered);
+        QVERIFY(!commands.Trigger(gui::CommandId::About));
+        QCOMPARE(triggered.count(), 0);
+        {
+            QAction gone;
+            commands.Register(gui::CommandId::About, &gone);
+        }
+        QVERIFY(commands.Action(gui::CommandId::About) == nullptr);
+        QVERIFY(!commands.Trigger(gui::CommandId::About));
     }
 
     void checkingCountsNodesAndEnablesUnselectAll() {

@@ -41,16 +41,10 @@ std::optional<double> ParseThreshold(const QString& text, bool* ok) {
     return *ok ? std::optional<double>(v) : std::nullopt;
 }
 
-QTableWidget* MakeReadOnlyGrid(QWidget* parent, const char* name, int columns) {
-    auto* grid = MakeCatalogueGrid(parent, name, columns);
+// The names take the width the thresholds leave.
+void StretchNames(QTableWidget* grid) {
     grid->horizontalHeader()->setStretchLastSection(false);
     grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    return grid;
-}
-
-// The row of that ID, else the first row.
-void SelectId(QTableWidget* grid, std::int64_t id) {
-    if (!SelectCatalogueRow(grid, 0, id) && grid->rowCount() > 0 && grid->currentRow() < 0) grid->setCurrentCell(0, 0);
 }
 
 // The thresholds of a zone editor, or the message that says which one is no number.
@@ -150,9 +144,8 @@ std::array<std::string, 4> ZoneEditor::Texts() const {
 // Defect types
 
 DefectTypesDialog::DefectTypesDialog(vmx::storage::TdmData& data, vmx::app::Prompter& prompter, QWidget* parent)
-    : QDialog(parent), data_(data), prompter_(prompter) {
-    setObjectName(QStringLiteral("frmDefectLevels"));
-    grid_ = MakeReadOnlyGrid(this, "grdDefects", 4);
+    : CatalogueBase(data, prompter, "frmDefectLevels", "grdDefects", 4, 0, parent) {
+    StretchNames(grid_);
     grid_->installEventFilter(this);
     insert_ = new QPushButton(this);
     insert_->setObjectName(QStringLiteral("btnInsert"));
@@ -190,17 +183,15 @@ void DefectTypesDialog::Reload() {
         grid_->setItem(r, 0, CatalogueCell(Q(t.name), t.id));
         for (int i = 0; i < 3; ++i) grid_->setItem(r, 1 + i, CatalogueCell(ShowThreshold(t.dbm[static_cast<std::size_t>(i)]), t.id));
     }
-    SelectId(grid_, current);
+    SetCurrentOrFirst(current);
     edit_->setEnabled(!rows_.empty());
 }
-
-std::int64_t DefectTypesDialog::CurrentId() const { return CatalogueRowId(grid_, 0); }
 
 void DefectTypesDialog::InsertType() {
     DefectEditor editor(data_, prompter_, 0, this);
     if (editor.exec() != QDialog::Accepted) return;
     Reload();
-    SelectId(grid_, editor.TypeId());
+    SetCurrentOrFirst(editor.TypeId());
 }
 
 void DefectTypesDialog::EditCurrent() {
@@ -396,9 +387,8 @@ void DefectEditor::Retranslate() {
 // Bearing types
 
 BearingTypesDialog::BearingTypesDialog(vmx::storage::TdmData& data, vmx::app::Prompter& prompter, QWidget* parent)
-    : QDialog(parent), data_(data), prompter_(prompter) {
-    setObjectName(QStringLiteral("frmBearingTypes"));
-    grid_ = MakeReadOnlyGrid(this, "grdBearingTypes", 7);
+    : CatalogueBase(data, prompter, "frmBearingTypes", "grdBearingTypes", 7, 0, parent) {
+    StretchNames(grid_);
     nameLabel_ = new QLabel(this);
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("edNodeName"));
@@ -462,12 +452,10 @@ void BearingTypesDialog::Reload() {
                 grid_->setItem(r, 4 + i, CatalogueCell(ShowThreshold(t.dbc[static_cast<std::size_t>(i)]), t.id));
             }
         }
-        SelectId(grid_, current);
+        SetCurrentOrFirst(current);
     }
     ShowCurrent();
 }
-
-std::int64_t BearingTypesDialog::CurrentId() const { return CatalogueRowId(grid_, 0); }
 
 void BearingTypesDialog::ShowCurrent() {
     const int row = grid_->currentRow();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalogue_base.h"
 #include "storage/diagnostics_rows.h"
 
 class QDoubleSpinBox;
@@ -49,7 +50,7 @@ private:
     std::array<QLabel*, 4> captions_{};
 };
 
-class DefectTypesDialog : public QDialog {
+class DefectTypesDialog : public CatalogueBase {
     Q_OBJECT
 public:
     DefectTypesDialog(vmx::storage::TdmData& data, vmx::app::Prompter& prompter, QWidget* parent = nullptr);
@@ -60,9 +61,6 @@ public:
     // Defect types are never deleted: says so.
     void DeleteCurrent();
     void Reload();
-    std::int64_t CurrentId() const;
-
-    QTableWidget* Grid() const { return grid_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -71,10 +69,7 @@ protected:
 private:
     void Retranslate();
 
-    vmx::storage::TdmData& data_;
-    vmx::app::Prompter& prompter_;
     std::vector<vmx::storage::LevelTypeRow> rows_;
-    QTableWidget* grid_ = nullptr;
     QPushButton* insert_ = nullptr;
     QPushButton* edit_ = nullptr;
     QPushButton* close_ = nullptr;
@@ -121,7 +116,7 @@ private:
     QPushButton* close_ = nullptr;
 };
 
-class BearingTypesDialog : public QDialog {
+class BearingTypesDialog : public CatalogueBase {
     Q_OBJECT
 public:
     BearingTypesDialog(vmx::storage::TdmData& data, vmx::app::Prompter& prompter, QWidget* parent = nullptr);
@@ -133,9 +128,7 @@ public:
     // Asks, then deletes the current type; built-in types (LTYPE 11 or below) are refused.
     bool DeleteCurrent();
     void Reload();
-    std::int64_t CurrentId() const;
 
-    QTableWidget* Grid() const { return grid_; }
     QLineEdit* NameEdit() const { return name_; }
     ZoneEditor* DbmZones() const { return dbm_; }
     ZoneEditor* DbcZones() const { return dbc_; }
@@ -147,11 +140,8 @@ private:
     void Retranslate();
     void ShowCurrent();
 
-    vmx::storage::TdmData& data_;
-    vmx::app::Prompter& prompter_;
     std::vector<vmx::storage::LevelTypeRow> rows_;
     vmx::storage::LevelTypeRow editing_;
-    QTableWidget* grid_ = nullptr;
     QLabel* nameLabel_ = nullptr;
     QLineEdit* name_ = nullptr;
     QTabWidget* pages_ = nullptr;

@@ -23,7 +23,6 @@
 #include "catalogue_grid.h"
 #include "diagnostics/bearing.h"
 #include "diagnostics/masks.h"
-#include "name_search.h"
 #include "storage/mask_rows.h"
 
 namespace vmx::gui {
@@ -81,16 +80,10 @@ enum CatalogueColumn { kCatDate, kCatName, kCatLines, kCatColumns };
 
 LinearMaskCatalogue::LinearMaskCatalogue(vmx::storage::TdmData& data, vmx::app::Prompter& prompter,
                                          LinearMaskUse use, QWidget* parent)
-    : QDialog(parent), data_(data), prompter_(prompter), use_(use) {
-    setObjectName(QStringLiteral("frmViewLinearMask"));
-    grid_ = MakeCatalogueGrid(this, "grdLinearMasks", kCatColumns);
-    searchLabel_ = new QLabel(this);
-    searchLabel_->setObjectName(QStringLiteral("lblSearch"));
-    search_ = new NameSearch(grid_, kCatName, searchLabel_);
-    previewBox_ = new QCheckBox(this);
-    previewBox_->setObjectName(QStringLiteral("chkPreview"));
-    previewBox_->setChecked(true);
-    previewBox_->setVisible(use_ == LinearMaskUse::Choose);
+    : CatalogueBase(data, prompter, "frmViewLinearMask", "grdLinearMasks", kCatColumns, kCatName, parent), use_(use) {
+    AddNameSearch();
+    AddPreviewBox();
+    PreviewBox()->setVisible(use_ == LinearMaskUse::Choose);
     insert_ = new QPushButton(this);
     insert_->setObjectName(QStringLiteral("btnInsert"));
     edit_ = new QPushButton(this);
@@ -111,9 +104,9 @@ LinearMaskCatalogue::LinearMaskCatalogue(vmx::storage::TdmData& data, vmx::app::
     top->addWidget(edit_);
     top->addWidget(delete_);
     top->addWidget(copy_);
-    top->addWidget(previewBox_);
+    top->addWidget(PreviewBox());
     top->addStretch();
-    top->addWidget(searchLabel_);
+    top->addWidget(SearchLabel());
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(select_);
@@ -123,14 +116,12 @@ LinearMaskCatalogue::LinearMaskCatalogue(vmx::storage::TdmData& data, vmx::app::
     layout->addWidget(grid_, 1);
     layout->addLayout(bottom);
 
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this] { ShowPreview(); });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
         if (use_ == LinearMaskUse::Browse)
             EditCurrent();
         else if (CurrentId() != 0)
             accept();
     });
-    connect(previewBox_, &QCheckBox::toggled, this, [this] { ShowPreview(); });
     connect(insert_, &QPushButton::clicked, this, [this] { InsertMask(); });
     connect(edit_, &QPushButton::clicked, this, [this] { EditCurrent(); });
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteCurrent(); });
@@ -180,10 +171,6 @@ void LinearMaskCatalogue::Reload() {
     ShowPreview();
 }
 
-void LinearMaskCatalogue::SetCurrent(std::int64_t maskId) { SelectCatalogueRow(grid_, kCatName, maskId); }
-
-std::int64_t LinearMaskCatalogue::CurrentId() const { return CatalogueRowId(grid_, kCatName); }
-
 void LinearMaskCatalogue::InsertMask() {
     LinearMaskEditor editor(data_, prompter_, 0, this);
     if (editor.exec() == QDialog::Accepted) AfterEditor(editor.MaskId());
@@ -230,10 +217,9 @@ bool LinearMaskCatalogue::DeleteCurrent() {
 void LinearMaskCatalogue::ShowPreview() {
     if (!preview_) return;
     diag::LinearMask mask;
-    const std::int64_t id = CurrentId();
-    if (previewBox_->isChecked() && id != 0) {
+    if (PreviewWanted()) {
         try {
-            if (auto loaded = diag::LoadLinearMask(data_, id)) mask = std::move(*loaded);
+            if (auto loaded = diag::LoadLinearMask(data_, CurrentId())) mask = std::move(*loaded);
         } catch (const std::exception&) {
             // A damaged mask draws nothing.
         }
@@ -241,10 +227,8 @@ void LinearMaskCatalogue::ShowPreview() {
     preview_(mask);
 }
 
-void LinearMaskCatalogue::done(int result) {
-    selected_ = result == QDialog::Accepted ? CurrentId() : 0;
+void LinearMaskCatalogue::EndPreview() {
     if (preview_) preview_({});
-    QDialog::done(result);
 }
 
 std::int64_t LinearMaskCatalogue::Run(vmx::storage::TdmData& data, vmx::app::Prompter& prompter, LinearMaskUse use,
@@ -264,7 +248,7 @@ void LinearMaskCatalogue::changeEvent(QEvent* event) {
 void LinearMaskCatalogue::Retranslate() {
     setWindowTitle(use_ == LinearMaskUse::Bearing ? tr("Bearings (linear masks parameters)") : tr("Linear masks"));
     grid_->setHorizontalHeaderLabels({tr("Date"), tr("Name"), tr("Lines")});
-    previewBox_->setText(tr("Preview"));
+    PreviewBox()->setText(tr("Preview"));
     insert_->setText(tr("Insert"));
     edit_->setText(tr("Edit"));
     delete_->setText(tr("Delete"));

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "catalogue_base.h"
 #include "diagnostics/linear_mask.h"
 #include "mask_dialog_rules.h"
 #include "previews.h"
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,14 +26,12 @@ class TdmData;
 
 namespace vmx::gui {
 
-class NameSearch;
-
 // Browse: from the main menu, no preview, "Select" off. Choose: from the spectrum window, with
 // the preview of the current mask's active lines and "Select". Bearing: a bearing picker
 // ("Bearings (linear masks parameters)"), "Select" on, no preview.
 enum class LinearMaskUse { Browse, Choose, Bearing };
 
-class LinearMaskCatalogue : public QDialog {
+class LinearMaskCatalogue : public CatalogueBase {
     Q_OBJECT
 public:
     LinearMaskCatalogue(vmx::storage::TdmData& data, vmx::app::Prompter& prompter, LinearMaskUse use,
@@ -43,10 +41,6 @@ public:
     // Called on each row change while "Preview" is on (Choose only), and with an empty mask on
     // closing.
     void SetPreview(LinesPreview preview);
-    void SetCurrent(std::int64_t maskId);
-    std::int64_t CurrentId() const;
-    // After "Select" the chosen mask, after "Close" 0.
-    std::int64_t SelectedId() const { return selected_; }
 
     // The editor for a new mask or the current one; after its OK the grid is refreshed and,
     // where the catalogue chooses, the mask is taken as if "Select" had been pressed.
@@ -60,10 +54,7 @@ public:
     void Reload();
 
     LinearMaskUse Use() const { return use_; }
-    QTableWidget* Grid() const { return grid_; }
     QPushButton* CopyButton() const { return copy_; }
-    QLabel* SearchLabel() const { return searchLabel_; }
-    NameSearch* Search() const { return search_; }
 
     // Opens the catalogue; the chosen mask's ID or 0.
     static std::int64_t Run(vmx::storage::TdmData& data, vmx::app::Prompter& prompter, LinearMaskUse use,
@@ -71,28 +62,21 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void done(int result) override;
+    void ShowPreview() override;
+    void EndPreview() override;
 
 private:
     void Retranslate();
-    void ShowPreview();
     void AfterEditor(std::int64_t maskId);
 
-    vmx::storage::TdmData& data_;
-    vmx::app::Prompter& prompter_;
     LinearMaskUse use_;
     LinesPreview preview_;
-    std::int64_t selected_ = 0;
-    QTableWidget* grid_ = nullptr;
-    QLabel* searchLabel_ = nullptr;
-    QCheckBox* previewBox_ = nullptr;
     QPushButton* insert_ = nullptr;
     QPushButton* edit_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* copy_ = nullptr;
     QPushButton* select_ = nullptr;
     QPushButton* close_ = nullptr;
-    NameSearch* search_ = nullptr;
 };
 
 class LinearMaskEditor : public QDialog {

@@ -16,7 +16,6 @@
 #include "base/display_format.h"
 #include "catalogue_grid.h"
 #include "diagnostics/masks.h"
-#include "name_search.h"
 #include "records/kinds.h"
 #include "storage/mask_rows.h"
 
@@ -31,15 +30,9 @@ enum Column { kDate, kName, kType, kSubtype, kMinFrq, kMaxFrq, kLines, kColumns 
 
 MaskChoiceDialog::MaskChoiceDialog(vmx::storage::TdmData& data, vmx::app::Prompter& prompter,
                                    const MaskChoiceFilter& filter, QWidget* parent)
-    : QDialog(parent), data_(data), prompter_(prompter), filter_(filter) {
-    setObjectName(QStringLiteral("frmSelectMask"));
-    grid_ = MakeCatalogueGrid(this, "grdMasks", kColumns);
-    searchLabel_ = new QLabel(this);
-    searchLabel_->setObjectName(QStringLiteral("lblSearch"));
-    search_ = new NameSearch(grid_, kName, searchLabel_);
-    previewBox_ = new QCheckBox(this);
-    previewBox_->setObjectName(QStringLiteral("chkPreview"));
-    previewBox_->setChecked(true);
+    : CatalogueBase(data, prompter, "frmSelectMask", "grdMasks", kColumns, kName, parent), filter_(filter) {
+    AddNameSearch();
+    AddPreviewBox();
     delete_ = new QPushButton(this);
     delete_->setObjectName(QStringLiteral("btnDelete"));
     select_ = new QPushButton(this);
@@ -50,9 +43,9 @@ MaskChoiceDialog::MaskChoiceDialog(vmx::storage::TdmData& data, vmx::app::Prompt
 
     auto* top = new QHBoxLayout;
     top->addWidget(delete_);
-    top->addWidget(previewBox_);
+    top->addWidget(PreviewBox());
     top->addStretch();
-    top->addWidget(searchLabel_);
+    top->addWidget(SearchLabel());
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(select_);
@@ -62,11 +55,9 @@ MaskChoiceDialog::MaskChoiceDialog(vmx::storage::TdmData& data, vmx::app::Prompt
     layout->addWidget(grid_, 1);
     layout->addLayout(bottom);
 
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this] { ShowPreview(); });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
         if (CurrentId() != 0) accept();
     });
-    connect(previewBox_, &QCheckBox::toggled, this, [this] { ShowPreview(); });
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteCurrent(); });
     connect(select_, &QPushButton::clicked, this, [this] {
         if (CurrentId() != 0) accept();
@@ -116,10 +107,6 @@ void MaskChoiceDialog::Reload() {
     ShowPreview();
 }
 
-void MaskChoiceDialog::SetCurrent(std::int64_t maskId) { SelectCatalogueRow(grid_, kName, maskId); }
-
-std::int64_t MaskChoiceDialog::CurrentId() const { return CatalogueRowId(grid_, kName); }
-
 bool MaskChoiceDialog::DeleteCurrent() {
     const std::int64_t id = CurrentId();
     if (id == 0) return false;
@@ -132,10 +119,9 @@ bool MaskChoiceDialog::DeleteCurrent() {
 void MaskChoiceDialog::ShowPreview() {
     if (!preview_) return;
     std::vector<vmx::diagnostics::SpectrumMaskEntry> entries;
-    const std::int64_t id = CurrentId();
-    if (previewBox_->isChecked() && id != 0) {
+    if (PreviewWanted()) {
         try {
-            if (auto loaded = vmx::diagnostics::LoadSpectrumMask(data_, id)) entries = std::move(*loaded);
+            if (auto loaded = vmx::diagnostics::LoadSpectrumMask(data_, CurrentId())) entries = std::move(*loaded);
         } catch (const std::exception&) {
             // A damaged mask shows nothing; choosing it is still possible.
         }
@@ -153,10 +139,8 @@ void MaskChoiceDialog::showEvent(QShowEvent* event) {
     ShowPreview();
 }
 
-void MaskChoiceDialog::done(int result) {
-    selected_ = result == QDialog::Accepted ? CurrentId() : 0;
+void MaskChoiceDialog::EndPreview() {
     if (preview_) preview_({});
-    QDialog::done(result);
 }
 
 std::int64_t MaskChoiceDialog::Choose(vmx::storage::TdmData& data, vmx::app::Prompter& prompter,
@@ -178,7 +162,7 @@ void MaskChoiceDialog::Retranslate() {
     setWindowTitle(tr("Mask select"));
     grid_->setHorizontalHeaderLabels({tr("Date"), tr("Name"), tr("Type"), tr("Subtype"), tr("Min frequency"),
                                       tr("Max frequency"), tr("Lines")});
-    previewBox_->setText(tr("Preview"));
+    PreviewBox()->setText(tr("Preview"));
     delete_->setText(tr("Delete"));
     select_->setText(tr("Select"));
     select_->setToolTip(tr("Link selected mask to the point"));

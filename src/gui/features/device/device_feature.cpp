@@ -99,17 +99,15 @@ DeviceFeature::DeviceFeature(Workbench& workbench, QObject* parent) : Feature(wo
 DeviceFeature::~DeviceFeature() = default;
 
 void DeviceFeature::Contribute(ShellBuilder& shell) {
-    shell.Add(MenuId::Device, 10, readData_);
-    shell.Add(MenuId::Device, 20, placeData_);
-    shell.Add(MenuId::Device, 30, loadBuffer_);
-    shell.Add(MenuId::Device, 40, saveBuffer_);
-    shell.AddSeparator(MenuId::Device, 50);
-    shell.Add(MenuId::Device, 60, information_);
-    shell.Add(MenuId::TreeContext, 120, placeData_);
-    shell.AddToolButton(10, information_);
-    shell.AddToolButton(20, placeData_);
-    shell.AddToolButton(30, readData_);
-    shell.AddToolButton(120, readRoutes_);
+    for (QAction* a : {readData_, placeData_, loadBuffer_, saveBuffer_}) shell.Add(DeviceGroup::Exchange, a);
+    shell.Add(DeviceGroup::Information, information_);
+    shell.Add(TreeMenuGroup::Clipboard, placeData_);
+    shell.AddToolButton(ToolPlace::DeviceInformation, information_);
+    shell.AddToolButton(ToolPlace::PlaceData, placeData_);
+    shell.AddToolButton(ToolPlace::ReadData, readData_);
+    shell.AddToolButton(ToolPlace::ReadRoutes, readRoutes_);
+    workbench_.Commands().Register(CommandId::ReadData, readData_);
+    workbench_.Commands().Register(CommandId::DeviceInformation, information_);
 
     gauge_ = shell.Gauge();
     // A double click on the status bar shows "Information".
@@ -165,17 +163,6 @@ void DeviceFeature::EndTransfer() {
         }
     }
     workbench_.Wait().HideWait();
-}
-
-void DeviceFeature::CollapseWorkshops() {
-    const Workbench::Slot slot = workbench_.Current();
-    for (const auto& plant : workbench_.Tree(slot).Roots()) {
-        for (const auto& shop : plant->children) {
-            if (shop->level != kLevelWorkshop || !shop->expanded) continue;
-            shop->expanded = false;
-            workbench_.NoteExpansion(slot, shop.get());
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,7 +221,7 @@ void DeviceFeature::Read(bool routes) {
                                       &workbench_.Session().DeviceMemory());
     });
     EndTransfer();
-    if (outcome.collapseCurrentTree) CollapseWorkshops();
+    if (outcome.collapseCurrentTree) tree::CollapseLevel(workbench_.CurrentTree(), kLevelWorkshop);
     // The device memory was emptied and filled anew (or may have been, when something failed).
     if (outcome.deviceMemoryChanged || read != Workbench::Outcome::Done) workbench_.LoadTree(Workbench::kDeviceSlot);
     const bool gotData = outcome.status == device::ReadStatus::Image || outcome.status == device::ReadStatus::Files;

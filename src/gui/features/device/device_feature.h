@@ -55,7 +55,6 @@ private:
     // Ends the wait of a transfer (once): the status-bar gauge runs to its end after a serial
     // read, then the wait window goes.
     void EndTransfer();
-    void CollapseWorkshops();
 
     vmx::device::DeviceChooser* chooser_ = nullptr;
     std::unique_ptr<vmx::device::DeviceChooser> dialogChooser_;

@@ -53,10 +53,9 @@ GraphsFeature::GraphsFeature(Workbench& workbench, QObject* parent) : Feature(wo
 void GraphsFeature::Contribute(ShellBuilder& shell) {
     if (MaskPage* masks = shell.MaskTab())
         masks->SetSpectrumMaskOpener([this](const BlankSpectrumRequest& request) { OpenBlankSpectrum(request); });
-    shell.Add(MenuId::View, 57, openGraph_);
-    shell.AddToolButton(85, openGraph_);
-    shell.AddSeparator(MenuId::TreeContext, 990);
-    shell.Add(MenuId::TreeContext, 995, openGraph_);
+    shell.Add(ViewGroup::Data, openGraph_);
+    shell.AddToolButton(ToolPlace::OpenGraph, openGraph_);
+    shell.Add(TreeMenuGroup::Graphs, openGraph_);
 }
 
 void GraphsFeature::UpdateEnabling(const EnablingState& state) {

@@ -30,10 +30,9 @@ HelpFeature::HelpFeature(Workbench& workbench, QObject* parent) : Feature(workbe
 }
 
 void HelpFeature::Contribute(ShellBuilder& shell) {
-    shell.Add(MenuId::Help, 10, tip_);
-    shell.Add(MenuId::Help, 15, webSite_);
-    shell.Add(MenuId::Help, 20, about_);
-    shell.AddToolButton(40, reference_);
+    for (QAction* a : {tip_, webSite_, about_}) shell.Add(HelpGroup::Help, a);
+    shell.AddToolButton(ToolPlace::Reference, reference_);
+    workbench_.Commands().Register(CommandId::About, about_);
 }
 
 void HelpFeature::Retranslate() {

@@ -23,10 +23,7 @@ MasksFeature::MasksFeature(Workbench& workbench, QObject* parent) : Feature(work
 }
 
 void MasksFeature::Contribute(ShellBuilder& shell) {
-    shell.AddSeparator(MenuId::View, 200);
-    shell.Add(MenuId::View, 210, linearMasks_);
-    shell.Add(MenuId::View, 220, defects_);
-    shell.Add(MenuId::View, 230, processReference_);
+    for (QAction* a : {linearMasks_, defects_, processReference_}) shell.Add(ViewGroup::Masks, a);
 }
 
 void MasksFeature::UpdateEnabling(const EnablingState& state) {

@@ -53,8 +53,7 @@ void ReportsFeature::Contribute(ShellBuilder& shell) {
     sources.expandSelected = [this] {
         tree::TreeNode* node = workbench_.CurrentTree().Selected();
         if (node == nullptr) return;
-        tree::Expand(node);
-        workbench_.NoteExpansion(workbench_.Current(), node);
+        tree::Expand(workbench_.CurrentTree(), node);
     };
     commands_ = new ReportCommands(workbench_.DialogParent(), std::move(sources));
     commands_->printTree()->setObjectName(QStringLiteral("actPrint"));
@@ -63,16 +62,12 @@ void ReportsFeature::Contribute(ShellBuilder& shell) {
     commands_->complexReport()->setObjectName(QStringLiteral("actComplexReport"));
     commands_->printerSetup()->setObjectName(QStringLiteral("actPrinterSetup"));
 
-    shell.AddSeparator(MenuId::File, 35);
-    shell.Add(MenuId::File, 36, commands_->printTree());
-    shell.Add(MenuId::File, 37, commands_->printData());
-    shell.Add(MenuId::File, 38, commands_->catalogue());
-    shell.Add(MenuId::File, 39, commands_->complexReport());
-    shell.Add(MenuId::File, 40, commands_->printerSetup());
-    shell.AddSeparator(MenuId::TreeContext, 1000);
-    shell.Add(MenuId::TreeContext, 1010, commands_->printTree());
-    shell.Add(MenuId::TreeContext, 1020, commands_->catalogue());
-    shell.Add(MenuId::TreeContext, 1030, commands_->complexReport());
+    for (QAction* a : {commands_->printTree(), commands_->printData(), commands_->catalogue(), commands_->complexReport(),
+                       commands_->printerSetup()})
+        shell.Add(FileGroup::Print, a);
+    for (QAction* a : {commands_->printTree(), commands_->catalogue(), commands_->complexReport()})
+        shell.Add(TreeMenuGroup::Print, a);
+    workbench_.Commands().Register(CommandId::PrinterSetup, commands_->printerSetup());
 }
 
 void ReportsFeature::UpdateEnabling(const EnablingState& state) {

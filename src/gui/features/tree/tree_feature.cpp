@@ -77,42 +77,31 @@ void TreeFeature::Contribute(ShellBuilder& shell) {
     removeDeletedMenu_ = new QMenu(workbench_.DialogParent());
     removeDeletedMenu_->addAction(removeDeletedAll_);
     removeDeletedMenu_->addAction(removeDeletedSelected_);
-    shell.AddSubmenu(MenuId::File, 10, recentMenu_);
-    shell.Add(MenuId::File, 20, refresh_);
-    shell.AddSubmenu(MenuId::File, 30, removeDeletedMenu_);
+    shell.AddSubmenu(FileGroup::Databases, recentMenu_);
+    shell.Add(FileGroup::Databases, refresh_);
+    shell.AddSubmenu(FileGroup::Databases, removeDeletedMenu_);
 
-    int position = 10;
-    for (QAction* a : {add_, addTemplate_, rename_, delete_, restore_, static_cast<QAction*>(nullptr), cut_, copy_, paste_,
-                       static_cast<QAction*>(nullptr), toggleCheck_, selectLevels_, unselectAll_,
-                       static_cast<QAction*>(nullptr), properties_}) {
-        if (a == nullptr) {
-            shell.AddSeparator(MenuId::Edit, position);
-        } else {
-            shell.Add(MenuId::Edit, position, a);
-        }
-        position += 10;
+    for (QAction* a : {add_, addTemplate_, rename_, delete_, restore_}) {
+        shell.Add(EditGroup::Nodes, a);
+        shell.Add(TreeMenuGroup::Nodes, a);
     }
-    shell.AddSeparator(MenuId::View, 60);
-    shell.Add(MenuId::View, 70, expand_);
-    shell.Add(MenuId::View, 80, collapse_);
-    shell.Add(MenuId::View, 90, expandAll_);
-    shell.Add(MenuId::View, 100, collapseAll_);
-
-    // The trees' context menu; the instrument commands put "Place data here" at 120.
-    const std::pair<int, QAction*> context[] = {
-        {10, open_},    {20, nullptr},           {30, add_},          {40, addTemplate_}, {50, rename_},
-        {60, delete_},  {70, restore_},          {80, nullptr},       {90, cut_},         {100, copy_},
-        {110, paste_},  {130, nullptr},          {140, toggleCheck_}, {150, selectLevels_}, {160, unselectAll_},
-        {170, nullptr}, {180, expand_},          {190, collapse_},    {200, nullptr},     {210, refresh_},
-        {220, properties_}};
-    for (auto [at, a] : context) {
-        if (a == nullptr) {
-            shell.AddSeparator(MenuId::TreeContext, at);
-        } else {
-            shell.Add(MenuId::TreeContext, at, a);
-        }
+    for (QAction* a : {cut_, copy_, paste_}) {
+        shell.Add(EditGroup::Clipboard, a);
+        shell.Add(TreeMenuGroup::Clipboard, a);
     }
-    shell.AddToolButton(80, properties_);
+    for (QAction* a : {toggleCheck_, selectLevels_, unselectAll_}) {
+        shell.Add(EditGroup::Checks, a);
+        shell.Add(TreeMenuGroup::Checks, a);
+    }
+    shell.Add(EditGroup::Properties, properties_);
+    for (QAction* a : {expand_, collapse_, expandAll_, collapseAll_}) shell.Add(ViewGroup::Tree, a);
+    shell.Add(TreeMenuGroup::Open, open_);
+    shell.Add(TreeMenuGroup::Expansion, expand_);
+    shell.Add(TreeMenuGroup::Expansion, collapse_);
+    shell.Add(TreeMenuGroup::Properties, refresh_);
+    shell.Add(TreeMenuGroup::Properties, properties_);
+    shell.AddToolButton(ToolPlace::Properties, properties_);
+    workbench_.Commands().Register(CommandId::Refresh, refresh_);
 
     for (int i = 0; i < Workbench::kSlotCount; ++i) {
         PlantTreeView* view = shell.View(static_cast<Workbench::Slot>(i));
@@ -304,12 +293,10 @@ void TreeFeature::Restore() {
 
 void TreeFeature::Cut() {
     tree::CutSelected(workbench_.CurrentTree());
-    workbench_.NoteLooksChanged(workbench_.Current());
 }
 
 void TreeFeature::Copy() {
     tree::CopySelected(workbench_.CurrentTree());
-    workbench_.NoteLooksChanged(workbench_.Current());
 }
 
 void TreeFeature::Paste() {
@@ -327,8 +314,6 @@ void TreeFeature::ToggleCheck() {
     if (n == nullptr) return;
     tree::ToggleCheck(t, n);
     workbench_.SelectNode(n);
-    workbench_.NoteLooksChanged(slot);
-    workbench_.NoteChecksChanged();
 }
 
 void TreeFeature::SelectLevels() {
@@ -338,30 +323,22 @@ void TreeFeature::SelectLevels() {
     TreeNode* n = t.Selected();
     if (n == nullptr) return;
     tree::SelectLevels(t, n);
-    tree::Expand(n);
-    workbench_.NoteExpansion(slot, n);
-    workbench_.NoteLooksChanged(slot);
-    workbench_.NoteChecksChanged();
 }
 
 void TreeFeature::UnselectAll() {
     tree::UnselectAll(workbench_.CurrentTree());
-    workbench_.NoteLooksChanged(workbench_.Current());
-    workbench_.NoteChecksChanged();
 }
 
 void TreeFeature::Expand() {
     TreeNode* n = workbench_.CurrentTree().Selected();
     if (n == nullptr) return;
-    tree::Expand(n);
-    workbench_.NoteExpansion(workbench_.Current(), n);
+    tree::Expand(workbench_.CurrentTree(), n);
 }
 
 void TreeFeature::Collapse() {
     TreeNode* n = workbench_.CurrentTree().Selected();
     if (n == nullptr) return;
-    tree::Collapse(n);
-    workbench_.NoteExpansion(workbench_.Current(), n);
+    tree::Collapse(workbench_.CurrentTree(), n);
 }
 
 void TreeFeature::ExpandAll(bool expand) {
@@ -370,7 +347,6 @@ void TreeFeature::ExpandAll(bool expand) {
     } else {
         tree::CollapseAll(workbench_.CurrentTree());
     }
-    workbench_.NoteAllExpanded(workbench_.Current(), expand);
 }
 
 void TreeFeature::Refresh() {
