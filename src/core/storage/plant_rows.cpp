@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "records/headers.h"
+#include "storage/diagnostics_rows.h"
 #include "storage/row_access.h"
 #include "base/plant_levels.h"
 
@@ -115,7 +116,12 @@ std::int64_t CreateNode(TdmData& ctx, int level, std::string_view name, std::int
     CheckLevel(level);
     Row row{{"NAME", std::string(name)}};
     if (level > kLevelPlant) row.push_back({"PID", parentId});
-    return InsertRow(ctx, LevelTableName(level), row);
+    // A point is born with its level row, so that showing it later never has to write.
+    Transaction tx(ctx.Db());
+    const std::int64_t id = InsertRow(ctx, LevelTableName(level), row);
+    if (level == kLevelPoint && ctx.IsTableOpen("InfoLevel")) EnsurePointLevels(ctx, id);
+    tx.Commit();
+    return id;
 }
 
 std::string AutoName(TdmData& ctx, int level) {

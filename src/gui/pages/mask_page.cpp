@@ -199,8 +199,8 @@ void MaskPage::UpdateEnabling() {
     showMask_->setEnabled(ctx_ != nullptr && !readOnly_ && (CurrentIsLinear() || opener_ != nullptr));
 }
 
-void MaskPage::Fail(const std::exception& e) {
-    if (prompter_) prompter_->ShowFailure(e);
+bool MaskPage::Write(const WriteBody& body) {
+    return writer_ ? writer_(body) : RunGuarded(prompter_, body) == GuardEnd::Done;
 }
 
 bool MaskPage::RenameCurrent() {
@@ -209,12 +209,8 @@ bool MaskPage::RenameCurrent() {
     const auto name = prompter_->InputText(tr("Rename mask").toStdString(), tr("Enter new name:").toStdString(),
                                            CurrentName().toStdString());
     if (!name || QString::fromStdString(*name).trimmed().isEmpty()) return false;
-    try {
-        if (!vmx::storage::RenameMask(*ctx_, id, *name)) return false;
-    } catch (const std::exception& e) {
-        Fail(e);
-        return false;
-    }
+    bool renamed = false;
+    if (!Write([&] { renamed = vmx::storage::RenameMask(*ctx_, id, *name); }) || !renamed) return false;
     Refresh();
     return true;
 }
@@ -225,12 +221,7 @@ bool MaskPage::UnlinkCurrent() {
     if (prompter_ && !prompter_->Confirm("guiUnlinkMask",
                                          tr("Unlink mask \"%1\" from the point?").arg(CurrentName()).toStdString()))
         return false;
-    try {
-        vmx::diagnostics::SetLink(*ctx_, pointId_, id, 0);
-    } catch (const std::exception& e) {
-        Fail(e);
-        return false;
-    }
+    if (!Write([&] { vmx::diagnostics::SetLink(*ctx_, pointId_, id, 0); })) return false;
     Refresh();
     emit masksChanged(pointId_, !empty_);
     return true;
@@ -242,12 +233,8 @@ bool MaskPage::DeleteCurrent() {
     if (prompter_ &&
         !prompter_->Confirm("guiDeleteMask", tr("Delete mask \"%1\" ?").arg(CurrentName()).toStdString()))
         return false;
-    try {
-        if (!vmx::storage::DeleteMask(*ctx_, id)) return false;
-    } catch (const std::exception& e) {
-        Fail(e);
-        return false;
-    }
+    bool deleted = false;
+    if (!Write([&] { deleted = vmx::storage::DeleteMask(*ctx_, id); }) || !deleted) return false;
     Refresh();
     emit masksChanged(pointId_, !empty_);
     return true;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "database_writer.h"
+
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -42,6 +44,8 @@ public:
     explicit MaskPage(QWidget* parent = nullptr);
 
     void SetPrompter(vmx::app::Prompter* prompter) { prompter_ = prompter; }
+    // How the page writes (default: the boundary over its prompter).
+    void SetWriter(DatabaseWriter writer) { writer_ = std::move(writer); }
     // Without an opener "Show mask" works on linear masks only (no graph window to open).
     void SetSpectrumMaskOpener(SpectrumMaskOpener opener);
 
@@ -82,9 +86,10 @@ private:
     void UpdateEnabling();
     bool CurrentIsLinear() const;
     QString CurrentName() const;
-    void Fail(const std::exception& e);
+    bool Write(const WriteBody& body);
 
     vmx::app::Prompter* prompter_ = nullptr;
+    DatabaseWriter writer_;
     SpectrumMaskOpener opener_;
     vmx::storage::TdmData* ctx_ = nullptr;
     std::int64_t pointId_ = 0;

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "database_writer.h"
 #include "records/attributes.h"
 #include "records/node_data.h"
 #include "storage/measurement_store.h"
@@ -29,7 +31,12 @@ namespace vmx::gui {
 class WaitWindow;
 class PreviewChart;
 class MaskPage;
-class NodePagesPrivate;
+class PictureTab;
+class DataTab;
+class SpectrumTab;
+class PropertiesTab;
+class AttributesTab;
+struct PageContext;
 
 class NodePages : public QTabWidget {
     Q_OBJECT
@@ -41,6 +48,8 @@ public:
     // without a prompter questions are answered Yes; without settings the defaults apply.
     void SetWaitWindow(WaitWindow* wait);
     void SetPrompter(vmx::app::Prompter* prompter);
+    // How the pages write what the user changes (default: the boundary over the prompter).
+    void SetWriter(DatabaseWriter writer);
     void SetSettings(const vmx::app::ProgramSettings* settings);
     // The settings file holding sections `Tabs` and `SummaryHeight` (default: the program home's).
     void SetSettingsFile(const std::filesystem::path& iniFile);
@@ -65,7 +74,7 @@ public:
     bool HasShownNode() const;
     int ShownLevel() const;
     std::int64_t ShownId() const;
-    vmx::storage::TdmData* ShownContext() const { return ctx_; }
+    vmx::storage::TdmData* ShownContext() const;
 
     // For the enabling pass of the main window.
     bool SpectrumTabVisible() const;
@@ -128,9 +137,25 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class NodePagesPrivate;
-    std::unique_ptr<NodePagesPrivate> d_;
-    vmx::storage::TdmData* ctx_ = nullptr;
+    void Retranslate();
+    void ClearWidgets();
+    void ShowMeasurement();
+    // The tab just opened fills what it shows on demand.
+    void PageChanged();
+    void SetTabShown(QWidget* tab, bool visible);
+    int TabIndex(const QString& name) const;
+    // The shown node's key in the tab memory.
+    std::string TabKey() const;
+
+    std::unique_ptr<PageContext> page_;
+    PictureTab* picture_ = nullptr;
+    DataTab* data_ = nullptr;
+    SpectrumTab* spectrum_ = nullptr;
+    QWidget* parametersTab_ = nullptr;
+    PropertiesTab* properties_ = nullptr;
+    MaskPage* maskTab_ = nullptr;
+    QWidget* resourceTab_ = nullptr;
+    AttributesTab* attributes_ = nullptr;
 };
 
 }  // namespace vmx::gui

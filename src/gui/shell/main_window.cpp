@@ -118,6 +118,7 @@ void MainWindow::BuildLayout() {
     pages_ = new NodePages(dataArea_);
     pages_->SetWaitWindow(&workbench_->Wait());
     pages_->SetPrompter(&workbench_->Prompter());
+    pages_->SetWriter(workbench_->Writer());
     pages_->SetSettings(&session_.Settings());
     dataLayout->addWidget(pages_, 1);
     connect(pages_, &NodePages::statusText, this, &MainWindow::SetStatus);

@@ -69,35 +69,54 @@ Workbench::Slot Workbench::SlotOf(const tree::PlantTree& tree) const {
 // The runner
 
 Workbench::Outcome Workbench::Guard(const std::function<void()>& body) {
-    try {
-        body();
-        return Outcome::Done;
-    } catch (const vmx::SilentCancel&) {
-        return Outcome::Cancelled;
-    } catch (const std::exception& e) {
-        app::Log(e.what());
-        prompter_->ShowFailure(e);
-        return Outcome::Failed;
+    switch (RunGuarded(prompter_.get(), body)) {
+        case GuardEnd::Done: return Outcome::Done;
+        case GuardEnd::Cancelled: return Outcome::Cancelled;
+        case GuardEnd::Failed: break;
     }
+    return Outcome::Failed;
 }
+
+bool Workbench::Write(const std::function<void()>& body) { return Guard(body) == Outcome::Done; }
+
+DatabaseWriter Workbench::Writer() {
+    return [this](const WriteBody& body) { return Write(body); };
+}
+
+// Busy for as long as a command runs, however it ends.
+class Workbench::BusyScope {
+public:
+    explicit BusyScope(Workbench& bench) : bench_(bench) { bench_.SetBusy(true); }
+    ~BusyScope() { bench_.SetBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    Workbench& bench_;
+};
 
 Workbench::Outcome Workbench::Run(const Command& how, const std::function<void()>& body) {
     if (busy_) return Outcome::Refused;
     std::vector<Slot> trees = how.trees;
     std::sort(trees.begin(), trees.end());
     trees.erase(std::unique(trees.begin(), trees.end()), trees.end());
-    SetBusy(true);
-    if (how.postEdits) PostEdits();
-    inTreeCommand_ = !trees.empty();
-    for (Slot s : trees) {
-        emit treeAboutToChange(s);
-        slots_[s]->model->BeginCommand();
+    Outcome outcome = Outcome::Done;
+    {
+        BusyScope busy(*this);
+        // Edits that cannot be written end the command before it changes anything; they stay
+        // pending for the next try.
+        if (how.postEdits) outcome = Guard([&] { WritePendingEdits(); });
+        if (outcome != Outcome::Done) return outcome;
+        inTreeCommand_ = !trees.empty();
+        for (Slot s : trees) {
+            emit treeAboutToChange(s);
+            slots_[s]->model->BeginCommand();
+        }
+        outcome = Guard(body);
+        for (Slot s : trees) slots_[s]->model->EndCommand();
+        inTreeCommand_ = false;
+        for (Slot s : trees) emit treeChanged(s);
     }
-    const Outcome outcome = Guard(body);
-    for (Slot s : trees) slots_[s]->model->EndCommand();
-    inTreeCommand_ = false;
-    for (Slot s : trees) emit treeChanged(s);
-    SetBusy(false);
     // A move or a rename above the shown node changes its path while it stays shown.
     if (!trees.empty()) RefreshShownPath();
     if (how.followSelection) FollowSelection();
@@ -121,10 +140,12 @@ void Workbench::SetBusy(bool busy) {
     emit busyChanged(busy);
 }
 
-void Workbench::PostEdits() {
+void Workbench::WritePendingEdits() {
     if (display_ != nullptr) display_->SavePendingEdits();
     storage::TdmData::FlushAll();
 }
+
+bool Workbench::PostEdits() { return Write([&] { WritePendingEdits(); }); }
 
 void Workbench::SetStatus(const QString& text) {
     if (wait_->IsShown()) {
@@ -328,7 +349,8 @@ void Workbench::LoadTree(Slot slot) {
 void Workbench::OpenFolder(Slot slot, const QString& folder) {
     if (slot == kDeviceSlot) return;
     app::ProgramSettings& settings = Settings();
-    PostEdits();
+    // Edits that cannot be written keep the folder: closing it would lose them.
+    if (!PostEdits()) return;
     ClearViews();
     settings.Load();
     std::string& target = slot == kMainSlot ? settings.DataFolder : settings.AnotherFolder;
@@ -386,7 +408,7 @@ void Workbench::ReportDamage(Slot slot, const std::filesystem::path& file,
 void Workbench::Close() {
     for (auto& check : checks_) check.reset();
     if (display_ != nullptr) {
-        display_->SavePendingEdits();
+        Write([&] { display_->SavePendingEdits(); });
         display_->Clear();
     }
     session_.Shutdown(*prompter_);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/interaction.h"
+#include "database_writer.h"
 #include "device/device_contents.h"
 #include "shell/command_enabling.h"
 #include "shell/command_registry.h"
@@ -121,13 +122,21 @@ public:
     bool BackgroundChecksRunning() const;
 
     // ---- The runner
+    // Refused while another command runs; busy until it ends, however it ends. Pending edits
+    // that cannot be written fail the command before its body runs.
     Outcome Run(const Command& how, const std::function<void()>& body);
     // The error boundary alone (also inside a running command): a silent cancel passes, any
     // other failure is logged and shown once.
     Outcome Guard(const std::function<void()>& body);
+    // The one way pages, windows and dialogs write the database: the body inside the boundary;
+    // true when it ran to its end. Writer() hands the same to widgets that do not know the
+    // workbench.
+    bool Write(const std::function<void()>& body);
+    DatabaseWriter Writer();
     bool Busy() const { return busy_; }
-    // Writes the pages' pending edits and flushes every open database.
-    void PostEdits();
+    // Writes the pages' pending edits and flushes every open database, inside the boundary;
+    // false when they could not be written (they stay pending).
+    bool PostEdits();
     // A status text: into the wait window while it shows, else to the status bar.
     void SetStatus(const QString& text);
 
@@ -156,9 +165,11 @@ signals:
 
 private:
     struct TreeSlot;
+    class BusyScope;
     void SetBusy(bool busy);
     // What a tree announced (checks, looks, expansion): the model and the signals follow.
     void FollowTree(Slot slot, const vmx::tree::TreeChange& change);
+    void WritePendingEdits();
     void SetShownPath(const QString& path);
     void RefreshShownPath();
     static bool SelectFirstNodeIfNone(vmx::tree::PlantTree& tree);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "database_writer.h"
 #include "graph_window.h"
 #include "graphs/overlays.h"
 #include "graphs/spectrum_view.h"
@@ -46,6 +47,8 @@ struct GraphSources {
     // The program's settings: three-line values follow the window's button from here on.
     vmx::app::ProgramSettings* settings = nullptr;
     std::string remark;                      // the measurement's comment
+    // How the window writes the point's masks and speed (default: the boundary over `prompter`).
+    DatabaseWriter write;
     // Prints the record's chart as the window shows it, with the remark ("Measurements").
     std::function<void(const vmx::records::TNodeData&, const vmx::reports::ShownChart&, const std::string& remark)>
         printChart;
@@ -97,7 +100,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The tool bars (spectrum_window_bars.cpp).
+    struct ActionRow;
+    QAction* AddAction(const ActionRow& row);
     void BuildToolBars();
+    void BuildMainBar();
+    void BuildHarmonicsBar();
+    void BuildMaskBars();
+    void BuildReadOutBars();
+    void BuildToolWindows();
+    void ToggleOrders();
+    void DefectChosen(int index);
     void Redraw();
     void DrawCursor();
     void DrawOverlays();
@@ -108,7 +121,12 @@ private:
     void UpdateEnabling();
     void RefreshTacho();
     void ShowTachoZero(const std::string& message);
+    // Masks and the point's speed (spectrum_window_masks.cpp).
+    bool Write(const WriteBody& body);
     void SelectMask();
+    void SaveMask();
+    void UnlinkMask(int maskType);
+    void TakeTachoReading();
     void SelectLinearMask();
     void EnableLines();
     void ShowMiddleLineDialog();

@@ -8,6 +8,9 @@
 #include <QToolButton>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/ini_file.h"
 #include "base/date_time.h"
@@ -363,19 +366,68 @@ private slots:
         storage::MarkDeleted(ctx_, id, 4);
     }
 
-    void aPointGetsItsLevelRow() {
+    // A point is made with its level row; showing one never adds it, not even where an older
+    // database lacks it.
+    void aPointGetsItsLevelRowWhenMade() {
         const std::string count = "SELECT COUNT(*) FROM InfoLevel WHERE PID = ? AND TYPE = ?";
+        QCOMPARE(Count(count, point_, 3), std::int64_t(1));
         {
             storage::Statement st(ctx_.Db(), "DELETE FROM InfoLevel WHERE PID = ? AND TYPE = ?");
             st.BindInt(1, point_).BindInt(2, 3).Run();
         }
         NodePages pages;
-        pages.ShowNode(ctx_, 3, point_, true);  // read-only: nothing is added
-        QCOMPARE(Count(count, point_, 3), std::int64_t(0));
-        pages.ShowNode(ctx_, 3, point_, false);
-        QCOMPARE(Count(count, point_, 3), std::int64_t(1));
-        pages.ShowNode(ctx_, 3, point_, false);
-        QCOMPARE(Count(count, point_, 3), std::int64_t(1));
+        for (const bool readOnly : {true, false}) {
+            pages.ShowNode(ctx_, 3, point_, readOnly);
+            QCOMPARE(Count(count, point_, 3), std::int64_t(0));
+        }
+    }
+
+    // Looking writes nothing: every node of the database, every tab, shown from a second
+    // connection that can write and from one that cannot, leaves the file as it was.
+    void showingEveryNodeLeavesTheFileAsItWas() {
+        const std::filesystem::path folder = home_.Path() / "Data";
+        const std::filesystem::path file = folder / storage::kDatabaseFileName;
+        {
+            // As in a database from before points were made with their level row.
+            storage::Statement st(ctx_.Db(), "DELETE FROM InfoLevel");
+            st.Run();
+        }
+        std::vector<std::pair<int, std::int64_t>> nodes;
+        for (int level = 0; level <= 4; ++level) {
+            storage::Statement st(ctx_.Db(), "SELECT ID FROM " + std::string(storage::LevelTableName(level)));
+            while (st.Step()) nodes.emplace_back(level, st.GetInt(0));
+        }
+        QVERIFY(nodes.size() > 6);
+        const auto bytes = [&file] {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const auto perms = std::filesystem::status(file).permissions();
+        for (const bool readOnly : {false, true}) {
+            if (readOnly)
+                std::filesystem::permissions(file, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                       std::filesystem::perms::others_write,
+                                             std::filesystem::perm_options::remove);
+            {
+                storage::TdmData viewer("Session_View", "VELMRX_VIEW");
+                viewer.SetFolder(folder);
+                vmx::app::DefaultPrompter never(false);
+                viewer.OpenAllTables(never);
+                QCOMPARE(viewer.ReadOnly(), readOnly);
+                storage::TdmData::FlushAll();
+                const std::string before = bytes();
+                NodePages pages;
+                for (const auto& [level, id] : nodes) {
+                    pages.ShowNode(viewer, level, id, viewer.ReadOnly());
+                    for (const char* tab : {kTabPicture, kTabData, kTabSpectrum, kTabProperties, kTabMask, kTabAttributes})
+                        pages.ActivateTab(tab);
+                }
+                pages.ClearViews();
+                storage::TdmData::FlushAll();
+                QVERIFY2(bytes() == before, readOnly ? "read-only" : "writable");
+            }
+            std::filesystem::permissions(file, perms);
+        }
     }
 
     void pageRules() {

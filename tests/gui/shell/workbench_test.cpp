@@ -9,7 +9,11 @@
 #include "app/home.h"
 #include "app/log.h"
 #include "base/error.h"
+#include "node_pages.h"
+#include "shell/pages_display.h"
 #include "shell/workbench.h"
+#include "storage/measurement_store.h"
+#include "storage/plant_rows.h"
 #include "storage/sqlite_db.h"
 #include "storage/upgrade.h"
 #include "support/scripted_prompter.h"
@@ -127,6 +131,46 @@ private slots:
         // Free again afterwards.
         QCOMPARE(bench_->Run({}, [&] { inner = true; }), Workbench::Outcome::Done);
         QVERIFY(inner);
+    }
+
+    // Another program holding the write lock longer than the busy wait: a command that posts the
+    // pages' edits fails with the reason and runs nothing, the runner is free again, and the edit
+    // stays pending until it can be written.
+    void pendingEditsThatCannotBeWrittenFailTheCommandOnly() {
+        const std::filesystem::path folder = std::filesystem::path(home_.path().toStdString()) / "Locked";
+        test::ScriptedPrompter quiet;
+        QVERIFY(storage::CreateEmptyDatabase(folder, 2, true, quiet));
+        storage::TdmData ctx("Session_Locked", "VELMRX_LOCKED");
+        ctx.SetFolder(folder);
+        ctx.OpenAllTables(quiet);
+        const std::int64_t plant = storage::CreateNode(ctx, 0, "Plant", 0);
+        gui::NodePages pages;
+        gui::PagesDisplay display(pages);
+        bench_->SetNodeDisplay(&display);
+        pages.SetWriter(bench_->Writer());
+        pages.ShowNode(ctx, 0, plant, false);
+        pages.InsertRemark();
+        QVERIFY(pages.SetRemarkText(0, "bearing noise"));
+
+        storage::SqliteDb other(folder / storage::kDatabaseFileName, storage::OpenMode::ReadWrite);
+        other.Exec("BEGIN EXCLUSIVE");
+        bool ran = false;
+        QCOMPARE(bench_->Run({.postEdits = true}, [&] { ran = true; }), Workbench::Outcome::Failed);
+        QVERIFY(!ran);
+        QVERIFY(!bench_->Busy());
+        QCOMPARE(prompter_->asked.size(), std::size_t(1));
+        QVERIFY2(prompter_->asked[0].find("locked") != std::string::npos, prompter_->asked[0].c_str());
+        QCOMPARE(CountIn(app::Home::LogFile(), prompter_->asked[0]), std::size_t(1));
+        // Commands that write nothing run meanwhile.
+        QCOMPARE(bench_->Run({}, [&] { ran = true; }), Workbench::Outcome::Done);
+        QVERIFY(ran);
+
+        other.Exec("COMMIT");
+        QCOMPARE(bench_->Run({.postEdits = true}, [] {}), Workbench::Outcome::Done);
+        const auto remarks = storage::ReadRemarks(ctx, 0, plant);
+        QCOMPARE(remarks.size(), std::size_t(1));
+        QCOMPARE(remarks[0].text, std::string("bearing noise"));
+        bench_->SetNodeDisplay(nullptr);
     }
 
     // The open checks only what is cheap; damage elsewhere in the file is found by the check

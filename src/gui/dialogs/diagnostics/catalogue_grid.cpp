@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include "database_writer.h"
 #include "app/interaction.h"
 #include "storage/mask_rows.h"
 
@@ -45,12 +46,8 @@ bool SelectCatalogueRow(QTableWidget* grid, int column, std::int64_t id) {
 bool DeleteMaskAsked(vmx::storage::TdmData& data, vmx::app::Prompter& prompter, std::int64_t maskId,
                      const QString& question) {
     if (maskId == 0 || !prompter.Confirm("guiDeleteMask", question.toStdString())) return false;
-    try {
-        return vmx::storage::DeleteMask(data, maskId);
-    } catch (const std::exception& e) {
-        prompter.ShowFailure(e);
-        return false;
-    }
+    bool deleted = false;
+    return WriterOver(&prompter)([&] { deleted = vmx::storage::DeleteMask(data, maskId); }) && deleted;
 }
 
 }  // namespace vmx::gui

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "database_writer.h"
 #include "render/qt_text.h"
 #include "app/interaction.h"
 #include "catalogue_grid.h"
@@ -353,14 +354,12 @@ bool DefectEditor::Save() {
     row_.dbm = thresholds;
     row_.dbmRecommend = zones_->Texts();
     row_.defectLines = diag::EncodeDefectLines(lines);
-    try {
-        // A type that is not a defect type yet becomes the next one.
-        if (row_.ltype >= 0) row_.ltype = diag::NewDefectLtype(data_);
-        row_.id = vmx::storage::SaveLevelType(data_, row_);
-    } catch (const std::exception& e) {
-        prompter_.ShowFailure(e);
+    if (!WriterOver(&prompter_)([&] {
+            // A type that is not a defect type yet becomes the next one.
+            if (row_.ltype >= 0) row_.ltype = diag::NewDefectLtype(data_);
+            row_.id = vmx::storage::SaveLevelType(data_, row_);
+        }))
         return false;
-    }
     accept();
     return true;
 }
@@ -485,12 +484,7 @@ bool BearingTypesDialog::Post() {
     editing_.dbc = dbc;
     editing_.dbmRecommend = dbm_->Texts();
     editing_.dbcRecommend = dbc_->Texts();
-    try {
-        editing_.id = vmx::storage::SaveLevelType(data_, editing_);
-    } catch (const std::exception& e) {
-        prompter_.ShowFailure(e);
-        return false;
-    }
+    if (!WriterOver(&prompter_)([&] { editing_.id = vmx::storage::SaveLevelType(data_, editing_); })) return false;
     Reload();
     return true;
 }
@@ -506,12 +500,7 @@ bool BearingTypesDialog::DeleteCurrent() {
     }
     if (!prompter_.Confirm("guiDeleteBearingType", tr("Delete bearing type \"%1\" ?").arg(Q(type.name)).toStdString()))
         return false;
-    try {
-        vmx::storage::DeleteLevelType(data_, type.id);
-    } catch (const std::exception& e) {
-        prompter_.ShowFailure(e);
-        return false;
-    }
+    if (!WriterOver(&prompter_)([&] { vmx::storage::DeleteLevelType(data_, type.id); })) return false;
     editing_ = {};
     Reload();
     return true;

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "database_writer.h"
 #include "render/qt_text.h"
 #include "app/interaction.h"
 #include "base/display_format.h"
@@ -194,12 +195,7 @@ std::int64_t LinearMaskCatalogue::CopyCurrent() {
     const std::int64_t id = CurrentId();
     if (id == 0) return 0;
     std::int64_t copy = 0;
-    try {
-        copy = diag::CopyLinearMask(data_, id);
-    } catch (const std::exception& e) {
-        prompter_.ShowFailure(e);
-        return 0;
-    }
+    if (!WriterOver(&prompter_)([&] { copy = diag::CopyLinearMask(data_, id); })) return 0;
     Reload();
     SetCurrent(copy);
     return copy;
@@ -434,17 +430,17 @@ bool LinearMaskEditor::Save() {
     }
     QString name = name_->text().trimmed();
     if (name.isEmpty()) name = QStringLiteral("(Noname)");
-    try {
-        if (maskId_ == 0) {
-            maskId_ = diag::CreateLinearMask(data_, name.toStdString(), mask);
-        } else {
-            vmx::storage::RenameMask(data_, maskId_, name.toStdString());
-            if (!diag::WriteLinearMask(data_, maskId_, mask)) return false;
-        }
-    } catch (const std::exception& e) {
-        prompter_.ShowFailure(e);
+    bool written = true;
+    if (!WriterOver(&prompter_)([&] {
+            if (maskId_ == 0) {
+                maskId_ = diag::CreateLinearMask(data_, name.toStdString(), mask);
+            } else {
+                vmx::storage::RenameMask(data_, maskId_, name.toStdString());
+                written = diag::WriteLinearMask(data_, maskId_, mask);
+            }
+        }) ||
+        !written)
         return false;
-    }
     accept();
     return true;
 }

@@ -79,7 +79,7 @@ void GraphsFeature::OpenGraph() {
                                     : workbench_.Tree(static_cast<Workbench::Slot>(slot)).Find(kLevelMeasurement,
                                                                                                  display->ShownId());
     tree::TreeNode* point = node != nullptr ? node->parent : nullptr;
-    workbench_.PostEdits();
+    if (!workbench_.PostEdits()) return;
     std::string remark;
     workbench_.Guard([&] { remark = storage::ReadDataRemark(*ctx, display->ShownId()); });
     RunWindow(*shown, *ctx, point, slot, std::move(remark));
@@ -91,7 +91,7 @@ void GraphsFeature::OpenBlankSpectrum(const BlankSpectrumRequest& request) {
     const int slot = SlotOf(workbench_, &ctx);
     tree::TreeNode* point =
         slot < 0 ? nullptr : workbench_.Tree(static_cast<Workbench::Slot>(slot)).Find(kLevelPoint, request.pointId);
-    workbench_.PostEdits();
+    if (!workbench_.PostEdits()) return;
     records::TNodeData blank;
     bool attached = false;
     const auto outcome = workbench_.Guard([&] {
@@ -131,6 +131,7 @@ void GraphsFeature::RunWindow(const records::TNodeData& rec, storage::TdmData& c
     sources.data = &ctx;
     sources.pointId = point != nullptr ? point->id : 0;
     sources.prompter = &workbench_.Prompter();
+    sources.write = workbench_.Writer();
     sources.settings = &workbench_.Settings();
     QWidget* parent = workbench_.DialogParent();
     sources.printChart = [parent](const records::TNodeData& printed, const reports::ShownChart& shown,

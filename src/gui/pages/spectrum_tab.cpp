@@ -1,0 +1,44 @@
+#include "spectrum_tab.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "page_context.h"
+#include "page_rules.h"
+#include "preview_chart.h"
+
+namespace vmx::gui {
+
+SpectrumTab::SpectrumTab(const PageContext& page, QWidget* parent) : QWidget(parent), page_(page) {
+    setObjectName(kTabSpectrum);
+    info_ = new QLabel(this);
+    info_->setObjectName("lblSpectrumInfo");
+    QFont bold = info_->font();
+    bold.setBold(true);
+    info_->setFont(bold);
+    preview_ = new PreviewChart(this);
+    comment_ = new QLabel(this);
+    comment_->setObjectName("lblSpectrumComment");
+    comment_->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(info_);
+    layout->addWidget(preview_, 1);
+    layout->addWidget(comment_);
+}
+
+void SpectrumTab::Clear(const QString& info) {
+    preview_->Clear();
+    comment_->clear();
+    info_->setText(info);
+}
+
+bool SpectrumTab::Draw() {
+    const auto& rec = page_.rec;
+    if (!page_.IsDecoded() || !HasPreview(rec.DataKind)) return false;
+    return preview_->DrawRecord(rec, rec.Quantity, false, page_.ThreeLineValues());
+}
+
+void SpectrumTab::SetInfo(const QString& info) { info_->setText(info); }
+void SpectrumTab::SetComment(const QString& comment) { comment_->setText(comment); }
+
+}  // namespace vmx::gui

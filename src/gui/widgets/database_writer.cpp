@@ -1,0 +1,28 @@
+#include "database_writer.h"
+
+#include <exception>
+
+#include "app/interaction.h"
+#include "app/log.h"
+#include "base/error.h"
+
+namespace vmx::gui {
+
+GuardEnd RunGuarded(app::Prompter* prompter, const WriteBody& body) {
+    try {
+        body();
+        return GuardEnd::Done;
+    } catch (const vmx::SilentCancel&) {
+        return GuardEnd::Cancelled;
+    } catch (const std::exception& e) {
+        app::Log(e.what());
+        if (prompter != nullptr) prompter->ShowFailure(e);
+        return GuardEnd::Failed;
+    }
+}
+
+DatabaseWriter WriterOver(app::Prompter* prompter) {
+    return [prompter](const WriteBody& body) { return RunGuarded(prompter, body) == GuardEnd::Done; };
+}
+
+}  // namespace vmx::gui
