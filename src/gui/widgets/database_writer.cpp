@@ -15,7 +15,8 @@ GuardEnd RunGuarded(app::Prompter* prompter, const WriteBody& body) {
     } catch (const vmx::SilentCancel&) {
         return GuardEnd::Cancelled;
     } catch (const std::exception& e) {
-        app::Log(e.what());
+        // An engine failure was logged with its codes where it arose; one line per failure.
+        if (dynamic_cast<const app::EngineError*>(&e) == nullptr) app::Log(e.what());
         if (prompter != nullptr) prompter->ShowFailure(e);
         return GuardEnd::Failed;
     }
