@@ -40,31 +40,15 @@ int BaudOf(const DeviceOptions& o, const CliContext& ctx) { return o.baud ? o.ba
 
 // Turns a failed link result into the command's outcome: the link's message, or for Cancel the
 // caller's message and a silent end.
-[[noreturn]] void Fail(int code) {
-    std::cerr << "link result " << code << '\n';
-    if (code == dev::kLinkCancelled) {
+[[noreturn]] void Fail(dev::LinkResult result) {
+    std::cerr << "link result " << result << '\n';
+    if (result == dev::LinkResult::Cancelled) {
         std::cerr << app::Tr("strDeviceTransferCancelled") << '\n';
         throw SilentCancel();
     }
-    std::string text = dev::LinkErrorText(code);
+    std::string text = dev::LinkErrorText(result);
     if (text.empty()) text = app::Tr("strDevicePortBusy");
     throw Error(text);
-}
-
-// Shows the transfer kinds of the progress hook on the command's progress sink.
-dev::ProgressHookFn TransferHook(app::ProgressSink& sink) {
-    return [&sink](const std::string&, int kind, std::int64_t total, std::int64_t done) {
-        const char* key = kind == dev::kProgressMemoryRead    ? "strDeviceProgressReceived"
-                          : kind == dev::kProgressMemoryWrite ? "strDeviceProgressSent"
-                                                              : nullptr;
-        if (kind == dev::kProgressPortScan) {
-            sink.SetCaption(app::Tr("strProgressMSGCOMScanning"));
-        } else if (key) {
-            sink.SetCaption(app::TrF(key, {done, total}));
-        }
-        sink.SetMaximum(total);
-        sink.SetPosition(done);
-    };
 }
 
 nlohmann::json InfoJson(const dev::DeviceInfoRecord& r) {
@@ -262,15 +246,14 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
                 ShowInformation(ctx, *opts);
                 return;
             }
-            dev::ScopedPumpSink pump(ctx.progress.get());
             dev::DeviceInfoRecord record;
             const dev::PortId port = PortOf(*opts, ctx);
-            int code = dev::ReadDeviceInfo(port, BaudOf(*opts, ctx), record);
+            const dev::LinkResult result = dev::ReadDeviceInfo(port, BaudOf(*opts, ctx), record, *ctx.progress);
             nlohmann::json j = InfoJson(record);
-            j["code"] = code;
+            j["code"] = dev::Code(result);
             j["port"] = port.Valid() ? port.DevicePath() : opts->port;
             PrintJson(j);
-            if (code != dev::kLinkOk) Fail(code);
+            if (result != dev::LinkResult::Ok) Fail(result);
         });
     });
 
@@ -297,17 +280,16 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
                 ReadAndPlace(ctx, *opts);
                 return;
             }
-            dev::ScopedPumpSink pump(ctx.progress.get());
-            dev::ScopedProgressHook hook(TransferHook(*ctx.progress));
             std::size_t size = 0;
             std::vector<std::uint8_t> image;
-            int code = dev::ReadMemoryImage(PortOf(*opts, ctx), BaudOf(*opts, ctx), size, image);
-            if (code != dev::kLinkOk) {
-                if (code == dev::kLinkCancelled) app::Log("Read device interrupted by user");
-                Fail(code);
+            const dev::LinkResult result =
+                dev::ReadMemoryImage(PortOf(*opts, ctx), BaudOf(*opts, ctx), size, image, *ctx.progress);
+            if (result != dev::LinkResult::Ok) {
+                if (result == dev::LinkResult::Cancelled) app::Log("Read device interrupted by user");
+                Fail(result);
             }
             WriteImage(opts->out, image);
-            PrintJson({{"code", code}, {"imageSize", size}, {"out", opts->out}});
+            PrintJson({{"code", dev::Code(result)}, {"imageSize", size}, {"out", opts->out}});
         });
     });
 
@@ -317,11 +299,10 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     write->callback([&ctx, run, opts] {
         run([&] {
             auto image = device::ReadImageFile(opts->image);
-            dev::ScopedPumpSink pump(ctx.progress.get());
-            dev::ScopedProgressHook hook(TransferHook(*ctx.progress));
-            int code = dev::WriteMemoryImage(PortOf(*opts, ctx), BaudOf(*opts, ctx), image);
-            if (code != dev::kLinkOk) Fail(code);
-            PrintJson({{"code", code}, {"bytesSent", image.size()}});
+            const dev::LinkResult result =
+                dev::WriteMemoryImage(PortOf(*opts, ctx), BaudOf(*opts, ctx), image, *ctx.progress);
+            if (result != dev::LinkResult::Ok) Fail(result);
+            PrintJson({{"code", dev::Code(result)}, {"bytesSent", image.size()}});
         });
     });
 
@@ -333,11 +314,9 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
         ->check(CLI::IsMember({9600, 19200, 38400, 57600, 115200}));
     scan->callback([&ctx, run, opts, scanPort] {
         run([&] {
-            dev::ScopedPumpSink pump(ctx.progress.get());
-            dev::ScopedProgressHook hook(TransferHook(*ctx.progress));
             int port = *scanPort ? *scanPort : ctx.settings.ComPort;
             int baud = BaudOf(*opts, ctx);
-            if (!dev::ScanPorts(port, baud)) throw Error(app::Tr("strErrorsListNotFound"));
+            if (!dev::ScanPorts(port, baud, *ctx.progress)) throw Error(app::Tr("strErrorsListNotFound"));
             PrintJson({{"found", true}, {"port", port}, {"baud", baud}, {"path", dev::PortPath(port)}});
         });
     });

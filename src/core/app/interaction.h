@@ -2,6 +2,7 @@
 // How the core asks the user and reports progress. The core never shows anything itself: the GUI
 // implements these with dialogs and the wait window, the CLI with options and defaults, tests with
 // scripted answers.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -159,15 +160,42 @@ private:
     bool hasSticky_ = false;
 };
 
-// The progress window: a caption, a bar of `maximum` steps, and the user's Cancel.
+// A request to stop a long operation that any thread may make (a Cancel button, Ctrl+C, a
+// caller that gives up); the operation sees it at its next step.
+class CancelToken {
+public:
+    void Request() { requested_ = true; }
+    void Reset() { requested_ = false; }
+    bool Requested() const { return requested_; }
+
+private:
+    std::atomic<bool> requested_{false};
+};
+
+// The progress window: a caption, a status line, a bar of `maximum` steps, and the user's Cancel.
+// A long operation is handed one and reports through it alone: what it does now (status text),
+// how far it is (maximum and position), and it asks StopRequested() between steps.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
     virtual void SetCaption(const std::string& caption) = 0;
+    // The step going on now ("Received 8192 of 65536 bytes", the folder being scanned). A
+    // display with one line shows it as its caption.
+    virtual void SetStatusText(const std::string& text) { SetCaption(text); }
     virtual void SetMaximum(std::int64_t maximum) = 0;
     virtual void SetPosition(std::int64_t position) = 0;
     virtual void Step(std::int64_t n = 1) = 0;
+    // The Cancel of the display itself; a window processes its pending events here, so that it
+    // stays alive while the operation runs.
     virtual bool Cancelled() = 0;
+
+    // Cancel from anywhere else than the display.
+    CancelToken& Token() { return token_; }
+    // What a long operation asks between its steps: the display's Cancel or the token's.
+    bool StopRequested() { return Cancelled() || token_.Requested(); }
+
+private:
+    CancelToken token_;
 };
 
 // A sink that shows nothing and is never cancelled.

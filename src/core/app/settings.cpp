@@ -13,58 +13,61 @@ int DeviceSearchMask(bool useComPorts, bool useUsbPorts, bool useFolders) {
 
 namespace {
 
-constexpr const char* kS = kSettingsSection;
-
 // One table of the keys drives reading and writing, so the two cannot drift apart.
 template <typename Self, typename Fn>
 void ForEachKey(Self& s, Fn&& fn) {
-    fn("ComPort", s.ComPort);
-    fn("BaudRate", s.BaudRate);
-    fn("IntNamesAllowed", s.IntNamesAllowed);
-    fn("NoiseReduction", s.NoiseReduction);
-    fn("PackDataAtStart", s.PackDataAtStart);
-    fn("PrintParametersPage", s.PrintParametersPage);
-    fn("UseMeasAsTempl", s.UseMeasAsTempl);
-    fn("ShowDeleted", s.ShowDeleted);
-    fn("OpenMeasByClick", s.OpenMeasByClick);
-    fn("UseCOMPorts", s.UseCOMPorts);
-    fn("UseUSBPorts", s.UseUSBPorts);
-    fn("UseFolders", s.UseFolders);
-    fn("DataFolder", s.DataFolder);
-    fn("AnotherFolder", s.AnotherFolder);
-    fn("ActiveLanguage", s.ActiveLanguage);
-    fn("EstimationCriterion", s.EstimationCriterion);
-    fn("BackupFolder", s.BackupFolder);
-    fn("LogoFilename", s.LogoFilename);
-    fn("USBUploadRelativePathes", s.USBUploadRelativePathes);
-    fn("USBUploadTemplatesAsRouteFile", s.USBUploadTemplatesAsRouteFile);
-    fn("PaperOrientation", s.PaperOrientation);
-    fn("PrintMethod", s.PrintMethod);
-    fn("ThreePointAverage", s.ThreePointAverage);
-    fn("IsFirstStart", s.IsFirstStart);
-    fn("ShowTipAtStartup", s.ShowTipAtStartup);
-    fn("CurrentTip", s.CurrentTip);
+    fn(keys::ComPort, s.ComPort);
+    fn(keys::BaudRate, s.BaudRate);
+    fn(keys::IntNamesAllowed, s.IntNamesAllowed);
+    fn(keys::NoiseReduction, s.NoiseReduction);
+    fn(keys::PackDataAtStart, s.PackDataAtStart);
+    fn(keys::PrintParametersPage, s.PrintParametersPage);
+    fn(keys::UseMeasAsTempl, s.UseMeasAsTempl);
+    fn(keys::ShowDeleted, s.ShowDeleted);
+    fn(keys::OpenMeasByClick, s.OpenMeasByClick);
+    fn(keys::UseCOMPorts, s.UseCOMPorts);
+    fn(keys::UseUSBPorts, s.UseUSBPorts);
+    fn(keys::UseFolders, s.UseFolders);
+    fn(keys::DataFolder, s.DataFolder);
+    fn(keys::AnotherFolder, s.AnotherFolder);
+    fn(keys::ActiveLanguage, s.ActiveLanguage);
+    fn(keys::EstimationCriterion, s.EstimationCriterion);
+    fn(keys::BackupFolder, s.BackupFolder);
+    fn(keys::LogoFilename, s.LogoFilename);
+    fn(keys::USBUploadRelativePathes, s.USBUploadRelativePathes);
+    fn(keys::USBUploadTemplatesAsRouteFile, s.USBUploadTemplatesAsRouteFile);
+    fn(keys::PaperOrientation, s.PaperOrientation);
+    fn(keys::PrintMethod, s.PrintMethod);
+    fn(keys::ThreePointAverage, s.ThreePointAverage);
+    fn(keys::IsFirstStart, s.IsFirstStart);
+    fn(keys::ShowTipAtStartup, s.ShowTipAtStartup);
+    fn(keys::CurrentTip, s.CurrentTip);
 }
 
+template <typename Self, typename Fn>
+void ForEachBearingKey(Self& s, Fn&& fn) {
+    fn(keys::dBm1, s.dBm1);
+    fn(keys::dBm2, s.dBm2);
+    fn(keys::dBm3, s.dBm3);
+    fn(keys::dBc1, s.dBc1);
+    fn(keys::dBc2, s.dBc2);
+    fn(keys::PointsToRound, s.PointsToRound);
+}
+
+// A missing key keeps the value the struct has: the folders' defaults lie under the home.
 struct Reader {
-    const IniFile& ini;
-    const char* section;
-    void operator()(const char* key, int& v) const { v = ini.ReadInt(section, key, v); }
-    void operator()(const char* key, bool& v) const { v = ini.ReadBool(section, key, v); }
-    void operator()(const char* key, double& v) const { v = ini.ReadFloat(section, key, v); }
-    void operator()(const char* key, std::string& v) const { v = ini.ReadString(section, key, v); }
+    const SettingsStore& store;
+    template <typename Key, typename T>
+    void operator()(const Key& key, T& v) const {
+        if (store.Has(key)) v = store.Get(key);
+    }
 };
 
 struct Writer {
-    IniFile& ini;
-    const char* section;
-    void operator()(const char* key, int v) const { ini.WriteInt(section, key, v); }
-    void operator()(const char* key, bool v) const { ini.WriteBool(section, key, v); }
-    void operator()(const char* key, double v) const { ini.WriteFloat(section, key, v); }
-    void operator()(const char* key, const std::string& v) const { ini.WriteString(section, key, v); }
+    SettingsStore& store;
+    template <typename Key, typename T>
+    void operator()(const Key& key, const T& v) const { store.Set(key, v); }
 };
-
-bool IsLanguage(int value) { return value == 1 || value == 2; }
 
 }  // namespace
 
@@ -75,70 +78,57 @@ ProgramSettings ProgramSettings::Defaults() {
     return s;
 }
 
-void ProgramSettings::Load(IniFile& ini) {
+void ProgramSettings::Load(SettingsStore& store) {
     *this = Defaults();
-    ForEachKey(*this, Reader{ini, kS});
-    if (!IsLanguage(ActiveLanguage) ||
-        (ini.HasKey(kS, "ActiveLanguage") && !IsLanguage(ini.ReadInt(kS, "ActiveLanguage", 0)))) {
-        ActiveLanguage = 2;
-        ini.WriteInt(kS, "ActiveLanguage", ActiveLanguage);
-        ini.Save();  // a read-only settings file only means the fix is redone next time
+    ForEachKey(*this, Reader{store});
+    if (store.Has(keys::ActiveLanguage) && ActiveLanguage != store.Get(IntKey{keys::kS, "ActiveLanguage", 0})) {
+        // The file holds a language that does not exist: fix it there. A read-only settings
+        // file only means the fix is redone next time.
+        SettingsStore fix(store.File());
+        fix.Set(IntKey{keys::kS, "ActiveLanguage", 0}, ActiveLanguage);
+        fix.Save();
     }
 }
 
 void ProgramSettings::Load() {
-    IniFile ini(Home::IniFile());
-    Load(ini);
+    SettingsStore store;
+    Load(store);
 }
 
-void ProgramSettings::Store(IniFile& ini) const {
-    ForEachKey(*this, Writer{ini, kS});
+void ProgramSettings::Store(SettingsStore& store) const {
+    ForEachKey(*this, Writer{store});
 }
 
-bool ProgramSettings::Save(IniFile& ini) const {
-    Store(ini);
-    return ini.Save();
+bool ProgramSettings::Save(SettingsStore& store) const {
+    Store(store);
+    return store.Save();
 }
 
 bool ProgramSettings::Save() const {
-    IniFile ini(Home::IniFile());
-    return Save(ini);
+    SettingsStore store;
+    return Save(store);
 }
 
-namespace {
-
-template <typename Self, typename Fn>
-void ForEachBearingKey(Self& s, Fn&& fn) {
-    fn("dBm1", s.dBm1);
-    fn("dBm2", s.dBm2);
-    fn("dBm3", s.dBm3);
-    fn("dBc1", s.dBc1);
-    fn("dBc2", s.dBc2);
-    fn("PointsToRound", s.PointsToRound);
-}
-
-}  // namespace
-
-void BearingSettings::Load(const IniFile& ini) {
+void BearingSettings::Load(const SettingsStore& store) {
     *this = BearingSettings{};
-    ForEachBearingKey(*this, Reader{ini, kBearingSettingsSection});
+    ForEachBearingKey(*this, Reader{store});
 }
 
 void BearingSettings::Load() {
-    IniFile ini(Home::IniFile());
-    Load(ini);
+    SettingsStore store;
+    Load(store);
 }
 
-void BearingSettings::Store(IniFile& ini) const { ForEachBearingKey(*this, Writer{ini, kBearingSettingsSection}); }
+void BearingSettings::Store(SettingsStore& store) const { ForEachBearingKey(*this, Writer{store}); }
 
-bool BearingSettings::Save(IniFile& ini) const {
-    Store(ini);
-    return ini.Save();
+bool BearingSettings::Save(SettingsStore& store) const {
+    Store(store);
+    return store.Save();
 }
 
 bool BearingSettings::Save() const {
-    IniFile ini(Home::IniFile());
-    return Save(ini);
+    SettingsStore store;
+    return Save(store);
 }
 
 }  // namespace vmx::app

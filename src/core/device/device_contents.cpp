@@ -13,7 +13,6 @@
 #include "device/file_placing.h"
 #include "device/folder_scan.h"
 #include "device/image_placing.h"
-#include "device/link_control.h"
 #include "device/memory_image.h"
 #include "device/serial_link.h"
 #include "storage/placing_rows.h"
@@ -112,19 +111,11 @@ ReadOutcome DeviceContents::ReadSerialImage(const DeviceInfoRecord& record, Read
     ReadOutcome out;
     env.progress.SetCaption(app::Tr("strReadEstablishing"));
     env.progress.SetMaximum(static_cast<std::int64_t>(image_.size()));
-    app::ProgressSink& sink = env.progress;
-    ScopedPumpSink pump(&sink);
-    ScopedProgressHook hook([&sink](const std::string&, int kind, std::int64_t total, std::int64_t done) {
-        if (kind != kProgressMemoryRead) return;
-        sink.SetCaption(app::TrF("strDeviceProgressReceived", {done, total}));
-        sink.SetMaximum(total);
-        sink.SetPosition(done);
-    });
     app::Log("Read device started");
     std::size_t size = 0;
     std::vector<std::uint8_t> image;
-    out.linkResult = ReadMemoryImage(env.probe.port, env.probe.baud, size, image);
-    if (out.linkResult == kLinkOk) {
+    out.linkResult = ReadMemoryImage(env.probe.port, env.probe.baud, size, image, env.progress);
+    if (out.linkResult == LinkResult::Ok) {
         image.resize(size);
         image_ = std::move(image);
         imageValid_ = true;
@@ -132,7 +123,7 @@ ReadOutcome DeviceContents::ReadSerialImage(const DeviceInfoRecord& record, Read
         out.status = ReadStatus::Image;
     } else {
         image_.clear();
-        out.status = out.linkResult == kLinkCancelled ? ReadStatus::Cancelled : ReadStatus::Failed;
+        out.status = out.linkResult == LinkResult::Cancelled ? ReadStatus::Cancelled : ReadStatus::Failed;
     }
     return out;
 }
@@ -147,10 +138,9 @@ ReadOutcome DeviceContents::ReadFolderFiles(const fs::path& root, const fs::path
     env.progress.SetCaption(app::Tr("strReadScanning"));
     const std::string folder = root.string();
     {
-        ScopedPumpSink pump(&env.progress);
         unreadable_.clear();
         const std::string_view filter = routes ? kRouteFileFilter : kMeasurementFileFilter;
-        fileListValid_ = ScanFolder(root, filter, files_, &unreadable_) > 0 && !env.progress.Cancelled();
+        fileListValid_ = ScanFolder(root, filter, files_, &unreadable_, &env.progress) > 0 && !env.progress.StopRequested();
         // Only the files' names are kept: each file is read, converted and placed into the device
         // memory in turn, and read again by every later placing. Later placings may come after
         // the drive is gone, so they read copies, made here one file at a time.
@@ -159,7 +149,7 @@ ReadOutcome DeviceContents::ReadFolderFiles(const fs::path& root, const fs::path
         if (copy || place) Status(env, app::Tr("strReadLoading"));
         if (copy) {
             try {
-                fileListValid_ = files_.KeepCopies(app::Home::TempDir(), [&env] { return env.progress.Cancelled(); });
+                fileListValid_ = files_.KeepCopies(app::Home::TempDir(), [&env] { return env.progress.StopRequested(); });
             } catch (const Error& e) {
                 fileListValid_ = false;
                 out.failure = e.what();
@@ -169,11 +159,11 @@ ReadOutcome DeviceContents::ReadFolderFiles(const fs::path& root, const fs::path
             out.placed = PlaceIntoDeviceMemory(*deviceMemory, env.prompter, env.noiseReduction, &env.progress);
             out.deviceMemoryChanged = true;
             // The wait window's Cancel ends the read; Cancel in a collision question only the placing.
-            if (out.placed.cancelled && env.progress.Cancelled()) fileListValid_ = false;
+            if (out.placed.cancelled && env.progress.StopRequested()) fileListValid_ = false;
         }
     }
     if (!fileListValid_) files_.clear();
-    if (env.progress.Cancelled()) {
+    if (env.progress.StopRequested()) {
         out.status = ReadStatus::Cancelled;
         return out;
     }

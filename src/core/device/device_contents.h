@@ -46,7 +46,7 @@ struct ReadingEnvironment {
     const VolumeSource* volumes = nullptr;  // nullptr: the system's mounted volumes
     DeviceChooser& chooser;
     app::Prompter& prompter;
-    app::ProgressSink& progress;         // the wait window; its Cancel stops a transfer or a scan
+    app::ProgressSink& progress;         // the wait window; its Cancel or token stops a transfer or a scan
     std::function<void(const std::string&)> status;  // the status bar; may be empty
     bool noiseReduction = false;
     // The caller places the files right after the read (the command line), while they are still
@@ -68,7 +68,7 @@ enum class ReadStatus {
 struct ReadOutcome {
     ReadStatus status = ReadStatus::NoDevice;
     int kind = -1;
-    int linkResult = 0;               // serial reads: the link's result code
+    LinkResult linkResult = LinkResult::Ok;  // serial reads: the link's result
     bool deviceMemoryChanged = false; // the device-memory database was rebuilt
     bool collapseCurrentTree = false; // an image was read: collapse the level-1 nodes of the current tree
     PlacingResult placed;             // what went into the device-memory database

@@ -33,9 +33,11 @@ ProbeResult ProbeDevices(ProbePurpose purpose, const ProbeOptions& options, cons
         DeviceInfoRecord& record = result.records[static_cast<std::size_t>(kind)];
         bool present = false;
         if (IsSerialKind(kind)) {
-            const int code = options.readInfo ? options.readInfo(options.port, options.baud, record)
-                                              : ReadDeviceInfo(options.port, options.baud, record);
-            present = code == kLinkOk && record.found != 0 && record.SerialNumber() != 0;
+            // A probe is one short exchange: nothing to show and nothing to cancel.
+            app::NullProgress quiet;
+            const LinkResult code = options.readInfo ? options.readInfo(options.port, options.baud, record)
+                                                     : ReadDeviceInfo(options.port, options.baud, record, quiet);
+            present = code == LinkResult::Ok && record.found != 0 && record.SerialNumber() != 0;
         } else if (IsDriveKind(kind)) {
             present = DetectDriveDevice(kind, record, volumes) == 0;
         } else if (IsFolderKind(kind)) {

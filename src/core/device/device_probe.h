@@ -13,6 +13,7 @@
 #include "device/device_info.h"
 #include "device/device_kinds.h"
 #include "device/drives.h"
+#include "device/link_control.h"
 #include "device/port_id.h"
 
 namespace vmx::app {
@@ -37,7 +38,7 @@ struct ProbeOptions {
     // Kinds that may be probed (bit k for kind k), as app::DeviceSearchMask builds it.
     int searchMask = 0;
     // Serial kinds are asked through this; ReadDeviceInfo when empty (tests bring their own).
-    std::function<int(const PortId&, int, DeviceInfoRecord&)> readInfo;
+    std::function<LinkResult(const PortId&, int, DeviceInfoRecord&)> readInfo;
 
     static ProbeOptions FromSettings(const app::ProgramSettings& settings);
 };

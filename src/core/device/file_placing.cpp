@@ -253,7 +253,7 @@ PlacingResult PlaceFiles(storage::TdmData& ctx, FileSource& files, const Placing
     };
     std::size_t nextUnread = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (progress != nullptr && progress->Cancelled()) return cancelled();
+        if (progress != nullptr && progress->StopRequested()) return cancelled();
         if (isDescription(i)) {
             // Read in the first pass; one that could not be read counts as skipped here, in its place.
             if (nextUnread < unreadDescriptions.size() && unreadDescriptions[nextUnread] == i) {
@@ -268,7 +268,7 @@ PlacingResult PlaceFiles(storage::TdmData& ctx, FileSource& files, const Placing
             // One template per task, named after the route file's folder and its place in the list.
             const fs::path folder = fs::path(e.Path).parent_path();
             for (std::size_t j = 0; j < e.Routes->Entries.size(); ++j) {
-                if (j > 0 && progress != nullptr && progress->Cancelled()) return cancelled();
+                if (j > 0 && progress != nullptr && progress->StopRequested()) return cancelled();
                 const std::string path =
                     (folder / ("Template_" + std::to_string(10000 * i + j + 10000) + ".tpl")).string();
                 const RouteEntry& entry = e.Routes->Entries[j];

@@ -1,14 +1,12 @@
 #include "device/folder_scan.h"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <system_error>
 #include <vector>
 
 #include "device/file_copies.h"
 #include "device/file_loader.h"
-#include "device/link_control.h"
 
 namespace vmx::device {
 namespace fs = std::filesystem;
@@ -26,10 +24,9 @@ using OnFile = std::function<void(const fs::path&)>;
 
 // False when cancelled.
 bool ScanOne(const fs::path& folder, const std::string& filter, const OnFile& onFile,
-             std::vector<std::string>* unreadable) {
-    std::atomic<bool> cancelled{false};
-    CancelTarget target(cancelled);
-    ReportProgress(folder.string(), kProgressFolderScan, 0, 0);
+             std::vector<std::string>* unreadable, app::ProgressSink* progress) {
+    const auto stopped = [progress] { return progress != nullptr && progress->StopRequested(); };
+    if (progress != nullptr) progress->SetStatusText(folder.string());
 
     std::vector<fs::path> files, folders;
     std::error_code ec;
@@ -46,14 +43,12 @@ bool ScanOne(const fs::path& folder, const std::string& filter, const OnFile& on
     std::sort(folders.begin(), folders.end());
 
     for (const auto& file : files) {
-        PumpMessages();
-        if (cancelled) return false;
+        if (stopped()) return false;
         if (MatchesFilter(file.filename().string(), filter)) onFile(file);
     }
     for (const auto& sub : folders) {
-        PumpMessages();
-        if (cancelled) return false;
-        if (!ScanOne(sub, filter, onFile, unreadable)) return false;
+        if (stopped()) return false;
+        if (!ScanOne(sub, filter, onFile, unreadable, progress)) return false;
     }
     return true;
 }
@@ -67,16 +62,17 @@ bool MatchesFilter(std::string_view fileName, std::string_view filter) {
     return Lower(filter).find(key) != std::string::npos;
 }
 
-int ScanFolder(const fs::path& folder, std::string_view filter, FileList& list, std::vector<std::string>* unreadable) {
+int ScanFolder(const fs::path& folder, std::string_view filter, FileList& list, std::vector<std::string>* unreadable,
+               app::ProgressSink* progress) {
     const OnFile add = [&list](const fs::path& file) { list.push_back(FileListEntry{file.string(), {}, {}}); };
-    if (!ScanOne(folder, std::string(filter), add, unreadable)) return -1;
+    if (!ScanOne(folder, std::string(filter), add, unreadable, progress)) return -1;
     return list.empty() ? -1 : static_cast<int>(std::min<std::size_t>(list.size(), INT32_MAX));
 }
 
 int ScanFolder(const fs::path& folder, std::string_view filter, FoundFiles& found,
-               std::vector<std::string>* unreadable) {
+               std::vector<std::string>* unreadable, app::ProgressSink* progress) {
     const OnFile add = [&found](const fs::path& file) { found.Add(file); };
-    if (!ScanOne(folder, std::string(filter), add, unreadable)) return -1;
+    if (!ScanOne(folder, std::string(filter), add, unreadable, progress)) return -1;
     return found.empty() ? -1 : static_cast<int>(std::min<std::size_t>(found.size(), INT32_MAX));
 }
 

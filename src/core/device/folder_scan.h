@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/interaction.h"
 #include "device/instrument_files.h"
 
 namespace vmx::device {
@@ -22,12 +23,12 @@ inline constexpr std::string_view kRouteFileFilter = ".src,";
 bool MatchesFilter(std::string_view fileName, std::string_view filter);
 
 // Appends the matching files of `folder`, then of its subfolders, recursively (symbolic links to
-// folders are not followed). Reports progress kind 6 with each folder's path and stops when the
-// user cancels (see link_control.h). Returns the number of files in the list, or -1 when there
-// are none or the scan was cancelled.
+// folders are not followed). Each folder's path is the status text of `progress`, when given,
+// and a stop requested through it ends the scan. Returns the number of files in the list, or -1
+// when there are none or the scan was stopped.
 // Folders that could not be listed are added to `unreadable` when given.
 int ScanFolder(const std::filesystem::path& folder, std::string_view filter, FileList& list,
-               std::vector<std::string>* unreadable = nullptr);
+               std::vector<std::string>* unreadable = nullptr, app::ProgressSink* progress = nullptr);
 
 class FileCopies;
 
@@ -69,6 +70,6 @@ private:
 
 // The same scan, keeping what FoundFiles keeps.
 int ScanFolder(const std::filesystem::path& folder, std::string_view filter, FoundFiles& found,
-               std::vector<std::string>* unreadable = nullptr);
+               std::vector<std::string>* unreadable = nullptr, app::ProgressSink* progress = nullptr);
 
 }  // namespace vmx::device

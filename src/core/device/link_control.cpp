@@ -2,66 +2,20 @@
 
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 namespace vmx::device {
-namespace {
 
-std::mutex gHookMutex;
-ProgressHookFn gHook;
+std::ostream& operator<<(std::ostream& out, LinkResult r) { return out << Code(r); }
 
-std::mutex gCancelMutex;
-CancelTarget* gCancelTarget = nullptr;
-
-std::atomic<app::ProgressSink*> gPumpSink{nullptr};
-
-}  // namespace
-
-ProgressHookFn SetProgressHook(ProgressHookFn hook) {
-    std::lock_guard lock(gHookMutex);
-    std::swap(gHook, hook);
-    return hook;
-}
-
-void ReportProgress(const std::string& text, int kind, std::int64_t total, std::int64_t done) {
-    ProgressHookFn hook;
-    {
-        std::lock_guard lock(gHookMutex);
-        hook = gHook;
-    }
-    if (hook) hook(text, kind, total, done);
-}
-
-CancelTarget::CancelTarget(std::atomic<bool>& flag) : flag_(flag) {
-    std::lock_guard lock(gCancelMutex);
-    previous_ = gCancelTarget;
-    gCancelTarget = this;
-}
-
-CancelTarget::~CancelTarget() {
-    std::lock_guard lock(gCancelMutex);
-    gCancelTarget = previous_;
-}
-
-void CancelTarget::Post() {
-    std::lock_guard lock(gCancelMutex);
-    if (gCancelTarget) gCancelTarget->flag_ = true;
-}
-
-app::ProgressSink* SetPumpSink(app::ProgressSink* sink) { return gPumpSink.exchange(sink); }
-
-void PumpMessages() {
-    app::ProgressSink* sink = gPumpSink.load();
-    if (sink && sink->Cancelled()) CancelTarget::Post();
-}
-
-void PauseLink(Duration d) {
+bool PauseLink(Duration d, app::ProgressSink& progress) {
     Clock& clock = LinkClock();
     const Duration end = clock.Now() + d;
     for (;;) {
-        PumpMessages();
+        if (progress.StopRequested()) return false;
         Duration left = end - clock.Now();
-        if (left <= Duration::zero()) return;
+        if (left <= Duration::zero()) return true;
         std::this_thread::sleep_for(std::min<Duration>(clock.ToReal(left), std::chrono::milliseconds(10)));
     }
 }

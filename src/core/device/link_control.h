@@ -1,10 +1,13 @@
 #pragma once
-// The program-wide plumbing of long device operations: the progress hook, the cancel target the
-// wait window's Cancel goes to, the message pump that every wait of the link calls, and the
-// per-port state that keeps two operations off one port.
+// What every operation of the instrument link shares: its result, the wait that keeps the
+// caller's display alive, and the per-port state that keeps two operations off one port.
+//
+// An operation reports through the progress sink it is given and nothing else: SetStatusText
+// for what it does now, SetMaximum / SetPosition for how far it is, and it asks StopRequested()
+// at every wait (the GUI processes its events there), so a Cancel of the display or of the
+// sink's token ends it with LinkResult::Cancelled.
 #include <atomic>
-#include <cstdint>
-#include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "app/interaction.h"
@@ -12,67 +15,26 @@
 
 namespace vmx::device {
 
-// Kinds of progress notification.
-inline constexpr int kProgressMemoryRead = 2;   // total: image size, done: bytes stored
-inline constexpr int kProgressMemoryWrite = 3;  // total: image size, done: bytes sent
-inline constexpr int kProgressPortScan = 5;     // total: 20 (45 on the first call), done: pairs tried
-inline constexpr int kProgressFolderScan = 6;   // text: the folder being scanned
-
-using ProgressHookFn = std::function<void(const std::string& text, int kind, std::int64_t total, std::int64_t done)>;
-
-// Replaces the hook; returns the previous one so that it can be put back.
-ProgressHookFn SetProgressHook(ProgressHookFn hook);
-void ReportProgress(const std::string& text, int kind, std::int64_t total, std::int64_t done);
-
-class ScopedProgressHook {
-public:
-    explicit ScopedProgressHook(ProgressHookFn hook) : previous_(SetProgressHook(std::move(hook))) {}
-    ~ScopedProgressHook() { SetProgressHook(std::move(previous_)); }
-    ScopedProgressHook(const ScopedProgressHook&) = delete;
-    ScopedProgressHook& operator=(const ScopedProgressHook&) = delete;
-
-private:
-    ProgressHookFn previous_;
+// Results of link operations; the numbers are the codes shown and logged.
+enum class LinkResult : int {
+    Ok = 0,
+    ProtocolError = -1,
+    CrcError = -2,
+    TimeOut = -3,
+    OutOfMemory = -4,
+    Cancelled = -5,
+    PortBusy = -7,  // also a port number outside 1 to 4
+    NotFound = -8,
 };
+constexpr int Code(LinkResult r) { return static_cast<int>(r); }
+std::ostream& operator<<(std::ostream& out, LinkResult r);
 
-// Where Cancel goes: each operation binds a target to its own flag and puts the previous target
-// back when it ends, so nested operations cancel the innermost one.
-class CancelTarget {
-public:
-    explicit CancelTarget(std::atomic<bool>& flag);
-    ~CancelTarget();
-    CancelTarget(const CancelTarget&) = delete;
-    CancelTarget& operator=(const CancelTarget&) = delete;
-    // The Cancel button: sets the flag of the current target, if any. Safe from any thread.
-    static void Post();
-
-private:
-    std::atomic<bool>& flag_;
-    CancelTarget* previous_;
-};
-
-// The progress sink whose Cancelled() is polled by every wait of the link (the GUI keeps its
-// window alive there). Returns the previous sink.
-app::ProgressSink* SetPumpSink(app::ProgressSink* sink);
-class ScopedPumpSink {
-public:
-    explicit ScopedPumpSink(app::ProgressSink* sink) : previous_(SetPumpSink(sink)) {}
-    ~ScopedPumpSink() { SetPumpSink(previous_); }
-    ScopedPumpSink(const ScopedPumpSink&) = delete;
-    ScopedPumpSink& operator=(const ScopedPumpSink&) = delete;
-
-private:
-    app::ProgressSink* previous_;
-};
-// One pass of a wait loop: a Cancel seen by the sink goes to the current cancel target.
-void PumpMessages();
-// Waits `d` of link time while pumping.
-void PauseLink(Duration d);
+// Waits `d` of link time while asking `progress`; false as soon as a stop is requested.
+bool PauseLink(Duration d, app::ProgressSink& progress);
 
 // State of one serial port, shared by every operation of the run.
 struct PortState {
     std::atomic<bool> PortBusy{false};
-    std::atomic<bool> CancelRequested{false};
 };
 // The entry of a port by its device path; entries live for the whole run.
 PortState& StateOfPort(const std::string& devicePath);

@@ -24,33 +24,33 @@ Duration LineTime(const SerialPort& port, std::size_t bytes) {
 
 // One pass of a wait loop: pump, then sleep on the port until something happens or `left` (link
 // time) is over, never long enough to make Cancel sluggish.
-void WaitPass(SerialPort& port, Duration left) {
-    PumpMessages();
+void WaitPass(SerialPort& port, Duration left, app::ProgressSink& progress) {
+    progress.StopRequested();  // the display stays alive; the callers decide when to stop
     Duration real = LinkClock().ToReal(left);
     port.WaitIo(std::clamp<Duration>(real, milliseconds(1), milliseconds(10)));
 }
 
 // Waits up to `limit` until at least `count` bytes are queued.
-bool WaitQueued(SerialPort& port, std::size_t count, Duration limit) {
+bool WaitQueued(SerialPort& port, std::size_t count, Duration limit, app::ProgressSink& progress) {
     Clock& clock = LinkClock();
     const Duration end = clock.Now() + limit;
     for (;;) {
         if (port.InBuffUsed() >= count) return true;
         Duration left = end - clock.Now();
         if (left <= Duration::zero()) return false;
-        WaitPass(port, left);
+        WaitPass(port, left, progress);
     }
 }
 
 template <typename Pred>
-bool WaitOutput(SerialPort& port, Duration limit, Pred done) {
+bool WaitOutput(SerialPort& port, Duration limit, app::ProgressSink& progress, Pred done) {
     Clock& clock = LinkClock();
     const Duration end = clock.Now() + limit;
     for (;;) {
         if (done()) return true;
         Duration left = end - clock.Now();
         if (left <= Duration::zero()) return false;
-        WaitPass(port, left);
+        WaitPass(port, left, progress);
     }
 }
 
@@ -68,11 +68,11 @@ void PutCrc(SerialPort& port, std::uint16_t crc) {
 std::string_view Char(const std::uint8_t& c) { return {reinterpret_cast<const char*>(&c), 1}; }
 
 // Sends SOH, then the end-of-transfer command; false when SYN or ACK did not come.
-bool CloseTransfer(SerialPort& port, int ticks) {
+bool CloseTransfer(SerialPort& port, int ticks, app::ProgressSink& progress) {
     port.PutChar(kSOH);
-    if (!WaitForString(port, Char(kSYN), ticks)) return false;
+    if (!WaitForString(port, Char(kSYN), ticks, progress)) return false;
     SendCommand(port, kCmdEndTransfer, kInfoBlockSize, 0);
-    return WaitForString(port, Char(kACK), ticks);
+    return WaitForString(port, Char(kACK), ticks, progress);
 }
 
 // Owns a port for one operation: busy while it lives, closed and released on every way out.
@@ -134,7 +134,7 @@ void SendCommand(SerialPort& port, std::uint8_t code, std::size_t length, std::u
     port.PutBlock(frame);
 }
 
-bool WaitForString(SerialPort& port, std::string_view text, int ticks) {
+bool WaitForString(SerialPort& port, std::string_view text, int ticks, app::ProgressSink& progress) {
     if (text.empty()) return true;
     Clock& clock = LinkClock();
     const Duration end = clock.Now() + ticks * kTick;
@@ -147,136 +147,133 @@ bool WaitForString(SerialPort& port, std::string_view text, int ticks) {
         }
         Duration left = end - clock.Now();
         if (left <= Duration::zero()) return false;
-        WaitPass(port, left);
+        WaitPass(port, left, progress);
     }
 }
 
-bool WakeDevice(SerialPort& port) {
+bool WakeDevice(SerialPort& port, app::ProgressSink& progress) {
     port.PutString(std::string(10, static_cast<char>(kBEL)));
-    return WaitForString(port, Char(kSYN), 10);
+    return WaitForString(port, Char(kSYN), 10, progress);
 }
 
-int ReadBlock(SerialPort& port, PortState& state, std::size_t length, int block, std::span<std::uint8_t> dest) {
-    if (!port.IsOpen()) return kLinkOk;
+LinkResult ReadBlock(SerialPort& port, app::ProgressSink& progress, std::size_t length, int block,
+                     std::span<std::uint8_t> dest) {
+    if (!port.IsOpen()) return LinkResult::Ok;
     length = std::min(length, dest.size());
-    state.CancelRequested = false;
     WaitTimer seconds(std::chrono::seconds(1));
     seconds.Start();
-    int result = kLinkProtocolError;
-    for (int attempt = 1; attempt <= kBlockAttempts && !state.CancelRequested; ++attempt) {
+    LinkResult result = LinkResult::ProtocolError;
+    for (int attempt = 1; attempt <= kBlockAttempts && !progress.StopRequested(); ++attempt) {
         seconds.ResetTicks();
         port.PutChar(kSOH);
-        if (!WaitForString(port, Char(kSYN), 1)) {
-            result = kLinkProtocolError;
+        if (!WaitForString(port, Char(kSYN), 1, progress)) {
+            result = LinkResult::ProtocolError;
             continue;
         }
         SendCommand(port, kCmdReadBlock, length, static_cast<std::uint16_t>(block));
-        if (!WaitForString(port, Char(kACK), 1) || !WaitForString(port, Char(kSTX), 1)) {
-            result = kLinkProtocolError;
+        if (!WaitForString(port, Char(kACK), 1, progress) || !WaitForString(port, Char(kSTX), 1, progress)) {
+            result = LinkResult::ProtocolError;
             continue;
         }
         // Take whatever is queued in one go; the inactivity limit restarts with every piece, so a
         // slow but steady line never times out.
         std::size_t got = 0;
-        while (got < length && !state.CancelRequested && seconds.Ticks() < 3) {
+        while (got < length && !progress.StopRequested() && seconds.Ticks() < 3) {
             std::size_t queued = port.InBuffUsed();
             if (queued > 0) {
                 got += port.GetBlock(dest.subspan(got, std::min(queued, length - got)));
                 seconds.ResetTicks();
-                PumpMessages();
             } else {
-                WaitPass(port, milliseconds(10));
+                WaitPass(port, milliseconds(10), progress);
             }
         }
         if (got < length) {
-            result = kLinkTimeOut;
-            if (!state.CancelRequested) LinkLog(fmt::format("block {} arrived incomplete ({} of {} bytes)", block, got, length));
+            result = LinkResult::TimeOut;
+            if (!progress.StopRequested()) LinkLog(fmt::format("block {} arrived incomplete ({} of {} bytes)", block, got, length));
             continue;
         }
-        if (!WaitQueued(port, 2, milliseconds(20) + LineTime(port, 2))) {
-            result = kLinkTimeOut;
+        if (!WaitQueued(port, 2, milliseconds(20) + LineTime(port, 2), progress)) {
+            result = LinkResult::TimeOut;
             continue;
         }
         std::uint16_t crc = ReadCrc(port);
-        if (!WaitForString(port, Char(kETX), 10)) {
-            result = kLinkProtocolError;
+        if (!WaitForString(port, Char(kETX), 10, progress)) {
+            result = LinkResult::ProtocolError;
             continue;
         }
         if (crc != base::Crc16Arc(std::span<const std::uint8_t>(dest.data(), length))) {
-            result = kLinkCrcError;
+            result = LinkResult::CrcError;
             LinkLog(fmt::format("block {} CRC error, attempt {}", block, attempt));
             continue;
         }
-        return kLinkOk;
+        return LinkResult::Ok;
     }
-    if (state.CancelRequested) return kLinkCancelled;
+    if (progress.StopRequested()) return LinkResult::Cancelled;
     return result;
 }
 
-int WriteBlock(SerialPort& port, PortState& state, std::size_t length, int block,
-               std::span<const std::uint8_t> source) {
-    if (!port.IsOpen()) return kLinkOk;
+LinkResult WriteBlock(SerialPort& port, app::ProgressSink& progress, std::size_t length, int block,
+                      std::span<const std::uint8_t> source) {
+    if (!port.IsOpen()) return LinkResult::Ok;
     length = std::min(length, source.size());
-    state.CancelRequested = false;
     WaitTimer seconds(std::chrono::seconds(1));
     seconds.Start();
     const std::size_t piece = kPortQueueSize / 2;
     const std::uint16_t crc = base::Crc16Arc(source.first(length));
-    int result = kLinkProtocolError;
+    LinkResult result = LinkResult::ProtocolError;
     for (int attempt = 1; attempt <= kBlockAttempts; ++attempt) {
         seconds.ResetTicks();
         port.PutChar(kSOH);
-        if (!WaitForString(port, Char(kSYN), 10)) {
-            result = kLinkProtocolError;
+        if (!WaitForString(port, Char(kSYN), 10, progress)) {
+            result = LinkResult::ProtocolError;
             continue;
         }
         SendCommand(port, kCmdWriteBlock, length, static_cast<std::uint16_t>(block));
-        if (!WaitForString(port, Char(kACK), 10) || !WaitForString(port, Char(kSTX), 10)) {
-            result = kLinkProtocolError;
+        if (!WaitForString(port, Char(kACK), 10, progress) || !WaitForString(port, Char(kSTX), 10, progress)) {
+            result = LinkResult::ProtocolError;
             continue;
         }
         std::size_t sent = 0;
-        while (sent < length && !state.CancelRequested && seconds.Ticks() < 3) {
+        while (sent < length && !progress.StopRequested() && seconds.Ticks() < 3) {
             std::size_t n = std::min(piece, length - sent);
             if (port.OutBuffFree() >= n) {
                 port.PutBlock(source.subspan(sent, n));
                 sent += n;
             } else {
-                WaitPass(port, milliseconds(10));
+                WaitPass(port, milliseconds(10), progress);
             }
         }
-        if (state.CancelRequested) return kLinkCancelled;
+        if (progress.StopRequested()) return LinkResult::Cancelled;
         if (sent < length) {
-            result = kLinkProtocolError;
+            result = LinkResult::ProtocolError;
             continue;
         }
-        if (!WaitOutput(port, milliseconds(1000), [&] { return port.OutBuffFree() >= 2; })) {
-            result = kLinkProtocolError;
+        if (!WaitOutput(port, milliseconds(1000), progress, [&] { return port.OutBuffFree() >= 2; })) {
+            result = LinkResult::ProtocolError;
             continue;
         }
         PutCrc(port, crc);
-        if (state.CancelRequested) return kLinkCancelled;
-        WaitOutput(port, milliseconds(5000), [&] { return port.OutBuffUsed() == 0; });
-        if (state.CancelRequested) return kLinkCancelled;
-        if (!WaitQueued(port, 1, milliseconds(1000))) {
-            result = kLinkProtocolError;
+        if (progress.StopRequested()) return LinkResult::Cancelled;
+        WaitOutput(port, milliseconds(5000), progress, [&] { return port.OutBuffUsed() == 0; });
+        if (progress.StopRequested()) return LinkResult::Cancelled;
+        if (!WaitQueued(port, 1, milliseconds(1000), progress)) {
+            result = LinkResult::ProtocolError;
             continue;
         }
         std::uint8_t answer = port.GetChar();
-        if (answer == kACK) return kLinkOk;
-        result = answer == kNAK ? kLinkCrcError : kLinkProtocolError;
+        if (answer == kACK) return LinkResult::Ok;
+        result = answer == kNAK ? LinkResult::CrcError : LinkResult::ProtocolError;
         LinkLog(fmt::format("block {} rejected, attempt {}", block, attempt));
     }
     return result;
 }
 
-int ReadDeviceInfo(const PortId& portId, int baud, DeviceInfoRecord& record) {
-    if (!portId.Valid()) return kLinkPortBusy;
+LinkResult ReadDeviceInfo(const PortId& portId, int baud, DeviceInfoRecord& record, app::ProgressSink& progress) {
+    if (!portId.Valid()) return LinkResult::PortBusy;
     const std::string path = portId.DevicePath();
     PortState& state = StateOfPort(path);
-    if (state.PortBusy) return kLinkOk;
+    if (state.PortBusy) return LinkResult::Ok;
     record.info.fill(0);
-    state.CancelRequested = false;
     std::optional<std::uint16_t> crc;
     {
         PortLease lease(state, path, baud);
@@ -286,19 +283,19 @@ int ReadDeviceInfo(const PortId& portId, int baud, DeviceInfoRecord& record) {
             // Every step needs its character; the first one missing ends the exchange.
             [&] {
                 port.PutString(std::string(10, static_cast<char>(kBEL)));
-                if (!WaitForString(port, Char(kSYN), 10)) return;
+                if (!WaitForString(port, Char(kSYN), 10, progress)) return;
                 port.PutChar(kSOH);
-                if (!WaitForString(port, Char(kSYN), 10)) return;
+                if (!WaitForString(port, Char(kSYN), 10, progress)) return;
                 SendCommand(port, kCmdReadInfo, kInfoBlockSize, 0);
-                if (!WaitForString(port, Char(kACK), 20)) return;
-                if (!WaitForString(port, Char(kSTX), 10)) return;
+                if (!WaitForString(port, Char(kACK), 20, progress)) return;
+                if (!WaitForString(port, Char(kSTX), 10, progress)) return;
                 // The block follows STX at once; allow for the time the line needs at slow rates.
-                if (WaitQueued(port, kInfoBlockSize, milliseconds(30) + LineTime(port, kInfoBlockSize))) {
+                if (WaitQueued(port, kInfoBlockSize, milliseconds(30) + LineTime(port, kInfoBlockSize), progress)) {
                     port.GetBlock(record.info);
-                    if (WaitQueued(port, 2, milliseconds(10) + LineTime(port, 2))) crc = ReadCrc(port);
+                    if (WaitQueued(port, 2, milliseconds(10) + LineTime(port, 2), progress)) crc = ReadCrc(port);
                 }
-                if (!WaitForString(port, Char(kETX), 10)) return;
-                CloseTransfer(port, 10);
+                if (!WaitForString(port, Char(kETX), 10, progress)) return;
+                CloseTransfer(port, 10, progress);
             }();
         } catch (const PortError& e) {
             LinkLog(e.what());
@@ -307,29 +304,30 @@ int ReadDeviceInfo(const PortId& portId, int baud, DeviceInfoRecord& record) {
     if (crc && *crc != base::Crc16Arc(record.info)) LinkLog("information block CRC error on " + path);
     if (record.SerialNumber() != 0) {
         record.found = 1;
-        return kLinkOk;
+        return LinkResult::Ok;
     }
-    return kLinkProtocolError;
+    return LinkResult::ProtocolError;
 }
 
-int ReadMemoryImage(const PortId& portId, int baud, std::size_t& imageSize, std::vector<std::uint8_t>& image) {
+LinkResult ReadMemoryImage(const PortId& portId, int baud, std::size_t& imageSize, std::vector<std::uint8_t>& image,
+                           app::ProgressSink& progress) {
     imageSize = 0;
     image.clear();
-    if (!portId.Valid()) return kLinkPortBusy;
+    if (!portId.Valid()) return LinkResult::PortBusy;
     const std::string path = portId.DevicePath();
     PortState& state = StateOfPort(path);
-    if (state.PortBusy) return kLinkPortBusy;
-    CancelTarget cancelTarget(state.CancelRequested);
+    if (state.PortBusy) return LinkResult::PortBusy;
+    progress.SetStatusText(app::Tr("strReadEstablishing"));
     std::vector<std::uint8_t> block;
     try {
         block.resize(kMemoryBlockSize);
     } catch (const std::bad_alloc&) {
-        return kLinkOutOfMemory;
+        return LinkResult::OutOfMemory;
     }
-    PauseLink(milliseconds(500));
+    if (!PauseLink(milliseconds(500), progress)) return LinkResult::Cancelled;
     DeviceInfoRecord info;
-    if (int rc = ReadDeviceInfo(portId, baud, info); rc != kLinkOk) return rc;
-    PauseLink(milliseconds(500));
+    if (LinkResult rc = ReadDeviceInfo(portId, baud, info, progress); rc != LinkResult::Ok) return rc;
+    if (!PauseLink(milliseconds(500), progress)) return LinkResult::Cancelled;
 
     const int memoryKb = info.MemorySizeKb();
     const int reserved = info.ReservedPages();
@@ -339,150 +337,152 @@ int ReadMemoryImage(const PortId& portId, int baud, std::size_t& imageSize, std:
         image.assign(size, 0);
     } catch (const std::bad_alloc&) {
         image.clear();
-        return kLinkOutOfMemory;
+        return LinkResult::OutOfMemory;
     }
     LinkLog(fmt::format("reading {} KB of memory from {} at {} baud", memoryKb, path, baud));
 
-    int result = kLinkOk;
-    state.CancelRequested = false;
+    progress.SetMaximum(static_cast<std::int64_t>(size));
+    LinkResult result = LinkResult::Ok;
     {
         PortLease lease(state, path, baud);
         PosixSerialPort& port = lease.Port();
         try {
             port.Open();
             // A missing answer to the wake-up shows in the block reads that follow.
-            if (!WakeDevice(port)) LinkLog("no answer to the wake-up");
+            if (!WakeDevice(port, progress)) LinkLog("no answer to the wake-up");
             std::size_t offset = 0;
             int failures = 0;
             bool closing = true;
             for (std::size_t k = 0; k < order.size();) {
-                if (state.CancelRequested) {
-                    result = kLinkCancelled;
+                if (progress.StopRequested()) {
+                    result = LinkResult::Cancelled;
                     break;
                 }
-                int rc = ReadBlock(port, state, kMemoryBlockSize, order[k], block);
-                if (state.CancelRequested) {
-                    result = kLinkCancelled;
+                LinkResult rc = ReadBlock(port, progress, kMemoryBlockSize, order[k], block);
+                if (progress.StopRequested()) {
+                    result = LinkResult::Cancelled;
                     break;
                 }
-                if (rc != kLinkOk) {
+                if (rc != LinkResult::Ok) {
                     if (++failures >= kFailedBlocksLimit) {
                         result = rc;
                         closing = false;
                         break;
                     }
-                    WakeDevice(port);
+                    WakeDevice(port, progress);
                     continue;
                 }
                 std::copy(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
                 offset += kMemoryBlockSize;
-                ReportProgress({}, kProgressMemoryRead, static_cast<std::int64_t>(size), static_cast<std::int64_t>(offset));
+                progress.SetStatusText(app::TrF("strDeviceProgressReceived", {offset, size}));
+                progress.SetPosition(static_cast<std::int64_t>(offset));
                 ++k;
                 failures = 0;
             }
-            if (result != kLinkCancelled && closing && port.IsOpen() && !CloseTransfer(port, 20)) result = kLinkTimeOut;
+            if (result != LinkResult::Cancelled && closing && port.IsOpen() && !CloseTransfer(port, 20, progress))
+                result = LinkResult::TimeOut;
         } catch (const PortError& e) {
             LinkLog(e.what());
-            result = e.Busy() ? kLinkPortBusy : kLinkTimeOut;
+            result = e.Busy() ? LinkResult::PortBusy : LinkResult::TimeOut;
         }
     }
-    LinkLog(fmt::format("memory read from {} ended with code {}", path, result));
-    if (result != kLinkOk) {
+    LinkLog(fmt::format("memory read from {} ended with code {}", path, Code(result)));
+    if (result != LinkResult::Ok) {
         image.clear();
         return result;
     }
     imageSize = size;
-    return kLinkOk;
+    return LinkResult::Ok;
 }
 
-int WriteMemoryImage(const PortId& portId, int baud, std::span<const std::uint8_t> image) {
-    if (!portId.Valid()) return kLinkPortBusy;
+LinkResult WriteMemoryImage(const PortId& portId, int baud, std::span<const std::uint8_t> image,
+                            app::ProgressSink& progress) {
+    if (!portId.Valid()) return LinkResult::PortBusy;
     const std::string path = portId.DevicePath();
     PortState& state = StateOfPort(path);
-    if (state.PortBusy) return kLinkPortBusy;
-    if (image.empty()) return kLinkOk;
-    PauseLink(milliseconds(300));
+    if (state.PortBusy) return LinkResult::PortBusy;
+    if (image.empty()) return LinkResult::Ok;
+    if (!PauseLink(milliseconds(300), progress)) return LinkResult::Cancelled;
     const std::size_t size = image.size();
     const std::size_t blocks = (size + kMemoryBlockSize - 1) / kMemoryBlockSize;
     LinkLog(fmt::format("writing {} bytes to {} at {} baud", size, path, baud));
 
-    CancelTarget cancelTarget(state.CancelRequested);
-    int result = kLinkOk;
+    progress.SetMaximum(static_cast<std::int64_t>(size));
+    LinkResult result = LinkResult::Ok;
     {
         PortLease lease(state, path, baud);
-        state.CancelRequested = false;
         PosixSerialPort& port = lease.Port();
         try {
             port.Open();
             port.PutString(std::string(10, static_cast<char>(kBEL)));
-            if (!WaitForString(port, Char(kSYN), 20)) {
-                result = kLinkTimeOut;
+            if (!WaitForString(port, Char(kSYN), 20, progress)) {
+                result = LinkResult::TimeOut;
             } else {
                 // The last block of an image that does not fill it is sent padded with zeros.
                 std::vector<std::uint8_t> block(kMemoryBlockSize);
-                for (std::size_t i = 0; i < blocks && !state.CancelRequested; ++i) {
+                for (std::size_t i = 0; i < blocks && !progress.StopRequested(); ++i) {
                     std::size_t offset = i * kMemoryBlockSize;
                     std::size_t n = std::min(kMemoryBlockSize, size - offset);
                     std::fill(std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(offset), n, block.begin()),
                               block.end(), 0);
-                    int rc = WriteBlock(port, state, kMemoryBlockSize, static_cast<int>(i), block);
-                    if (state.CancelRequested) break;
-                    if (rc != kLinkOk) {
-                        LinkLog(fmt::format("block {} could not be written ({})", i, rc));
-                        result = kLinkTimeOut;
+                    LinkResult rc = WriteBlock(port, progress, kMemoryBlockSize, static_cast<int>(i), block);
+                    if (progress.StopRequested()) break;
+                    if (rc != LinkResult::Ok) {
+                        LinkLog(fmt::format("block {} could not be written ({})", i, Code(rc)));
+                        result = LinkResult::TimeOut;
                         break;
                     }
-                    ReportProgress({}, kProgressMemoryWrite, static_cast<std::int64_t>(size),
-                                   static_cast<std::int64_t>(offset + n));
+                    progress.SetStatusText(app::TrF("strDeviceProgressSent", {offset + n, size}));
+                    progress.SetPosition(static_cast<std::int64_t>(offset + n));
                 }
-                if (state.CancelRequested) {
-                    result = kLinkCancelled;
-                } else if (result == kLinkOk && !CloseTransfer(port, 20)) {
-                    result = kLinkTimeOut;
+                if (progress.StopRequested()) {
+                    result = LinkResult::Cancelled;
+                } else if (result == LinkResult::Ok && !CloseTransfer(port, 20, progress)) {
+                    result = LinkResult::TimeOut;
                 }
             }
         } catch (const PortError& e) {
             LinkLog(e.what());
-            result = e.Busy() ? kLinkPortBusy : kLinkTimeOut;
+            result = e.Busy() ? LinkResult::PortBusy : LinkResult::TimeOut;
         }
     }
-    LinkLog(fmt::format("memory write to {} ended with code {}", path, result));
+    LinkLog(fmt::format("memory write to {} ended with code {}", path, Code(result)));
     return result;
 }
 
-bool ProbePort(const PortId& port, int baud) {
+bool ProbePort(const PortId& port, int baud, app::ProgressSink& progress) {
     if (port.Valid() && StateOfPort(port.DevicePath()).PortBusy) return true;
     DeviceInfoRecord record;
-    return ReadDeviceInfo(port, baud, record) == kLinkOk;
+    return ReadDeviceInfo(port, baud, record, progress) == LinkResult::Ok;
 }
 
-bool ScanPorts(int& port, int& baud) {
-    if (ProbePort(PortId::Number(port), baud)) return true;
-    std::atomic<bool> cancelled{false};
-    CancelTarget cancelTarget(cancelled);
-    ReportProgress({}, kProgressPortScan, 45, 0);
+bool ScanPorts(int& port, int& baud, app::ProgressSink& progress) {
+    if (ProbePort(PortId::Number(port), baud, progress)) return true;
+    progress.SetStatusText(app::Tr("strProgressMSGCOMScanning"));
+    progress.SetMaximum(45);
+    progress.SetPosition(0);
+    progress.SetMaximum(20);
     for (int p = kFirstPort; p <= kLastPort; ++p) {
         for (std::size_t index = 0; index < kBaudRates.size(); ++index) {
-            PumpMessages();
-            if (cancelled) return false;
-            if (ProbePort(PortId::Number(p), kBaudRates[index])) {
+            if (progress.StopRequested()) return false;
+            if (ProbePort(PortId::Number(p), kBaudRates[index], progress)) {
                 port = p;
                 baud = kBaudRates[index];
                 return true;
             }
-            ReportProgress({}, kProgressPortScan, 20, (p - 1) * 5 + static_cast<int>(index) + 1);
+            progress.SetPosition((p - 1) * 5 + static_cast<int>(index) + 1);
         }
     }
     return false;
 }
 
-std::string LinkErrorText(int code) {
-    switch (code) {
-        case kLinkProtocolError: return app::Tr("strErrorsListProtocol");
-        case kLinkCrcError: return app::Tr("strErrorsListCRC");
-        case kLinkTimeOut: return app::Tr("strErrorsListTimeOut");
-        case kLinkOutOfMemory: return app::Tr("strErrorsListOutOfMemory");
-        case kLinkNotFound: return app::Tr("strErrorsListNotFound");
+std::string LinkErrorText(LinkResult result) {
+    switch (result) {
+        case LinkResult::ProtocolError: return app::Tr("strErrorsListProtocol");
+        case LinkResult::CrcError: return app::Tr("strErrorsListCRC");
+        case LinkResult::TimeOut: return app::Tr("strErrorsListTimeOut");
+        case LinkResult::OutOfMemory: return app::Tr("strErrorsListOutOfMemory");
+        case LinkResult::NotFound: return app::Tr("strErrorsListNotFound");
         default: return {};
     }
 }

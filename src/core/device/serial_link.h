@@ -1,7 +1,7 @@
 #pragma once
 // The block-transfer protocol of the T58K analysers over a serial port. Every operation blocks,
-// keeps pumping (see link_control.h) while it waits, and returns a small result code instead of
-// throwing.
+// reports to and asks the progress sink it is given while it waits (see link_control.h), and
+// returns a LinkResult instead of throwing.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,16 +16,6 @@
 #include "device/serial_port.h"
 
 namespace vmx::device {
-
-// Result codes.
-inline constexpr int kLinkOk = 0;
-inline constexpr int kLinkProtocolError = -1;
-inline constexpr int kLinkCrcError = -2;
-inline constexpr int kLinkTimeOut = -3;
-inline constexpr int kLinkOutOfMemory = -4;
-inline constexpr int kLinkCancelled = -5;
-inline constexpr int kLinkPortBusy = -7;  // also a port number outside 1 to 4
-inline constexpr int kLinkNotFound = -8;
 
 // Baud rates in scan order.
 inline constexpr std::array<int, 5> kBaudRates{9600, 19200, 38400, 57600, 115200};
@@ -58,26 +48,32 @@ std::size_t MemoryImageSize(int memoryKb, int reservedPages);
 // The blocks a memory read fetches, in order: 0 to 7, then 8 x P - 1 up to the last one.
 std::vector<int> MemoryBlockOrder(int memoryKb, int reservedPages);
 
-// Low-level steps on an open port.
+// Low-level steps on an open port; every wait asks `progress` (see link_control.h).
 void SendCommand(SerialPort& port, std::uint8_t code, std::size_t length, std::uint16_t parameter);
 // Waits up to `ticks` ticks of 55 ms for `text`, discarding everything before it.
-bool WaitForString(SerialPort& port, std::string_view text, int ticks);
+bool WaitForString(SerialPort& port, std::string_view text, int ticks, app::ProgressSink& progress);
 // Ten BEL, then up to 10 ticks for SYN; false when it did not come.
-bool WakeDevice(SerialPort& port);
-int ReadBlock(SerialPort& port, PortState& state, std::size_t length, int block, std::span<std::uint8_t> dest);
-int WriteBlock(SerialPort& port, PortState& state, std::size_t length, int block,
-               std::span<const std::uint8_t> source);
+bool WakeDevice(SerialPort& port, app::ProgressSink& progress);
+LinkResult ReadBlock(SerialPort& port, app::ProgressSink& progress, std::size_t length, int block,
+                     std::span<std::uint8_t> dest);
+LinkResult WriteBlock(SerialPort& port, app::ProgressSink& progress, std::size_t length, int block,
+                      std::span<const std::uint8_t> source);
 
-// Whole operations on a port they open and close themselves.
-int ReadDeviceInfo(const PortId& port, int baud, DeviceInfoRecord& record);
+// Whole operations on a port they open and close themselves. The transfers report their steps
+// as status texts and their bytes as positions of `progress`; a stop requested through it ends
+// them with LinkResult::Cancelled.
+LinkResult ReadDeviceInfo(const PortId& port, int baud, DeviceInfoRecord& record, app::ProgressSink& progress);
 // On success `image` holds `imageSize` bytes; on failure both are emptied.
-int ReadMemoryImage(const PortId& port, int baud, std::size_t& imageSize, std::vector<std::uint8_t>& image);
-int WriteMemoryImage(const PortId& port, int baud, std::span<const std::uint8_t> image);
-bool ProbePort(const PortId& port, int baud);
-// Ports 1 to 4 at every baud rate, after the given pair; writes the pair found back.
-bool ScanPorts(int& port, int& baud);
+LinkResult ReadMemoryImage(const PortId& port, int baud, std::size_t& imageSize, std::vector<std::uint8_t>& image,
+                           app::ProgressSink& progress);
+LinkResult WriteMemoryImage(const PortId& port, int baud, std::span<const std::uint8_t> image,
+                            app::ProgressSink& progress);
+bool ProbePort(const PortId& port, int baud, app::ProgressSink& progress);
+// Ports 1 to 4 at every baud rate, after the given pair; writes the pair found back. The position
+// counts the pairs tried (maximum 45 at the start, then 20); false also when stopped.
+bool ScanPorts(int& port, int& baud, app::ProgressSink& progress);
 
-// The message of a result code; empty for codes without one (0, -5, -7).
-std::string LinkErrorText(int code);
+// The message of a result; empty for results without one (Ok, Cancelled, PortBusy).
+std::string LinkErrorText(LinkResult result);
 
 }  // namespace vmx::device

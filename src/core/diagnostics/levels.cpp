@@ -45,11 +45,11 @@ LevelThresholds ThresholdsOf(storage::TdmData& data, std::int64_t pointId) {
         }
     }
     if (const auto row = storage::ReadLevelType(data, 1)) return FromType(*row, LevelThresholds::Source::DefaultType);
-    const storage::InfoLevelDefaults& d = data.GetInfoLevelDefaults();
+    const app::BearingSettings& d = data.GetInfoLevelDefaults();
     LevelThresholds t;
     t.source = LevelThresholds::Source::Settings;
-    t.dbm = {d.dbm1, d.dbm2, d.dbm3};
-    t.dbc = {d.dbc1, d.dbc2, std::nullopt};
+    t.dbm = {d.dBm1, d.dBm2, d.dBm3};
+    t.dbc = {d.dBc1, d.dBc2, std::nullopt};
     return t;
 }
 

@@ -115,18 +115,18 @@ bool EnsurePointLevels(TdmData& data, std::int64_t pointId) {
     Statement has(data.Db(), "SELECT 1 FROM InfoLevel WHERE PID = ? AND TYPE = ?");
     has.BindInt(1, pointId).BindInt(2, kLevelPoint);
     if (has.Step()) return false;
-    const InfoLevelDefaults& d = data.GetInfoLevelDefaults();
+    const app::BearingSettings& d = data.GetInfoLevelDefaults();
     InsertRow(data, "InfoLevel",
               {{"PID", pointId},
                {"TYPE", std::int64_t{kLevelPoint}},
                {"ID", std::int64_t{1}},
-               {"DBM1", d.dbm1},
-               {"DBM2", d.dbm2},
-               {"DBM3", d.dbm3},
-               {"DBC1", d.dbc1},
-               {"DBC2", d.dbc2},
+               {"DBM1", d.dBm1},
+               {"DBM2", d.dBm2},
+               {"DBM3", d.dBm3},
+               {"DBC1", d.dBc1},
+               {"DBC2", d.dBc2},
                // A smoothing width of 0 means 1.
-               {"POINTS_TO_ROUND", std::int64_t{d.pointsToRound == 0 ? 1 : d.pointsToRound}}});
+               {"POINTS_TO_ROUND", std::int64_t{d.PointsToRound == 0 ? 1 : d.PointsToRound}}});
     return true;
 }
 

@@ -500,15 +500,6 @@ void TdmData::FlushAll() noexcept {
     for (TdmData* context : Contexts()) context->Flush();
 }
 
-void TdmData::SetBearingSettings(const app::BearingSettings& settings) {
-    infoDefaults_.dbm1 = settings.dBm1;
-    infoDefaults_.dbm2 = settings.dBm2;
-    infoDefaults_.dbm3 = settings.dBm3;
-    infoDefaults_.dbc1 = settings.dBc1;
-    infoDefaults_.dbc2 = settings.dBc2;
-    infoDefaults_.pointsToRound = settings.PointsToRound;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Rows
 

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/settings.h"
 #include "storage/integrity.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
 
 namespace vmx::app {
 class Prompter;
-struct BearingSettings;
 }  // namespace vmx::app
 
 namespace vmx::storage {
@@ -47,11 +47,6 @@ std::vector<Row> SelectRows(SqliteDb& db, const TableDef& table, std::string_vie
 // enforced either way.
 enum class RowHooks { Apply, Skip };
 
-// Defaults of new InfoLevel rows (the "Bearing Settings" of the settings file).
-struct InfoLevelDefaults {
-    double dbm1 = 15, dbm2 = 30, dbm3 = 40, dbc1 = 10, dbc2 = 25;
-    int pointsToRound = 1;
-};
 
 class TdmData {
 public:
@@ -116,9 +111,9 @@ public:
     // Flush() of every live context.
     static void FlushAll() noexcept;
 
-    void SetBearingSettings(const app::BearingSettings& settings);
-    void SetInfoLevelDefaults(const InfoLevelDefaults& defaults) { infoDefaults_ = defaults; }
-    const InfoLevelDefaults& GetInfoLevelDefaults() const { return infoDefaults_; }
+    // The defaults of new InfoLevel rows: the "Bearing Settings" of the settings file.
+    void SetBearingSettings(const app::BearingSettings& settings) { infoDefaults_ = settings; }
+    const app::BearingSettings& GetInfoLevelDefaults() const { return infoDefaults_; }
 
     // How the cascade below a level table runs. Both delete exactly the same rows: SetWise
     // collects the whole subtree level by level and deletes each dependent table's rows with one
@@ -190,7 +185,7 @@ private:
     bool lastOpenFull_ = false;
     std::string lastOpenError_;
     std::optional<std::filesystem::path> damagedCopy_;
-    InfoLevelDefaults infoDefaults_;
+    app::BearingSettings infoDefaults_;
     std::array<std::vector<std::int64_t>, kLevelCount> levelFilters_;  // sorted, unique
 };
 

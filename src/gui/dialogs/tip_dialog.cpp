@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "app/home.h"
-#include "app/ini_file.h"
+#include "app/log.h"
+#include "app/settings.h"
 
 namespace vmx::gui {
 
@@ -166,10 +166,10 @@ bool ShowTipOfTheDay(QWidget* parent, vmx::app::ProgramSettings& settings, bool 
     settings.CurrentTip = NextTip(dialog.Tip(), TipCount());
     settings.ShowTipAtStartup = dialog.ShowAtStartup();
     // Only these two keys: the rest of the file may have been changed by other windows.
-    vmx::app::IniFile ini(vmx::app::Home::IniFile());
-    ini.WriteInt(vmx::app::kSettingsSection, "CurrentTip", settings.CurrentTip);
-    ini.WriteBool(vmx::app::kSettingsSection, "ShowTipAtStartup", settings.ShowTipAtStartup);
-    ini.Save();
+    vmx::app::SettingsStore stored;
+    stored.Set(vmx::app::keys::CurrentTip, settings.CurrentTip);
+    stored.Set(vmx::app::keys::ShowTipAtStartup, settings.ShowTipAtStartup);
+    if (!stored.Save()) vmx::app::Log("Tip settings not saved to " + stored.File().string());
     return true;
 }
 

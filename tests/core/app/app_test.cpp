@@ -17,6 +17,7 @@
 #include "app/interaction.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/texts.h"
 #include "core_texts.h"
 #include "device/device_texts.h"
@@ -345,6 +346,99 @@ TEST_F(AppTest, BearingSettingsDefaultsAndRoundTrip) {
     IniFile ini(Home::IniFile());
     EXPECT_EQ(ini.ReadString("Bearing Settings", "dBm1"), "12.5");
     EXPECT_EQ(ini.ReadString("Bearing Settings", "PointsToRound"), "3");
+}
+
+TEST_F(AppTest, SettingsKeysReadAndSetWithinTheirRanges) {
+    // Each key is read from a file holding `stored`; `set` is then stored through the key.
+    struct Case { IntKey key; const char* stored; int read; int set; const char* written; };
+    const Case cases[] = {
+        {keys::ComPort, "0", 1, 12, "9"},
+        {keys::ComPort, "12", 9, -3, "1"},
+        {keys::ComPort, "two", 1, 4, "4"},
+        {keys::ActiveLanguage, "5", 2, 7, "2"},  // a language that does not exist is English
+        {keys::ActiveLanguage, "1", 1, 2, "2"},
+        {keys::EstimationCriterion, "3", 1, -1, "0"},
+        {keys::IsFirstStart, "-4", 0, 9, "1"},
+        {keys::CurrentTip, "0", 1, 40, "40"},
+        {keys::PointsToRound, "-2", 0, 5, "5"},
+    };
+    for (const Case& c : cases) {
+        const std::string name(c.key.name);
+        WriteAll(Home::IniFile(), "[" + std::string(c.key.section) + "]\n" + name + "=" + c.stored + "\n");
+        SettingsStore store;
+        EXPECT_EQ(store.Get(c.key), c.read) << name << "=" << c.stored;
+        store.Set(c.key, c.set);
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(IniFile(Home::IniFile()).ReadString(c.key.section, c.key.name), c.written) << name << " set " << c.set;
+    }
+    // Missing keys and texts that are no number read as the defaults.
+    WriteAll(Home::IniFile(), "[Settings]\nBaudRate=fast\n[Bearing Settings]\ndBm2=loud\n");
+    const SettingsStore store;
+    EXPECT_EQ(store.Get(keys::BaudRate), 9600);
+    EXPECT_EQ(store.Get(keys::dBm2), 30);
+    EXPECT_EQ(store.Get(keys::ComPort), 1);
+    EXPECT_TRUE(store.Get(keys::ShowTipAtStartup));
+    EXPECT_EQ(store.Get(keys::LogoFilename), "");
+    // The whole section reads through the same keys.
+    WriteAll(Home::IniFile(), "[Settings]\nComPort=15\nEstimationCriterion=7\n");
+    ProgramSettings s;
+    s.Load();
+    EXPECT_EQ(s.ComPort, 9);
+    EXPECT_EQ(s.EstimationCriterion, 1);
+}
+
+TEST_F(AppTest, SettingsSaveWritesOnlyWhatChanged) {
+    const std::string edited =
+        "; kept by hand\r\n"
+        "[Settings]\r\n"
+        "  ComPort = 3 \r\n"
+        "ShowTipAtStartup=yes\r\n"
+        "CurrentTip=$4\r\n"
+        "Unknown=keep me\r\n"
+        "\r\n"
+        "# another comment\r\n"
+        "[Bearing Settings]\r\n"
+        "dBm1=15.0\r\n";
+    WriteAll(Home::IniFile(), edited);
+    const auto modified = fs::last_write_time(Home::IniFile());
+
+    // Values equal to what the file holds, however it spells them, are not written.
+    ProgramSettings s;
+    s.Load();
+    EXPECT_EQ(s.CurrentTip, 4);
+    ASSERT_TRUE(s.Save());
+    BearingSettings b;
+    b.Load();
+    ASSERT_TRUE(b.Save());
+    EXPECT_EQ(ReadAll(Home::IniFile()), edited);
+    EXPECT_EQ(fs::last_write_time(Home::IniFile()), modified);
+
+    // A changed value replaces its own line only; a new key goes to the end of its section.
+    s.CurrentTip = 5;
+    s.BaudRate = 19200;
+    ASSERT_TRUE(s.Save());
+    std::string expected = edited;
+    expected.replace(expected.find("CurrentTip=$4"), 13, "CurrentTip=5");
+    expected.replace(expected.find("Unknown=keep me\r\n") + 17, 0, "BaudRate=19200\r\n");
+    EXPECT_EQ(ReadAll(Home::IniFile()), expected);
+}
+
+TEST_F(AppTest, SettingsSaveThatFailsSaysSoAndLosesNothing) {
+    // The settings file is a folder for a while: it cannot be replaced.
+    const fs::path file = root_ / "cfg" / "Velmorix.ini";
+    fs::create_directories(file / "inside");
+    SettingsStore store(file);
+    store.Set(keys::CurrentTip, 7);
+    store.Set(keys::dBc1, 12.5);
+    EXPECT_TRUE(store.HasChanges());
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(store.HasChanges());
+
+    fs::remove_all(file);
+    WriteAll(file, "[Settings]\nComPort=2\n");
+    ASSERT_TRUE(store.Save());
+    EXPECT_FALSE(store.HasChanges());
+    EXPECT_EQ(ReadAll(file), "[Settings]\nComPort=2\nCurrentTip=7\n\n[Bearing Settings]\ndBc1=12.5\n");
 }
 
 TEST(SearchMask, SwitchesFoldIntoOneMask) {

@@ -19,7 +19,6 @@
 #include "device/file_loader.h"
 #include "device/folder_description.h"
 #include "device/folder_scan.h"
-#include "device/link_control.h"
 #include "device/memory_image.h"
 #include "device/route_files.h"
 #include "fixtures/instrument_fixtures.h"
@@ -789,13 +788,11 @@ TEST(FolderScan, ListsLoadsAndDatesTheFilesOfADrive) {
     fx::WriteDriveFolder(dir.path(), DeviceKindM356A, 42);
     fx::WriteFile(dir.path() / "notes.txt", {1, 2, 3});
     fx::WriteFile(dir.path() / "PLANT1" / "empty.tac", {});
-    std::vector<std::string> folders;
-    ScopedProgressHook hook([&](const std::string& text, int kind, std::int64_t, std::int64_t) {
-        EXPECT_EQ(kind, kProgressFolderScan);
-        folders.push_back(text);
-    });
+    test::RecordingProgress progress;
+    const std::vector<std::string>& folders = progress.statusTexts;
     FileList list;
-    ASSERT_EQ(ScanFolder(dir.path(), kMeasurementFileFilter, list), 9);
+    ASSERT_EQ(ScanFolder(dir.path(), kMeasurementFileFilter, list, nullptr, &progress), 9);
+    EXPECT_TRUE(progress.positions.empty());
     EXPECT_EQ(folders.front(), dir.path().string());
     EXPECT_EQ(folders.size(), 10u);
 
@@ -840,8 +837,13 @@ TEST(FolderScan, NothingFoundOrCancelledGivesMinusOne) {
     EXPECT_EQ(ScanFolder(dir.path() / "missing", kMeasurementFileFilter, list), -1);
     fx::WriteBenchFolder(dir.path(), 30);
     CancellingSink sink;
-    ScopedPumpSink pump(&sink);
-    EXPECT_EQ(ScanFolder(dir.path(), kMeasurementFileFilter, list), -1);
+    EXPECT_EQ(ScanFolder(dir.path(), kMeasurementFileFilter, list, nullptr, &sink), -1);
+    // A stop requested through the token ends the scan as well, before the first file.
+    app::NullProgress quiet;
+    quiet.Token().Request();
+    FileList none;
+    EXPECT_EQ(ScanFolder(dir.path(), kMeasurementFileFilter, none, nullptr, &quiet), -1);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(FolderScan, LinkedFoldersAreNotFollowed) {

@@ -1,8 +1,10 @@
 #pragma once
-// Shared pieces of the device tests: a private program home and temporary folders.
+// Shared pieces of the device tests: a private program home, temporary folders and a progress
+// sink that records what an operation reports.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/home.h"
+#include "app/interaction.h"
 
 namespace vmx::test {
 
@@ -42,6 +45,37 @@ inline std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed) {
     for (auto& b : v) b = static_cast<std::uint8_t>(gen());
     return v;
 }
+
+// Records the status texts and each position with the maximum it was set under; its display's
+// Cancel comes once `cancelAt` is reached (never by default).
+class RecordingProgress final : public app::ProgressSink {
+public:
+    explicit RecordingProgress(std::int64_t cancelAt = INT64_MAX) : cancelAt_(cancelAt) {}
+    void SetCaption(const std::string&) override {}
+    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
+    void SetMaximum(std::int64_t maximum) override { maximum_ = maximum; }
+    void SetPosition(std::int64_t p) override {
+        positions.emplace_back(maximum_, p);
+        position_ = p;
+    }
+    void Step(std::int64_t) override {}
+    bool Cancelled() override {
+        ++polls;
+        return position_ >= cancelAt_;
+    }
+
+    // Safe to read from another thread while the operation runs.
+    std::int64_t Position() const { return position_; }
+
+    std::vector<std::string> statusTexts;
+    std::vector<std::pair<std::int64_t, std::int64_t>> positions;  // (maximum, position)
+    std::atomic<int> polls{0};
+
+private:
+    std::int64_t cancelAt_;
+    std::int64_t maximum_ = 0;
+    std::atomic<std::int64_t> position_{0};
+};
 
 inline void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& data) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

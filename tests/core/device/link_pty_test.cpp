@@ -7,6 +7,7 @@
 #include "app/home.h"
 #include "app/ini_file.h"
 #include "app/log.h"
+#include "app/texts.h"
 #include "core/device/device_test_support.h"
 #include "core/device/sim_process.h"
 #include "device/serial_link.h"
@@ -59,28 +60,14 @@ protected:
     std::filesystem::path dir_;
     std::vector<std::uint8_t> memory_;
     std::unique_ptr<SimProcess> sim_;
-};
-
-// Cancels (like the wait window's button) once the given number of bytes has moved.
-class CancelAfter final : public app::ProgressSink {
-public:
-    explicit CancelAfter(std::int64_t bytes) : limit_(bytes) {}
-    void SetCaption(const std::string&) override {}
-    void SetMaximum(std::int64_t) override {}
-    void SetPosition(std::int64_t p) override { position_ = p; }
-    void Step(std::int64_t) override {}
-    bool Cancelled() override { return position_ >= limit_; }
-
-private:
-    std::int64_t limit_;
-    std::atomic<std::int64_t> position_{0};
+    app::NullProgress none_;  // for exchanges whose progress the test does not look at
 };
 
 TEST_F(LinkPty, ReadDeviceInfoDecodesEveryField) {
     Start(512, {"--reserved-pages", "3", "--free", "1234", "--serial", "42", "--newer-layout", "1", "--battery", "47",
                 "--backup-battery", "31", "--clock", "15/3/24 10:30:5"});
     DeviceInfoRecord r;
-    ASSERT_EQ(ReadDeviceInfo(Port(), kBaud, r), kLinkOk);
+    ASSERT_EQ(ReadDeviceInfo(Port(), kBaud, r, none_), LinkResult::Ok);
     EXPECT_EQ(r.found, 1);
     EXPECT_EQ(r.MemorySizeKb(), 512);
     EXPECT_EQ(r.FreeMemory128(), 1234);
@@ -101,22 +88,22 @@ TEST_F(LinkPty, ReadDeviceInfoResultDependsOnTheSerialNumberOnly) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        int code;
+        LinkResult code;
     };
     const Case cases[] = {
-        {"zero serial after a full exchange", {"--serial", "0"}, kLinkProtocolError},
-        {"information block CRC wrong", {"--info-crc-error"}, kLinkOk},
-        {"junk before every SYN", {"--garbage", "25"}, kLinkOk},
-        {"no answer at all", {"--silent"}, kLinkProtocolError},
-        {"command 5 never acknowledged", {"--no-ack", "5"}, kLinkProtocolError},
-        {"end of transfer never acknowledged", {"--no-ack", "23"}, kLinkOk},
+        {"zero serial after a full exchange", {"--serial", "0"}, LinkResult::ProtocolError},
+        {"information block CRC wrong", {"--info-crc-error"}, LinkResult::Ok},
+        {"junk before every SYN", {"--garbage", "25"}, LinkResult::Ok},
+        {"no answer at all", {"--silent"}, LinkResult::ProtocolError},
+        {"command 5 never acknowledged", {"--no-ack", "5"}, LinkResult::ProtocolError},
+        {"end of transfer never acknowledged", {"--no-ack", "23"}, LinkResult::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start(64, c.args);
         DeviceInfoRecord r;
-        EXPECT_EQ(ReadDeviceInfo(Port(), kBaud, r), c.code);
-        EXPECT_EQ(r.found, c.code == kLinkOk ? 1 : 0);
+        EXPECT_EQ(ReadDeviceInfo(Port(), kBaud, r, none_), c.code);
+        EXPECT_EQ(r.found, c.code == LinkResult::Ok ? 1 : 0);
         ExpectReleased();
         sim_.reset();
     }
@@ -128,37 +115,37 @@ TEST_F(LinkPty, BusyOrUnusablePorts) {
     StateOfPort(sim_->Path()).PortBusy = true;
     DeviceInfoRecord r;
     r.info.fill(0xAA);
-    EXPECT_EQ(ReadDeviceInfo(Port(), kBaud, r), kLinkOk);
+    EXPECT_EQ(ReadDeviceInfo(Port(), kBaud, r, none_), LinkResult::Ok);
     EXPECT_EQ(r.info[0], 0xAA);
     EXPECT_EQ(r.found, 0);
-    EXPECT_TRUE(ProbePort(Port(), kBaud));
+    EXPECT_TRUE(ProbePort(Port(), kBaud, none_));
     std::size_t size = 1;
     std::vector<std::uint8_t> image(10, 1);
-    EXPECT_EQ(ReadMemoryImage(Port(), kBaud, size, image), kLinkPortBusy);
-    EXPECT_EQ(WriteMemoryImage(Port(), kBaud, memory_), kLinkPortBusy);
+    EXPECT_EQ(ReadMemoryImage(Port(), kBaud, size, image, none_), LinkResult::PortBusy);
+    EXPECT_EQ(WriteMemoryImage(Port(), kBaud, memory_, none_), LinkResult::PortBusy);
     StateOfPort(sim_->Path()).PortBusy = false;
 
     // Held by someone else: the link cannot open it.
     {
         PosixSerialPort holder(sim_->Path(), kBaud);
         holder.Open();
-        EXPECT_EQ(ReadDeviceInfo(Port(), kBaud, r), kLinkProtocolError);
-        EXPECT_EQ(ReadMemoryImage(Port(), kBaud, size, image), kLinkProtocolError);
+        EXPECT_EQ(ReadDeviceInfo(Port(), kBaud, r, none_), LinkResult::ProtocolError);
+        EXPECT_EQ(ReadMemoryImage(Port(), kBaud, size, image, none_), LinkResult::ProtocolError);
         EXPECT_TRUE(image.empty());
         EXPECT_EQ(size, 0u);
-        EXPECT_EQ(WriteMemoryImage(Port(), kBaud, memory_), kLinkPortBusy);
+        EXPECT_EQ(WriteMemoryImage(Port(), kBaud, memory_, none_), LinkResult::PortBusy);
         EXPECT_FALSE(StateOfPort(sim_->Path()).PortBusy);
     }
     // A path that is no port at all.
     const PortId missing = PortId::Path((dir_ / "no-such-tty").string());
-    EXPECT_EQ(ReadDeviceInfo(missing, kBaud, r), kLinkProtocolError);
-    EXPECT_EQ(WriteMemoryImage(missing, kBaud, memory_), kLinkTimeOut);
-    EXPECT_FALSE(ProbePort(missing, kBaud));
+    EXPECT_EQ(ReadDeviceInfo(missing, kBaud, r, none_), LinkResult::ProtocolError);
+    EXPECT_EQ(WriteMemoryImage(missing, kBaud, memory_, none_), LinkResult::TimeOut);
+    EXPECT_FALSE(ProbePort(missing, kBaud, none_));
     // Port numbers outside 1 to 4.
     for (int n : {0, 5}) {
-        EXPECT_EQ(ReadDeviceInfo(PortId::Number(n), kBaud, r), kLinkPortBusy);
-        EXPECT_EQ(ReadMemoryImage(PortId::Number(n), kBaud, size, image), kLinkPortBusy);
-        EXPECT_EQ(WriteMemoryImage(PortId::Number(n), kBaud, memory_), kLinkPortBusy);
+        EXPECT_EQ(ReadDeviceInfo(PortId::Number(n), kBaud, r, none_), LinkResult::PortBusy);
+        EXPECT_EQ(ReadMemoryImage(PortId::Number(n), kBaud, size, image, none_), LinkResult::PortBusy);
+        EXPECT_EQ(WriteMemoryImage(PortId::Number(n), kBaud, memory_, none_), LinkResult::PortBusy);
     }
 }
 
@@ -169,15 +156,15 @@ TEST_F(LinkPty, ReadMemoryImageSkipsTheReservedPages) {
     for (const Case c : {Case{256, 1}, Case{256, 2}, Case{128, 0}}) {
         SCOPED_TRACE(testing::Message() << c.memoryKb << " KB, P=" << c.reserved);
         Start(c.memoryKb, {"--reserved-pages", std::to_string(c.reserved)});
+        test::RecordingProgress sink;
         std::vector<std::int64_t> progress;
-        ScopedProgressHook hook([&](const std::string&, int kind, std::int64_t total, std::int64_t done) {
-            EXPECT_EQ(kind, kProgressMemoryRead);
-            EXPECT_EQ(total, static_cast<std::int64_t>(MemoryImageSize(c.memoryKb, c.reserved)));
-            progress.push_back(done);
-        });
         std::size_t size = 0;
         std::vector<std::uint8_t> image;
-        ASSERT_EQ(ReadMemoryImage(Port(), kBaud, size, image), kLinkOk);
+        ASSERT_EQ(ReadMemoryImage(Port(), kBaud, size, image, sink), LinkResult::Ok);
+        for (auto [total, done] : sink.positions) {
+            EXPECT_EQ(total, static_cast<std::int64_t>(MemoryImageSize(c.memoryKb, c.reserved)));
+            progress.push_back(done);
+        }
         EXPECT_EQ(size, image.size());
         EXPECT_TRUE(image == Expected(c.memoryKb, c.reserved));
         ASSERT_EQ(progress.size(), MemoryBlockOrder(c.memoryKb, c.reserved).size());
@@ -195,26 +182,26 @@ TEST_F(LinkPty, ReadMemoryImageUnderFaults) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        int code;
+        LinkResult code;
     };
     const Case cases[] = {
-        {"block fails 14 times then succeeds", {"--crc-error", "3:14"}, kLinkOk},
-        {"block fails 15 times, read again after a wake-up", {"--crc-error", "3:15"}, kLinkOk},
-        {"block stalls half-way once", {"--stall", "5:1"}, kLinkOk},
-        {"block loses bytes once", {"--drop", "2:1"}, kLinkOk},
-        {"junk before every SYN", {"--garbage", "7"}, kLinkOk},
-        {"block always fails its CRC", {"--crc-error", "4"}, kLinkCrcError},
-        {"end of transfer never acknowledged", {"--no-ack", "23"}, kLinkTimeOut},
-        {"nobody answers", {"--silent"}, kLinkProtocolError},
-        {"zero serial number", {"--serial", "0"}, kLinkProtocolError},
+        {"block fails 14 times then succeeds", {"--crc-error", "3:14"}, LinkResult::Ok},
+        {"block fails 15 times, read again after a wake-up", {"--crc-error", "3:15"}, LinkResult::Ok},
+        {"block stalls half-way once", {"--stall", "5:1"}, LinkResult::Ok},
+        {"block loses bytes once", {"--drop", "2:1"}, LinkResult::Ok},
+        {"junk before every SYN", {"--garbage", "7"}, LinkResult::Ok},
+        {"block always fails its CRC", {"--crc-error", "4"}, LinkResult::CrcError},
+        {"end of transfer never acknowledged", {"--no-ack", "23"}, LinkResult::TimeOut},
+        {"nobody answers", {"--silent"}, LinkResult::ProtocolError},
+        {"zero serial number", {"--serial", "0"}, LinkResult::ProtocolError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start(32, c.args);
         std::size_t size = 1;
         std::vector<std::uint8_t> image;
-        ASSERT_EQ(ReadMemoryImage(Port(), kBaud, size, image), c.code);
-        if (c.code == kLinkOk) {
+        ASSERT_EQ(ReadMemoryImage(Port(), kBaud, size, image, none_), c.code);
+        if (c.code == LinkResult::Ok) {
             EXPECT_EQ(size, image.size());
             EXPECT_TRUE(image == Expected(32, 1));
         } else {
@@ -232,10 +219,9 @@ TEST_F(LinkPty, ReadBlockGivesUpAfterFifteenAttempts) {
         Start(32, {"--crc-error", "1:14"});
         PosixSerialPort port(sim_->Path(), kBaud);
         port.Open();
-        PortState state;
         std::vector<std::uint8_t> block(4096);
-        ASSERT_TRUE(WakeDevice(port));
-        EXPECT_EQ(ReadBlock(port, state, 4096, 1, block), kLinkOk);
+        ASSERT_TRUE(WakeDevice(port, none_));
+        EXPECT_EQ(ReadBlock(port, none_, 4096, 1, block), LinkResult::Ok);
         EXPECT_TRUE(std::equal(block.begin(), block.end(), memory_.begin() + 4096));
         port.Close();
         sim_.reset();
@@ -243,28 +229,26 @@ TEST_F(LinkPty, ReadBlockGivesUpAfterFifteenAttempts) {
     Start(32, {"--crc-error", "1:15"});
     PosixSerialPort port(sim_->Path(), kBaud);
     port.Open();
-    PortState state;
     std::vector<std::uint8_t> block(4096);
-    ASSERT_TRUE(WakeDevice(port));
-    EXPECT_EQ(ReadBlock(port, state, 4096, 1, block), kLinkCrcError);
-    EXPECT_EQ(ReadBlock(port, state, 4096, 1, block), kLinkOk);
+    ASSERT_TRUE(WakeDevice(port, none_));
+    EXPECT_EQ(ReadBlock(port, none_, 4096, 1, block), LinkResult::CrcError);
+    EXPECT_EQ(ReadBlock(port, none_, 4096, 1, block), LinkResult::Ok);
     EXPECT_TRUE(std::equal(block.begin(), block.end(), memory_.begin() + 4096));
     port.Close();
-    EXPECT_EQ(ReadBlock(port, state, 4096, 1, block), kLinkOk);  // a closed port does nothing
+    EXPECT_EQ(ReadBlock(port, none_, 4096, 1, block), LinkResult::Ok);  // a closed port does nothing
 }
 
 TEST_F(LinkPty, CancelEndsReadAndWriteWithoutClosingExchange) {
     for (bool write : {false, true}) {
         SCOPED_TRACE(write ? "write" : "read");
         Start(128);
-        CancelAfter sink(3 * 4096);
-        ScopedPumpSink pump(&sink);
-        ScopedProgressHook hook([&](const std::string&, int, std::int64_t, std::int64_t done) { sink.SetPosition(done); });
+        // Cancels (like the wait window's button) once three blocks have moved.
+        test::RecordingProgress sink(3 * 4096);
         std::size_t size = 0;
         std::vector<std::uint8_t> image;
-        int rc = write ? WriteMemoryImage(Port(), kBaud, test::RandomBytes(128 * 1024, 3))
-                       : ReadMemoryImage(Port(), kBaud, size, image);
-        EXPECT_EQ(rc, kLinkCancelled);
+        LinkResult rc = write ? WriteMemoryImage(Port(), kBaud, test::RandomBytes(128 * 1024, 3), sink)
+                              : ReadMemoryImage(Port(), kBaud, size, image, sink);
+        EXPECT_EQ(rc, LinkResult::Cancelled);
         EXPECT_TRUE(image.empty());
         ExpectReleased();
         // Only the information exchange that starts a read ends its transfer.
@@ -276,17 +260,50 @@ TEST_F(LinkPty, CancelEndsReadAndWriteWithoutClosingExchange) {
     }
 }
 
+// A stop requested through the sink's token, from another thread, ends a transfer within a
+// block; the status texts up to then came in the order of the transfer.
+TEST_F(LinkPty, TokenStopsATransferAndStatusTextsComeInOrder) {
+    app::TextTable::Instance().SetLanguage(app::Language::English);
+    Start(128);
+    test::RecordingProgress sink;
+    std::thread canceller([&] {
+        while (sink.Position() < 2 * 4096) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sink.Token().Request();
+    });
+    std::size_t size = 0;
+    std::vector<std::uint8_t> image;
+    const LinkResult rc = ReadMemoryImage(Port(), kBaud, size, image, sink);
+    canceller.join();
+    EXPECT_EQ(rc, LinkResult::Cancelled);
+    EXPECT_TRUE(image.empty());
+    ExpectReleased();
+    const std::size_t total = MemoryImageSize(128, 1);
+    ASSERT_GE(sink.statusTexts.size(), 3u);
+    ASSERT_LT(sink.statusTexts.size(), MemoryBlockOrder(128, 1).size());  // stopped before the end
+    EXPECT_EQ(sink.statusTexts[0], "Establishing connection...");
+    for (std::size_t i = 1; i < sink.statusTexts.size(); ++i)
+        EXPECT_EQ(sink.statusTexts[i], "Recieved " + std::to_string(i * 4096) + " of " + std::to_string(total) + " bytes.");
+    // The token stays requested until its owner resets it: a new transfer on the sink stops at once.
+    image.clear();
+    EXPECT_EQ(ReadMemoryImage(Port(), kBaud, size, image, sink), LinkResult::Cancelled);
+    sink.Token().Reset();
+    EXPECT_EQ(ReadMemoryImage(Port(), kBaud, size, image, sink), LinkResult::Ok);
+    EXPECT_TRUE(image == Expected(128, 1));
+}
+
 TEST_F(LinkPty, WriteMemoryImageFillsTheDeviceMemory) {
     Start(64, {"--nak", "2:3"});
     // Not a whole number of blocks: the last one goes out padded with zeros.
     auto image = test::RandomBytes(5 * 4096 + 100, 11);
+    test::RecordingProgress sink;
+    ASSERT_EQ(WriteMemoryImage(Port(), kBaud, image, sink), LinkResult::Ok);
     std::vector<std::int64_t> progress;
-    ScopedProgressHook hook([&](const std::string&, int kind, std::int64_t total, std::int64_t done) {
-        EXPECT_EQ(kind, kProgressMemoryWrite);
+    for (auto [total, done] : sink.positions) {
         EXPECT_EQ(total, static_cast<std::int64_t>(image.size()));
         progress.push_back(done);
-    });
-    ASSERT_EQ(WriteMemoryImage(Port(), kBaud, image), kLinkOk);
+    }
+    ASSERT_EQ(sink.statusTexts.size(), progress.size());
+    EXPECT_EQ(sink.statusTexts.back(), "Sent 20580 of 20580 bytes.");
     EXPECT_EQ(progress, (std::vector<std::int64_t>{4096, 8192, 12288, 16384, 20480, 20580}));
     ExpectReleased();
     sim_->Stop();
@@ -305,26 +322,26 @@ TEST_F(LinkPty, WriteMemoryImageFailures) {
         const char* name;
         int memoryKb;
         std::vector<std::string> args;
-        int code;
+        LinkResult code;
         bool blocksSent;
     };
     const Case cases[] = {
-        {"no SYN after the wake-up", 16, {"--no-wake"}, kLinkTimeOut, false},
-        {"block always rejected", 16, {"--nak", "1"}, kLinkTimeOut, true},
-        {"end of transfer never acknowledged", 16, {"--no-ack", "23"}, kLinkTimeOut, true},
-        {"image larger than the memory", 8, {}, kLinkTimeOut, true},
+        {"no SYN after the wake-up", 16, {"--no-wake"}, LinkResult::TimeOut, false},
+        {"block always rejected", 16, {"--nak", "1"}, LinkResult::TimeOut, true},
+        {"end of transfer never acknowledged", 16, {"--no-ack", "23"}, LinkResult::TimeOut, true},
+        {"image larger than the memory", 8, {}, LinkResult::TimeOut, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start(c.memoryKb, c.args);
-        EXPECT_EQ(WriteMemoryImage(Port(), kBaud, test::RandomBytes(3 * 4096, 5)), c.code);
+        EXPECT_EQ(WriteMemoryImage(Port(), kBaud, test::RandomBytes(3 * 4096, 5), none_), c.code);
         EXPECT_EQ(SimLog().find("command 15") != std::string::npos, c.blocksSent);
         ExpectReleased();
         sim_.reset();
     }
     // Nothing to write is no failure.
     Start(16);
-    EXPECT_EQ(WriteMemoryImage(Port(), kBaud, {}), kLinkOk);
+    EXPECT_EQ(WriteMemoryImage(Port(), kBaud, {}, none_), LinkResult::Ok);
 }
 
 // At 9600 baud a block takes over four seconds: longer than the inactivity limit, but every
@@ -333,11 +350,10 @@ TEST_F(LinkPty, SlowSteadyBlockNeverTimesOut) {
     Start(32, {"--baud", "9600"});
     PosixSerialPort port(sim_->Path(), 9600);
     port.Open();
-    PortState state;
     std::vector<std::uint8_t> block(4096);
-    ASSERT_TRUE(WakeDevice(port));
+    ASSERT_TRUE(WakeDevice(port, none_));
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadBlock(port, state, 4096, 6, block), kLinkOk);
+    EXPECT_EQ(ReadBlock(port, none_, 4096, 6, block), LinkResult::Ok);
     EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_TRUE(std::equal(block.begin(), block.end(), memory_.begin() + 6 * 4096));
 }
@@ -355,22 +371,20 @@ TEST(PortScan, FindsTheDeviceOnAConfiguredPort) {
             file.WriteString("Settings", "ComPortPath3", sim.Path());
             ASSERT_TRUE(file.Save());
         }
-        std::vector<std::pair<std::int64_t, std::int64_t>> progress;
         {
-            ScopedProgressHook hook([&](const std::string&, int kind, std::int64_t total, std::int64_t done) {
-                EXPECT_EQ(kind, kProgressPortScan);
-                progress.emplace_back(total, done);
-            });
+            test::RecordingProgress sink;
+            auto& progress = sink.positions;
             int port = 1, baud = 19200;
-            ASSERT_TRUE(ScanPorts(port, baud));
+            ASSERT_TRUE(ScanPorts(port, baud, sink));
             EXPECT_EQ(port, 3);
             EXPECT_EQ(baud, 9600);
             ASSERT_EQ(progress.size(), 11u);
             EXPECT_EQ(progress.front(), std::make_pair(std::int64_t{45}, std::int64_t{0}));
             EXPECT_EQ(progress.back(), std::make_pair(std::int64_t{20}, std::int64_t{10}));
+            EXPECT_EQ(sink.statusTexts, std::vector<std::string>{"Scanning for device..."});
             // The given pair answers at once, without a scan.
             progress.clear();
-            EXPECT_TRUE(ScanPorts(port, baud));
+            EXPECT_TRUE(ScanPorts(port, baud, sink));
             EXPECT_TRUE(progress.empty());
         }
         std::filesystem::remove(ini);

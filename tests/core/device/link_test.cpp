@@ -1,6 +1,9 @@
 // The parts of the link that need no instrument: frames, image layout, texts, ports, timers.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <thread>
+
 #include "app/ini_file.h"
 #include "app/texts.h"
 #include "base/crc.h"
@@ -69,13 +72,21 @@ TEST(Link, MemoryImageLayout) {
 
 TEST(Link, ErrorTexts) {
     app::TextTable::Instance().SetLanguage(app::Language::English);
-    EXPECT_EQ(LinkErrorText(kLinkProtocolError), "General protocol error");
-    EXPECT_EQ(LinkErrorText(kLinkCrcError), "CRC error ");
-    EXPECT_EQ(LinkErrorText(kLinkTimeOut),
+    EXPECT_EQ(LinkErrorText(LinkResult::ProtocolError), "General protocol error");
+    EXPECT_EQ(LinkErrorText(LinkResult::CrcError), "CRC error ");
+    EXPECT_EQ(LinkErrorText(LinkResult::TimeOut),
               "Unable to establish connection - device does not respond. Check the device connection");
-    EXPECT_EQ(LinkErrorText(kLinkOutOfMemory), "Not enough memory to complete this operation");
-    EXPECT_EQ(LinkErrorText(kLinkNotFound), "Device not detected");
-    for (int code : {kLinkOk, kLinkCancelled, kLinkPortBusy, -6, 1}) EXPECT_EQ(LinkErrorText(code), "") << code;
+    EXPECT_EQ(LinkErrorText(LinkResult::OutOfMemory), "Not enough memory to complete this operation");
+    EXPECT_EQ(LinkErrorText(LinkResult::NotFound), "Device not detected");
+    for (int code : {0, -5, -7, -6, 1}) EXPECT_EQ(LinkErrorText(static_cast<LinkResult>(code)), "") << code;
+    // The numbers shown and logged are those of the protocol.
+    const std::pair<LinkResult, int> codes[] = {
+        {LinkResult::Ok, 0},          {LinkResult::ProtocolError, -1}, {LinkResult::CrcError, -2},
+        {LinkResult::TimeOut, -3},    {LinkResult::OutOfMemory, -4},   {LinkResult::Cancelled, -5},
+        {LinkResult::PortBusy, -7},   {LinkResult::NotFound, -8},
+    };
+    for (auto [result, code] : codes) EXPECT_EQ(Code(result), code);
+    EXPECT_EQ((std::ostringstream() << LinkResult::Cancelled).str(), "-5");
 }
 
 TEST(Link, PortPaths) {
@@ -130,34 +141,27 @@ TEST(Link, WaitTimerCountsIntervalsAndKeepsItsPhase) {
     EXPECT_EQ(t.Ticks(), 1);
 }
 
-TEST(Link, CancelGoesToTheInnermostTarget) {
-    std::atomic<bool> outer{false}, inner{false};
-    {
-        CancelTarget a(outer);
-        {
-            CancelTarget b(inner);
-            CancelTarget::Post();
-            EXPECT_TRUE(inner);
-            EXPECT_FALSE(outer);
-        }
-        CancelTarget::Post();
-        EXPECT_TRUE(outer);
-    }
-    outer = false;
-    CancelTarget::Post();  // nobody listening
-    EXPECT_FALSE(outer);
-
-    std::vector<int> seen;
-    {
-        ScopedProgressHook first([&](const std::string&, int kind, std::int64_t, std::int64_t) { seen.push_back(kind); });
-        {
-            ScopedProgressHook second([&](const std::string&, int kind, std::int64_t, std::int64_t) { seen.push_back(-kind); });
-            ReportProgress({}, kProgressMemoryRead, 1, 1);
-        }
-        ReportProgress({}, kProgressMemoryWrite, 1, 1);
-    }
-    ReportProgress({}, kProgressPortScan, 1, 1);
-    EXPECT_EQ(seen, (std::vector<int>{-2, 3}));
+TEST(Link, AWaitEndsOnTheDisplaysCancelOrTheToken) {
+    using std::chrono::milliseconds;
+    ManualClock clock;
+    ScopedLinkClock manual(clock);
+    // The display's Cancel: the sink cancels once a position is reached.
+    test::RecordingProgress display(1);
+    display.SetPosition(1);
+    EXPECT_FALSE(PauseLink(milliseconds(100), display));
+    EXPECT_EQ(display.polls, 1);
+    // The token, requested from another thread while the wait runs.
+    test::RecordingProgress sink;
+    std::thread other([&] {
+        while (sink.polls < 3) std::this_thread::yield();
+        sink.Token().Request();
+    });
+    EXPECT_FALSE(PauseLink(milliseconds(100), sink));  // the clock never moves: only the token ends it
+    other.join();
+    EXPECT_TRUE(sink.StopRequested());
+    sink.Token().Reset();
+    clock.Advance(milliseconds(100));
+    EXPECT_TRUE(PauseLink(milliseconds(0), sink));
 }
 
 }  // namespace

@@ -12,9 +12,13 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "about_dialog.h"
+#include "app/home.h"
 #include "app/ini_file.h"
 #include "collision_dialog.h"
 #include "database_error_dialog.h"
@@ -239,6 +243,51 @@ private slots:
         const vmx::app::IniFile ini(vmx::app::Home::IniFile());
         QCOMPARE(ini.ReadInt("Settings", "CurrentTip", 0), 1);
         QCOMPARE(ini.ReadBool("Settings", "ShowTipAtStartup", true), false);
+    }
+
+    // Closing the tips writes their two keys and nothing else: a hand-edited settings file keeps
+    // its comments, order, spacing, line ends and keys this program does not know, byte for byte.
+    void tipOfTheDayLeavesTheRestOfAHandEditedFileAlone() {
+        const std::string before =
+            "; my settings\r\n"
+            "[Settings]\r\n"
+            "  ComPort = 2\r\n"
+            "CurrentTip=3\r\n"
+            "ShowTipAtStartup=yes\r\n"
+            "Theirs=kept as it is \r\n"
+            "\r\n"
+            "[Tabs]\r\n"
+            "# remembered tabs\r\n"
+            "Node4_4_1=Data\r\n";
+        const std::filesystem::path file = vmx::app::Home::IniFile();
+        std::ofstream(file, std::ios::binary) << before;
+        vmx::app::ProgramSettings settings;
+        settings.Load();
+        QCOMPARE(settings.CurrentTip, 3);
+        WhenModal([&](QWidget* w) {
+            w->findChild<QCheckBox*>("cbShowAtStartup")->setChecked(false);
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        QVERIFY(ShowTipOfTheDay(nullptr, settings, true));
+        std::string after;
+        {
+            std::ifstream in(file, std::ios::binary);
+            after.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::string expected = before;
+        expected.replace(expected.find("CurrentTip=3"), 12, "CurrentTip=" + std::to_string(NextTip(3, TipCount())));
+        expected.replace(expected.find("ShowTipAtStartup=yes"), 20, "ShowTipAtStartup=0");
+        QCOMPARE(QString::fromStdString(after), QString::fromStdString(expected));
+
+        // Shown again with the box left as it was: the shown-at-start-up key is not rewritten.
+        const std::string unchanged = after;
+        settings.ShowTipAtStartup = true;
+        WhenModal([&](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+        std::ofstream(file, std::ios::binary) << std::string(unchanged).replace(unchanged.find("ShowTipAtStartup=0"), 18, "ShowTipAtStartup=true");
+        QVERIFY(ShowTipOfTheDay(nullptr, settings, false));
+        std::ifstream in(file, std::ios::binary);
+        after.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        QVERIFY2(after.find("ShowTipAtStartup=true\r\n") != std::string::npos, after.c_str());
     }
 
     void recentFoldersNewestFirstWithoutDoubles() {

@@ -9,15 +9,22 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/home.h"
-#include "app/ini_file.h"
+#include "app/log.h"
+#include "app/settings_store.h"
 
 namespace vmx::gui {
 
 namespace {
 
-// The dialog's values live in the settings file from one use to the next.
-constexpr const char* kSection = "MiddleLine";
+// The dialog's values live in the settings file from one use to the next, in the ranges of its
+// fields.
+constexpr std::string_view kSection = "MiddleLine";
+constexpr const auto& kDefaults = vmx::diagnostics::kDialogMiddleLine;
+constexpr vmx::app::FloatKey kK1{kSection, "K1", kDefaults.k1, 0, 1000};
+constexpr vmx::app::FloatKey kK2{kSection, "K2", kDefaults.k2, 0, 1000};
+constexpr vmx::app::IntKey kQuantity{kSection, "Quantity", kDefaults.passes, 0, 1000};
+constexpr vmx::app::IntKey kSkew{kSection, "Skew", kDefaults.shift, 0, 100000};
+constexpr vmx::app::FloatKey kSqueeze{kSection, "Squeeze", kDefaults.squeeze, 0, 1000};
 
 QDoubleSpinBox* Coefficient(QWidget* parent, const char* name, int decimals) {
     auto* box = new QDoubleSpinBox(parent);
@@ -31,14 +38,13 @@ QDoubleSpinBox* Coefficient(QWidget* parent, const char* name, int decimals) {
 }  // namespace
 
 vmx::diagnostics::MiddleLineParams MiddleLineDialog::StoredParams() {
-    const vmx::app::IniFile ini(vmx::app::Home::IniFile());
-    const auto& d = vmx::diagnostics::kDialogMiddleLine;
+    const vmx::app::SettingsStore stored;
     vmx::diagnostics::MiddleLineParams p;
-    p.k1 = ini.ReadFloat(kSection, "K1", d.k1);
-    p.k2 = ini.ReadFloat(kSection, "K2", d.k2);
-    p.passes = ini.ReadInt(kSection, "Quantity", d.passes);
-    p.shift = ini.ReadInt(kSection, "Skew", d.shift);
-    p.squeeze = ini.ReadFloat(kSection, "Squeeze", d.squeeze);
+    p.k1 = stored.Get(kK1);
+    p.k2 = stored.Get(kK2);
+    p.passes = stored.Get(kQuantity);
+    p.shift = stored.Get(kSkew);
+    p.squeeze = stored.Get(kSqueeze);
     return p;
 }
 
@@ -111,13 +117,14 @@ void MiddleLineDialog::SetParams(const vmx::diagnostics::MiddleLineParams& p) {
 
 void MiddleLineDialog::Create() {
     const auto p = Params();
-    vmx::app::IniFile ini(vmx::app::Home::IniFile());
-    ini.WriteFloat(kSection, "K1", p.k1);
-    ini.WriteFloat(kSection, "K2", p.k2);
-    ini.WriteInt(kSection, "Quantity", p.passes);
-    ini.WriteInt(kSection, "Skew", p.shift);
-    ini.WriteFloat(kSection, "Squeeze", p.squeeze);
-    ini.Save();
+    vmx::app::SettingsStore stored;
+    stored.Set(kK1, p.k1);
+    stored.Set(kK2, p.k2);
+    stored.Set(kQuantity, p.passes);
+    stored.Set(kSkew, p.shift);
+    stored.Set(kSqueeze, p.squeeze);
+    // The line is made all the same: the values are only what the dialog offers next time.
+    if (!stored.Save()) vmx::app::Log("Middle line values not saved to " + stored.File().string());
     line_ = vmx::diagnostics::MiddleLine(rec_, mode_, p);
     if (preview_) preview_(line_);
 }

@@ -15,7 +15,6 @@
 #include "device/device_kinds.h"
 #include "device/drives.h"
 #include "device/image_placing.h"
-#include "device/link_control.h"
 #include "base/plant_levels.h"
 #include "features/device/device_rules.h"
 #include "gui_device_chooser.h"
@@ -168,6 +167,31 @@ void DeviceFeature::EndTransfer() {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+namespace {
+
+// The wait window as the sink of a read, with the status texts shown where the read wants them
+// (the window's own line when `showStatus` is empty).
+class ReadProgress final : public app::ProgressSink {
+public:
+    ReadProgress(WaitWindow& wait, std::function<void(const std::string&)> showStatus)
+        : wait_(wait), showStatus_(std::move(showStatus)) {}
+    void SetCaption(const std::string& caption) override { wait_.SetCaption(caption); }
+    void SetStatusText(const std::string& text) override {
+        if (showStatus_) showStatus_(text);
+        else wait_.SetCaption(text);
+    }
+    void SetMaximum(std::int64_t maximum) override { wait_.SetMaximum(maximum); }
+    void SetPosition(std::int64_t position) override { wait_.SetPosition(position); }
+    void Step(std::int64_t n) override { wait_.Step(n); }
+    bool Cancelled() override { return wait_.Cancelled(); }
+
+private:
+    WaitWindow& wait_;
+    std::function<void(const std::string&)> showStatus_;
+};
+
+}  // namespace
+
 void DeviceFeature::ReadData(bool routes) {
     workbench_.Run({.postEdits = true}, [&] { Read(routes); });
 }
@@ -198,18 +222,19 @@ void DeviceFeature::Read(bool routes) {
     }
     // A question never sits under the wait window or the hourglass.
     app::ForwardingPrompter prompter(workbench_.Prompter(), [this] { EndTransfer(); });
+    // The folder being scanned shows under the wait window's caption.
+    ReadProgress progress(wait, serialTransfer_ ? std::function<void(const std::string&)>{}
+                                                : [this](const std::string& folder) {
+                                                      workbench_.SetStatus(Q(app::Tr("strReadScanning")) +
+                                                                           QLatin1Char('\n') + Q(folder));
+                                                  });
     device::ReadingEnvironment env{probe,
                                    &volumes,
                                    Chooser(),
                                    prompter,
-                                   wait,
+                                   progress,
                                    [this](const std::string& s) { workbench_.SetStatus(Q(s)); },
                                    settings.NoiseReduction};
-    // The folder being scanned shows under the wait window's caption.
-    const device::ScopedProgressHook scanned([this](const std::string& folder, int kind, std::int64_t, std::int64_t) {
-        if (kind == device::kProgressFolderScan)
-            workbench_.SetStatus(Q(app::Tr("strReadScanning")) + QLatin1Char('\n') + Q(folder));
-    });
     device::ReadOutcome outcome;
     const Workbench::Outcome read = workbench_.Guard([&] {
         // The wait ends before a failure is shown.
