@@ -1,6 +1,10 @@
 #include "cli/cli_context.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -42,6 +46,31 @@ private:
     std::string caption_;
 };
 
+// Questions whose Yes empties a database, purges nodes or overwrites what is stored: a run
+// answers them Yes only when asked to with --force.
+constexpr std::string_view kDestructiveQuestions[] = {"strFolderContainsData", "strPurgeConfirm",
+                                                      "strReplaceSameName", "strMaskExists"};
+
+class RunPrompter final : public app::ForwardingPrompter {
+public:
+    RunPrompter(bool confirm, bool force)
+        : ForwardingPrompter(answering_), answering_(confirm, &std::cerr), declining_(false, &std::cerr),
+          force_(force) {}
+    app::Button Ask(const app::Question& question) override {
+        const bool destructive = std::find(std::begin(kDestructiveQuestions), std::end(kDestructiveQuestions),
+                                           question.key) != std::end(kDestructiveQuestions);
+        if (force_ || !destructive) return ForwardingPrompter::Ask(question);
+        const app::Button answer = declining_.Ask(question);
+        std::cerr << app::TrF("strCliNeedsForce", {std::string("--force")}) << '\n';
+        return answer;
+    }
+
+private:
+    app::DefaultPrompter answering_;
+    app::DefaultPrompter declining_;
+    bool force_;
+};
+
 }  // namespace
 
 void CliContext::Prepare() {
@@ -52,7 +81,7 @@ void CliContext::Prepare() {
     if (lang == "en") settings.ActiveLanguage = 2;
     RegisterCoreTexts();
     app::InitTexts(settings.ActiveLanguage, app::TranslationFile());
-    prompter = std::make_unique<app::DefaultPrompter>(assumeYes, &std::cerr);
+    prompter = std::make_unique<RunPrompter>(assumeYes, force);
     progress = std::make_unique<StderrProgress>();
 }
 
@@ -80,8 +109,27 @@ std::string Dump(const nlohmann::json& j) {
 }
 }  // namespace
 
+namespace {
+int gStdoutError = 0;  // errno of the first write to stdout that failed
+}  // namespace
+
+void WriteStdout(std::string_view text, bool flush) {
+    errno = 0;
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (flush) std::cout.flush();
+    if (!std::cout && gStdoutError == 0) gStdoutError = errno != 0 ? errno : EIO;
+}
+
+void RequireStdoutWritten() {
+    WriteStdout({}, true);
+    errno = 0;
+    if (gStdoutError == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) gStdoutError = errno != 0 ? errno : EIO;
+    if (gStdoutError == 0) return;
+    throw Error(app::TrF("strStdoutFailed", {std::string(std::strerror(gStdoutError))}));
+}
+
 void PrintJson(const nlohmann::json& j) {
-    std::cout << Dump(j) << '\n';
+    WriteStdout(Dump(j) + '\n', false);
 }
 
 void JsonWriter::Indent(std::size_t depth) {
@@ -89,6 +137,13 @@ void JsonWriter::Indent(std::size_t depth) {
 }
 
 void JsonWriter::Flush() {
+    if (&out_ == &std::cout) {
+        WriteStdout(buffer_, counts_.empty());
+        buffer_.clear();
+        // Output that cannot arrive ends the command now rather than after all the work.
+        if (!out_) RequireStdoutWritten();
+        return;
+    }
     out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     buffer_.clear();
     if (counts_.empty()) out_.flush();
@@ -148,6 +203,10 @@ void JsonWriter::Close(char bracket) {
     } else {
         FlushWhenFull();
     }
+}
+
+void RequireFolder(const std::filesystem::path& folder) {
+    if (auto problem = storage::FolderProblem(folder)) throw Error(*problem);
 }
 
 void RequireDatabase(const std::filesystem::path& folder) {

@@ -26,6 +26,7 @@ struct CliContext {
     std::filesystem::path home;  // --home, else the program home
     std::string lang;            // --lang en|ru, else the settings file's language
     bool assumeYes = true;       // questions are answered Yes unless --no
+    bool force = false;          // --force: questions that empty, purge or overwrite are answered Yes too
     std::unique_ptr<app::Prompter> prompter;
     std::unique_ptr<app::ProgressSink> progress;
     app::ProgramSettings settings;  // the settings file of the home, read by Prepare
@@ -57,6 +58,11 @@ private:
     bool named_ = false;
 };
 
+// Writes to stdout, keeping the reason of the first failure for RequireStdoutWritten.
+void WriteStdout(std::string_view text, bool flush);
+// Throws vmx::Error with the system's reason when what was written to stdout did not all arrive
+// (a full disk, a closed pipe): called after the last write, it flushes first.
+void RequireStdoutWritten();
 // Prints JSON on stdout. Stored text that is not UTF-8 is written with replacement characters:
 // output never fails on what is already in a database.
 void PrintJson(const nlohmann::json& j);
@@ -66,7 +72,13 @@ void PrintJson(const nlohmann::json& j);
 class JsonWriter {
 public:
     explicit JsonWriter(std::ostream& out) : out_(out) {}
-    ~JsonWriter() { Flush(); }
+    ~JsonWriter() {
+        try {
+            Flush();
+        } catch (const std::exception&) {
+            // unwinding already; the run's last check of stdout reports it
+        }
+    }
     JsonWriter(const JsonWriter&) = delete;
     JsonWriter& operator=(const JsonWriter&) = delete;
     void BeginArray() { Open('['); }
@@ -96,6 +108,8 @@ private:
     bool keyed_ = false;        // a key was written and its value is next
 };
 
+// Throws vmx::Error when FOLDER is missing or is a file.
+void RequireFolder(const std::filesystem::path& folder);
 // Throws vmx::Error saying why FOLDER is not a database these commands can open.
 void RequireDatabase(const std::filesystem::path& folder);
 // Text as it may be stored: refuses bytes that are not UTF-8 with the reason.

@@ -14,6 +14,7 @@
 #include "device/memory_image.h"
 #include "device/device_information.h"
 #include "device/serial_link.h"
+#include "storage/user_output.h"
 
 namespace vmx::cli {
 namespace {
@@ -68,22 +69,9 @@ nlohmann::json InfoJson(const dev::DeviceInfoRecord& r) {
 }
 
 void WriteImage(const std::filesystem::path& file, const std::vector<std::uint8_t>& image) {
-    // Through a temporary file, so a failed write never leaves a half image under the name.
-    std::filesystem::path tmp = file;
-    tmp += ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            throw Error(app::TrF("strDeviceImageUnwritable", {file.string()}));
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) throw Error(app::TrF("strDeviceImageUnwritable", {file.string()}));
+    const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+    if (const auto why = storage::WriteUserOutput(file, bytes))
+        throw Error(app::TrF("strDeviceImageUnwritable", {file.string(), *why}));
 }
 
 void AddPortOptions(CLI::App* cmd, DeviceOptions& o) {

@@ -77,7 +77,12 @@ void AddDiagCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     bearing->add_option("--angle", geometry->contactAngle, "Contact angle, taken as radians");
     bearing->callback([run, geometry] {
         run([geometry] {
-            const auto k = diagnostics::BearingCoefficients(*geometry);
+            // As the bearing dialog: no coefficients until every given size is above zero.
+            const auto& g = *geometry;
+            const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+            if (g.balls <= 0 || !positive(g.ballDiameter) || !positive(g.pitchDiameter) || !std::isfinite(g.contactAngle))
+                throw Error(app::Tr("strBearingGeometryImpossible"));
+            const auto k = diagnostics::BearingCoefficients(g);
             PrintJson({{"outerRing", k[0]}, {"innerRing", k[1]}, {"rollingElement", k[2]}, {"cage", k[3]},
                        {"rotation", k[4]}});
         });

@@ -124,8 +124,7 @@ void AddImportCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     folder->callback([&ctx, run, args] {
         run([&ctx, args] {
             LoadInstrumentCoefficients();
-            std::error_code ec;
-            if (!fs::is_directory(args->path, ec)) throw Error(app::TrF("strFolderMissing", {args->path}));
+            RequireFolder(args->path);
             dev::DeviceContents contents;
             FolderChooser chooser(fs::absolute(args->path));
             dev::ReadingEnvironment env{{}, nullptr, chooser, *ctx.prompter, *ctx.progress, {}, false};

@@ -1,5 +1,6 @@
 // velmorix-cli: the core without windows. JSON on stdout, messages on stderr, and a non-zero exit
 // with the system's message when a command fails.
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -28,6 +29,9 @@ void PrintMessage(std::string_view text) {
 
 int main(int argc, char** argv) {
     using namespace vmx::cli;
+    // A reader that goes away (| head) makes writes fail instead of killing the run: the command
+    // still closes its database, and the failure is reported with a non-zero exit.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"Velmorix command line: databases, archives and instrument data without windows"};
     app.set_version_flag("--version", "velmorix-cli 0.1.0");
     app.require_subcommand(1);
@@ -37,6 +41,9 @@ int main(int argc, char** argv) {
     app.add_option("--lang", ctx.lang, "Language of messages and new databases")->check(CLI::IsMember({"en", "ru"}));
     bool answerNo = false;
     app.add_flag("--no", answerNo, "Answer No (or Cancel) to every question instead of Yes");
+    app.add_flag("--force", ctx.force, "Answer Yes also to questions that empty, purge or overwrite");
+    // The run's options may follow the command too (velmorix-cli db create FOLDER --force).
+    app.fallthrough();
 
     int exitCode = 0;
     Runner run = [&](const std::function<void()>& body) {
@@ -44,6 +51,7 @@ int main(int argc, char** argv) {
             ctx.assumeYes = !answerNo;
             ctx.Prepare();
             body();
+            RequireStdoutWritten();
         } catch (const vmx::SilentCancel&) {
             // The window shows nothing here, but a script must learn why the exit is not 0.
             std::cerr << vmx::app::Tr("strCommandCancelled") << '\n';

@@ -12,11 +12,13 @@
 #include "app/texts.h"
 #include "base/date_time.h"
 #include "base/error.h"
+#include "base/regular_file.h"
 #include "cli/cli_context.h"
 #include "graphs/prn_export.h"
 #include "graphs/spectrum_view.h"
 #include "records/coefficients.h"
 #include "records/decoding.h"
+#include "records/headers.h"
 #include "records/kinds.h"
 #include "records/measurement_name.h"
 #include "records/node_data.h"
@@ -33,12 +35,23 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vmx::records;
 
-std::vector<std::uint8_t> ReadBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error(app::TrF("recCliFileUnreadable", {file}));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Error(app::TrF("recCliFileUnreadable", {file}));
-    return bytes;
+// The largest DATA blob a record holds (a long time signal), with room to spare.
+constexpr std::uint64_t kMaxDataBytes = std::uint64_t{256} << 20;
+
+// A blob from a regular file, at most `limit` bytes; with `prefix` only the first `limit` bytes
+// of a longer file are read (a header holds no more). A device or FIFO is never read.
+std::vector<std::uint8_t> ReadBytes(const std::string& file, std::uint64_t limit, bool prefix = false) {
+    std::vector<std::uint8_t> bytes;
+    switch (base::ReadRegularFile(file, limit, bytes, prefix)) {
+        case base::FileRead::Ok:
+            return bytes;
+        case base::FileRead::NotRegular:
+            throw Error(app::TrF("recCliFileUnreadable", {file}) + " " + app::Tr("strFileNotRegular") + ".");
+        case base::FileRead::TooLarge:
+            throw Error(app::TrF("recCliFileUnreadable", {file}) + " " + app::TrF("recCliFileTooLarge", {static_cast<std::int64_t>(limit)}));
+        default:
+            throw Error(app::TrF("recCliFileUnreadable", {file}));
+    }
 }
 
 std::string Hex(std::span<const std::uint8_t> bytes) {
@@ -237,8 +250,8 @@ struct StoredRecord {
     TNodeData rec;
 };
 StoredRecord LoadStored(storage::TdmData& data, const fs::path& folder, std::int64_t id, bool noiseReduction) {
+    RequireFolder(folder);
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) throw Error(app::TrF("strFolderMissing", {folder.string()}));
     if (!fs::is_regular_file(folder / storage::kDatabaseFileName, ec))
         throw Error(app::TrF("strNoDatabaseInFolder", {folder.string()}));
     data.SetFolder(folder);
@@ -268,8 +281,8 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     decodeCmd->callback([&ctx, run, decode] {
         run([&ctx, decode] {
             LoadCoefficients();
-            const std::vector<std::uint8_t> header = ReadBytes(decode->header);
-            const std::vector<std::uint8_t> data = ReadBytes(decode->data);
+            const std::vector<std::uint8_t> header = ReadBytes(decode->header, records::kHeaderSize, true);
+            const std::vector<std::uint8_t> data = ReadBytes(decode->data, kMaxDataBytes);
             MeasurementRow row;
             row.name = decode->name;
             row.kind = decode->kind;
@@ -297,8 +310,8 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     convertCmd->callback([&ctx, run, convert] {
         run([&ctx, convert] {
             LoadCoefficients();
-            const std::vector<std::uint8_t> header = ReadBytes(convert->header);
-            const std::vector<std::uint8_t> raw = ReadBytes(convert->raw);
+            const std::vector<std::uint8_t> header = ReadBytes(convert->header, records::kHeaderSize, true);
+            const std::vector<std::uint8_t> raw = ReadBytes(convert->raw, kMaxDataBytes);
             MeasurementRow row;
             row.kind = convert->kind;
             row.header = header;

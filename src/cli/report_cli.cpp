@@ -60,8 +60,8 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
     const reports::ReportKind* kind = reports::FindReport(args.kind);
     if (kind == nullptr) throw Error(app::TrF("rptCliUnknownReport", {args.kind}));
     const fs::path folder = args.folder;
+    RequireFolder(folder);
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) throw Error(app::TrF("strFolderMissing", {folder.string()}));
     if (!fs::is_regular_file(folder / storage::kDatabaseFileName, ec))
         throw Error(app::TrF("strNoDatabaseInFolder", {folder.string()}));
     {
@@ -124,6 +124,11 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
     base::SetDisplayLocale(app::LanguageLocale(app::TextTable::Instance().ActiveLanguage()));
     reports::Document doc = kind->build(in);
     if (args.landscape) doc.landscape = true;
+    // An empty PDF would read as a report of nothing wrong: say why there is none instead.
+    if (doc.printed == 0) {
+        if (doc.skipped.empty()) throw Error(app::Tr("rptCliNothingPrinted"));
+        throw Error(app::TrF("rptCliNothingPrintedWhy", {doc.skipped.front().first, doc.skipped.front().second}));
+    }
 
     static int argc = 1;
     static char name[] = "velmorix-cli";

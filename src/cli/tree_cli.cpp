@@ -1,5 +1,7 @@
 // tree show / node ...: the plant tree of a database folder from the command line.
+#include <charconv>
 #include <iostream>
+#include <system_error>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "tree/checking.h"
+#include "tree/name_rules.h"
 #include "tree/node_paths.h"
 #include "tree/tree_commands.h"
 #include "tree/tree_loader.h"
@@ -90,9 +93,12 @@ void PrintText(const TreeNode& n, int depth) {
     for (const auto& c : n.children) PrintText(*c, depth + 1);
 }
 
-// An empty name cancels the name dialog; on the command line it is a mistake worth naming.
-std::string GivenName(const std::string& name) {
-    if (base::Trim(name).empty()) throw vmx::Error(app::Tr("strNameEmpty"));
+// An empty name cancels the name dialog, and the dialog lets no more than `limit` characters be
+// typed; on the command line either is a mistake worth naming.
+std::string GivenName(const std::string& name, std::size_t limit) {
+    // A control character is no blank: the dialog names it (a lone DEL is not "empty").
+    if (IsAcceptableName(name) && base::Trim(name).empty()) throw vmx::Error(app::Tr("strNameEmpty"));
+    if (base::Utf8Length(name) > limit) throw vmx::Error(app::TrF("strNameTooLong", {static_cast<std::int64_t>(limit)}));
     return name;
 }
 
@@ -161,7 +167,7 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             const auto& children = t.tree.ChildrenOf(parent);
             if (children.empty()) throw vmx::Error(app::TrF("strTreeNotAllowed", {args->path}));
             t.tree.Select(children.front().get());
-            p.GiveName(GivenName(args->name));
+            p.GiveName(GivenName(args->name, kStoredNameLength));
             PrintResult(AddNode(t.tree, p));
         });
     });
@@ -186,8 +192,9 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
         run([&ctx, args] {
             CommandPrompter p(*ctx.prompter);
             OpenTree t(args->db, kMainTree, ctx, true, p);
-            t.tree.Select(t.Node(args->path));
-            p.GiveName(GivenName(args->name));
+            TreeNode* renamed = t.Node(args->path);
+            t.tree.Select(renamed);
+            p.GiveName(GivenName(args->name, RenameLengthLimit(renamed->level)));
             if (!RenameSelected(t.tree, p)) throw vmx::SilentCancel();
             PrintResult(t.tree.Selected());
         });
@@ -316,11 +323,11 @@ void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
                 auto list = storage::ReadAttributes(context, key->id, key->level);
                 for (const auto& item : args->setAttributes) {
                     const auto eq = item.find('=');
+                    // The whole text before "=" is the number: "1e3" or "2x" is none.
                     int number = 0;
-                    try {
-                        number = eq == std::string::npos ? 0 : std::stoi(item.substr(0, eq));
-                    } catch (const std::exception&) {
-                        number = 0;
+                    if (eq != std::string::npos) {
+                        const auto [end, error] = std::from_chars(item.data(), item.data() + eq, number);
+                        if (error != std::errc() || end != item.data() + eq) number = 0;
                     }
                     if (number < 1 || number > 10) throw vmx::Error(app::TrF("strTreeBadValue", {item}));
                     const std::string value = RequireText(item.substr(eq + 1));

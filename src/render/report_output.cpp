@@ -1,12 +1,15 @@
 #include "render/report_output.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <cstdlib>
+#include <string_view>
+
+#include "storage/user_output.h"
 
 namespace vmx::render {
 namespace {
@@ -32,31 +35,24 @@ QPageLayout A4Layout(const ReportLayout& layout) {
 }  // namespace
 
 bool WritePdf(const ReportLayout& layout, const QString& file, QString* error) {
-    // Written beside the target first, so that a failure never leaves half a PDF under its name.
-    const QString temp = file + QStringLiteral(".part");
+    // Made in memory and handed to the one writer of outputs: a full disk or a kill never leaves
+    // half a PDF under the name, and the old file stays until the new one is whole.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QFile probe(temp);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            if (error) *error = probe.errorString();
-            return false;
-        }
-    }
-    {
-        QPdfWriter writer(temp);
+        QPdfWriter writer(&pdf);
         writer.setResolution(600);
         writer.setPageLayout(A4Layout(layout));
         writer.setTitle(QString::fromStdString(layout.Document().name));
         writer.setCreator(QStringLiteral("Velmorix"));
         Paint(layout, writer, 600, 0, layout.PageCount() - 1);
     }
-    QFile::remove(file);
-    if (!QFile::rename(temp, file)) {
-        QFile f(temp);
-        if (error) *error = f.errorString().isEmpty() ? QStringLiteral("cannot rename %1").arg(temp) : f.errorString();
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    const QByteArray& bytes = pdf.data();
+    const auto why = storage::WriteUserOutput(file.toStdString(),
+                                              std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!why) return true;
+    if (error) *error = QString::fromStdString(*why);
+    return false;
 }
 
 void PrintReport(const ReportLayout& layout, QPrinter& printer, int from, int to,

@@ -173,6 +173,15 @@ def main():
           "db info tables: %s" % info.get("tables"))
     check(run_json("db", "check", new).get("ok") is True, "db check of a new database")
 
+    # Creating over a database empties it: never without --force, and the refusal names it.
+    sql(new, "INSERT INTO Factory (NAME) VALUES ('Kept')")
+    for extra in ([], ["--no"]):
+        p = run(*extra, "db", "create", new, ok=False)
+        check(p.returncode == 2 and "--force" in p.stderr, "db create over a database: %r" % p.stderr)
+        check(sql(new, "SELECT NAME FROM Factory") == "Kept", "db create without --force kept the rows")
+    run("db", "create", new, "--force")
+    check(sql(new, "SELECT count(*) FROM Factory") == "0", "db create --force empties the database")
+
     check(run_json("db", "info", os.path.join(WORK, "missing")).get("state") == "none", "missing folder")
     os.makedirs(os.path.join(WORK, "empty"))
     info = run_json("db", "info", os.path.join(WORK, "empty"))

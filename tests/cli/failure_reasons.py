@@ -47,6 +47,18 @@ try:
     fails_with(["node", "rename", DB, "Plant", ""], "The name is empty")
     fails_with(["node", "rename", DB, "Plant/none", "x"], "There is no node")
     fails_with(["node", "add", DB, "Plant", "Plant\x1b[2J"], "control characters", code=2)
+    fails_with(["node", "add", DB, "/", "\x7f"], "control characters", code=2)
+    fails_with(["tree", "show", os.path.join(DB, "Velmorix.db")], "is a file, not a folder")
+    fails_with(["record", "show", os.path.join(DB, "Velmorix.db"), "1"], "is a file, not a folder")
+    # Input read only as far as its format goes: a device is never read at all.
+    fails_with(["record", "decode", "--kind", "4", "--header", "/dev/zero", "--data", "/dev/zero"],
+               "not a regular file")
+    # Bearing geometry the dialog would not take.
+    for name, value in [("--balls", "-3"), ("--balls", "0"), ("--ball-diameter", "0"), ("--pitch-diameter", "-1")]:
+        geometry = {"--balls": "9", "--ball-diameter": "7.9", "--pitch-diameter": "39", name: value}
+        fails_with(["diag", "bearing", *[f"{k}={v}" for k, v in geometry.items()]], "geometry is not possible", code=1)
+    check(run("diag", "bearing", "--balls=9", "--ball-diameter=7.9", "--pitch-diameter=39").returncode == 0,
+          "a possible bearing")
 
     # Folders that are not databases of ours, in the user's words.
     empty = os.path.join(WORK, "emptyfile")

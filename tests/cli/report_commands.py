@@ -98,6 +98,15 @@ try:
         p = report(*args, ok=False)
         check(p.returncode != 0 and why in p.stderr and p.stdout == "", f"{args}: {p.returncode} {p.stderr!r}")
     check(not os.path.exists(os.path.join(WORK, "x.pdf")), "no PDF after a failure")
+    # A report with nothing to print writes no PDF and says why: the skipped record's reason, or
+    # that the nodes hold no record of the kind.
+    run("node", "add", DB, "/", "Empty plant")
+    for args, why in [(["balancing", DB, "--node", plant + "/Pump station/ROUTE1/MOTOR"], "Nothing to print ("),
+                      (["chart", DB, "--node", "Empty plant"], "Nothing to print: ")]:
+        out = os.path.join(WORK, "nothing.pdf")
+        p = report(*args, "--pdf", out, ok=False)
+        check(p.returncode == 1 and why in p.stderr and p.stdout == "", f"{args}: {p.returncode} {p.stderr!r}")
+        check(not os.path.exists(out), f"{args}: a PDF of nothing")
     p = report("nothing", DB, "--node", plant, "--pdf", os.path.join(WORK, "y.pdf"), ok=False)
     check(p.returncode != 0 and "nothing" in p.stderr, f"unknown report: {p.stderr!r}")
 finally:

@@ -45,6 +45,20 @@ try:
     p = run("node", "add", A, plant, "Цех №1", ok=False)
     check(p.returncode != 0 and "alredy exists" in p.stderr, "duplicate refused")
 
+    # Names the dialogs would not take are refused with the reason, never cut or stored: longer
+    # than a new node's 50 characters or the rename limit of the level (20 for a workshop, 14
+    # for a route), one DEL character; names equal in their first 50 characters are one name.
+    long = "w" * 50
+    run("node", "add", A, plant, long)
+    for args, reason in [(["add", A, plant, long + "x"], "longer than 50 characters"),
+                         (["rename", A, f"{plant}/{long}", "w" * 21], "longer than 20 characters"),
+                         (["rename", A, route, "r" * 15], "longer than 14 characters"),
+                         (["add", A, plant, "\x7f"], "control characters")]:
+        p = run("node", *args, ok=False)
+        check(p.returncode != 0 and reason in p.stderr, f"node {args[0]} {args[-1]!r}: {p.stderr!r}")
+    run("node", "rename", A, f"{plant}/{long}", "w" * 20)
+    check(sorted(names(A, "Workshop")) == ["w" * 20, "Цех №1"], f"workshops {names(A, 'Workshop')}")
+
     # Template of model 1: bold, named by the zero date and the kind name, no creation date.
     run("node", "template", A, point, "--model", "1", "--kind", "4")
     t = rows(A, "SELECT Name, IS_TEMPLATE, CREATION_DATE, ALARM, length(HEADER) FROM Measurements")
@@ -73,7 +87,11 @@ try:
     check(marked == [(2, 1), (3, 1), (4, 1)], f"marks {marked}")
     run("node", "restore", A, "#2:2")
     check(rows(A, "SELECT COUNT(*) FROM DeletedNodes WHERE TYPE = 2")[0][0] == 0, "route restored")
-    run("node", "purge", A, "--no-backup")
+    # Purging needs --force: the run's default Yes never answers a question that removes data.
+    p = run("node", "purge", A, "--no-backup", ok=False)
+    check(p.returncode == 2 and "--force" in p.stderr, f"purge without --force: {p.stderr!r}")
+    check(rows(A, "SELECT COUNT(*) FROM DeletedNodes")[0][0] == 2, "nothing purged without --force")
+    run("node", "purge", A, "--no-backup", "--force")
     check(names(A, "Routes") == ["Route a/b", "Route a/b1"], "restored route kept by purge")
     check(names(A, "Location") == ["Pump 😀"], "marked point purged")
     check(rows(A, "SELECT COUNT(*) FROM DeletedNodes")[0][0] == 0, "no marks left")
@@ -83,6 +101,10 @@ try:
     r = json.loads(run("node", "remarks", A, point).stdout)
     check(r == [{"date": "2026-12-01", "text": "Bearing noise 'loud'"}], f"remarks {r}")
     run("node", "attributes", A, point, "--set", "1=Compressor")
+    # The number is the whole text before "=": "1e3" is no attribute number, not attribute 1.
+    for bad in ["1e3=x", "0x1=x", "1 =x", "=x"]:
+        p = run("node", "attributes", A, point, "--set", bad, ok=False)
+        check(p.returncode == 1, f"attribute number {bad!r}: {p.stderr!r}")
     at = json.loads(run("node", "attributes", A, point).stdout)
     check(any(a["number"] == 1 and a["value"] == "Compressor" for a in at), f"attributes {at}")
 

@@ -19,6 +19,10 @@ constexpr TextEntry kTable[] = {
     {"strButtonAbort", "Abort", "Прервать"},
     {"strButtonRetry", "Retry", "Повторить"},
     {"strButtonIgnore", "Ignore", "Пропустить"},
+    // Why a file the user named is not written.
+    {"strFileNameMissing", "No file name was given", "Не указано имя файла"},
+    {"strFileNotRegular", "It is not a regular file", "Это не обычный файл"},
+    {"strFileReadOnly", "The file is read-only", "Файл доступен только для чтения"},
     // The separators numbers and dates are shown with in each language (one character each).
     {"strDecimalSeparator", ".", ","},
     {"strThousandSeparator", ",", " "},

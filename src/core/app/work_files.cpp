@@ -1,11 +1,14 @@
 #include "app/work_files.h"
 
+#include "app/texts.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <fstream>
 #include <optional>
@@ -21,7 +24,7 @@ bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 constexpr const char* kOwnerFile = ".velmorix-owner";
 
-bool WriteAll(int fd, const std::string& data) {
+bool WriteAll(int fd, std::string_view data) {
     const char* p = data.data();
     size_t left = data.size();
     while (left > 0) {
@@ -111,13 +114,28 @@ void RemoveStaleReplacements(const fs::path& file) {
 }
 
 // Replaces `file` with `data` so that a crash leaves either the old or the new file, never half.
-bool ReplaceFile(const fs::path& file, const std::string& data) {
+bool ReplaceFile(const fs::path& file, std::string_view data, std::string* why) {
+    const auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    const auto failErrno = [&fail](int error) { return fail(std::strerror(error)); };
+    if (file.empty() || !file.has_filename()) return fail(Tr("strFileNameMissing"));
     const auto written = WriteTarget(file);
-    if (!written) return false;
+    if (!written) return failErrno(ENOENT);  // a link to nowhere
     const fs::path& target = *written;
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return failErrno(EISDIR);
+        // A rename would put a file in place of a device or a FIFO: not what the user named.
+        if (!S_ISREG(st.st_mode)) return fail(Tr("strFileNotRegular"));
+        // The folder's permissions would let a rename replace it; its own say it is not to be written.
+        // Write bits cleared say so to root as well, whom access() lets write anything.
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+            return fail(Tr("strFileReadOnly"));
+        mode = st.st_mode & 07777;
+    }
 
     std::string tmpl;
     int fd = -1;
@@ -126,13 +144,14 @@ bool ReplaceFile(const fs::path& file, const std::string& data) {
         fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (fd < 0) return failErrno(errno);
+    int error = 0;
+    if (!WriteAll(fd, data) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(tmpl.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
         ::unlink(tmpl.c_str());
-        return false;
+        return failErrno(error);
     }
     fs::path dir = target.parent_path();
     int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);

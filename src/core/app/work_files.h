@@ -22,8 +22,11 @@ void RemoveStaleWorkFolders(const std::filesystem::path& dir, std::string_view p
 
 // Replaces `file` with `data` so that a crash leaves either the old or the new file, never half:
 // through a temporary file beside it (named by WorkName) renamed over it. A link is written
-// through and kept; the file's permissions are kept. False when it cannot be written.
-bool ReplaceFile(const std::filesystem::path& file, const std::string& data);
+// through and kept; the file's permissions are kept. Every write, the fsync and the close are
+// checked and the old file stays untouched until the rename. A folder, a device, a FIFO or a
+// read-only file under that name is refused. False when it cannot be written, with the reason
+// in `why`.
+bool ReplaceFile(const std::filesystem::path& file, std::string_view data, std::string* why = nullptr);
 // Removes the temporary files that replacements of `file` by runs now gone left behind.
 void RemoveStaleReplacements(const std::filesystem::path& file);
 

@@ -16,6 +16,7 @@
 #include "device/memory_image.h"
 #include "device/serial_link.h"
 #include "storage/placing_rows.h"
+#include "storage/user_output.h"
 
 namespace vmx::device {
 namespace {
@@ -241,24 +242,9 @@ bool DeviceContents::SaveBuffer(app::Prompter& prompter) {
 }
 
 void DeviceContents::SaveBufferFile(const fs::path& file) const {
-    // Through a temporary file, so that a failed write never leaves half an image under the name.
-    fs::path tmp = file;
-    tmp += ".part";
-    std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image_.data()), static_cast<std::streamsize>(image_.size()));
-        out.close();
-        if (!out) {
-            fs::remove(tmp, ec);
-            throw Error(app::TrF("strDeviceImageUnwritable", {file.string()}));
-        }
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw Error(app::TrF("strDeviceImageUnwritable", {file.string()}));
-    }
+    const std::string_view bytes(reinterpret_cast<const char*>(image_.data()), image_.size());
+    if (const auto why = storage::WriteUserOutput(file, bytes))
+        throw Error(app::TrF("strDeviceImageUnwritable", {file.string(), *why}));
 }
 
 // ---------------------------------------------------------------------------------------------

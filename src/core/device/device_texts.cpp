@@ -26,8 +26,8 @@ constexpr app::TextEntry kTable[] = {
     {"strDeviceImageNotAFile", "%s is not a file", "%s не является файлом"},
     {"strDeviceImageTooLarge", "%s is larger than the memory of any analyser (%d bytes)",
      "%s больше памяти любого анализатора (%d байт)"},
-    {"strDeviceImageUnwritable", "Unable to write the memory image file %s",
-     "Не удалось записать файл образа памяти %s"},
+    {"strDeviceImageUnwritable", "Unable to write the memory image file %s: %s",
+     "Не удалось записать файл образа памяти %s: %s"},
 };
 }  // namespace
 const std::span<const app::TextEntry> kDeviceTexts{kTable};

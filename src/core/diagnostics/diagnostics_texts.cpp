@@ -3,6 +3,9 @@
 namespace vmx::diagnostics {
 namespace {
 constexpr app::TextEntry kTable[] = {
+    {"strBearingGeometryImpossible",
+     "The bearing geometry is not possible: the number of rolling elements and both diameters must be above 0.",
+     "Геометрия подшипника невозможна: число тел качения и оба диаметра должны быть больше 0."},
     {"strFormulaError", "Error in formula \"%s\": %s", "Ошибка в формуле \"%s\": %s"},
     {"strFormulaBadCharacter", "unexpected character \"%s\"", "недопустимый символ \"%s\""},
     {"strFormulaUnknownPlaceholder", "unknown placeholder %s", "неизвестная подстановка %s"},

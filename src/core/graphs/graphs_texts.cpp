@@ -17,7 +17,7 @@ constexpr app::TextEntry kTable[] = {
     {"strRangeTo", "to", "до"},
     {"strHz", "Hz", "Гц"},
     {"strRpm", "rpm", "об/мин"},
-    {"strPrnUnwritable", "The file %s cannot be written", "Файл %s не может быть записан"},
+    {"strPrnUnwritable", "The file %s cannot be written: %s", "Файл %s не может быть записан: %s"},
     {"strPrnNoCurve", "Measurement %d is not a spectrum, signal or response with values",
      "Измерение %d не является спектром, сигналом или характеристикой со значениями"},
     {"strPictureNotWritten", "Cannot write the picture file \"%s\": %s", "Не удаётся записать файл рисунка \"%s\": %s"},

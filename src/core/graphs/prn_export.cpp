@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/texts.h"
-#include "app/work_files.h"
+#include "storage/user_output.h"
 #include "base/error.h"
 #include "base/number_format.h"
 #include "records/blob_fields.h"
@@ -34,7 +34,8 @@ std::string PrnLine(const records::TNodeData& rec, std::span<const double> value
 }
 
 void ExportPrn(const std::filesystem::path& file, const records::TNodeData& rec, std::span<const double> values) {
-    if (!app::ReplaceFile(file, PrnLine(rec, values))) throw Error(app::TrF("strPrnUnwritable", {file.string()}));
+    if (const auto why = storage::WriteUserOutput(file, PrnLine(rec, values)))
+        throw Error(app::TrF("strPrnUnwritable", {file.string(), *why}));
 }
 
 }  // namespace vmx::graphs

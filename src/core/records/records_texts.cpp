@@ -158,6 +158,7 @@ constexpr app::TextEntry kTable[] = {
     {"parSensUnitMvG", "mV/g", "мВ/g"},
     // Command line.
     {"recCliFileUnreadable", "The file %s cannot be read.", "Не удается прочитать файл %s."},
+    {"recCliFileTooLarge", "It is longer than %d bytes.", "Он длиннее %d байт."},
     {"recCliBadDate", "The date \"%s\" is not of the form yyyy-mm-dd hh:nn:ss.",
      "Дата \"%s\" не соответствует виду гггг-мм-дд чч:мм:сс."},
     {"recCliNoMeasurement", "There is no measurement with ID %d in the database.", "В базе данных нет измерения с ID %d."},

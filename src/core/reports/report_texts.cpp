@@ -96,6 +96,10 @@ constexpr app::TextEntry kTable[] = {
     {"rptComplex", "Complex report", "Комплексный отчёт"},
     // Command line.
     {"rptCliUnknownReport", "There is no report \"%s\"", "Нет отчёта \"%s\""},
+    {"rptCliNothingPrinted", "Nothing to print: the nodes hold no record this report prints; no PDF was written.",
+     "Печатать нечего: в узлах нет записей для этого отчёта; файл PDF не записан."},
+    {"rptCliNothingPrintedWhy", "Nothing to print (%s: %s); no PDF was written.",
+     "Печатать нечего (%s: %s); файл PDF не записан."},
     {"rptCliPdfFailed", "Cannot write the PDF file \"%s\": %s", "Не удаётся записать файл PDF \"%s\": %s"},
     // Report names as the command line and the windows list them.
     {"rptNameBalancing", "Balancing report", "Отчёт о балансировке"},

@@ -70,6 +70,9 @@ constexpr app::TextEntry kTable[] = {
     {"strDatabaseIsCurrent", "The database in folder %s is already of version %s.",
      "База данных в папке %s уже имеет версию %s."},
     {"strFolderMissing", "The folder %s does not exist.", "Папка %s не существует."},
+    {"strNotAFolder", "%s is a file, not a folder.", "%s является файлом, а не папкой."},
+    {"strOutputIsDatabase", "It is a file of a database; choose another name",
+     "Это файл базы данных; выберите другое имя"},
     {"strFolderUnreadable", "The folder %s could not be read; its files were left out.",
      "Не удалось прочитать папку %s; её файлы пропущены."},
 };

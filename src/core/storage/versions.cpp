@@ -72,6 +72,17 @@ int CountContained(const std::vector<std::string>& have, const std::vector<std::
 
 bool VersionBefore(std::string_view version, std::string_view other) { return version < other; }
 
+bool IsDatabaseFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    if (ec || !real.has_filename()) return false;
+    const fs::path folder = real.parent_path();
+    const std::string name = real.filename().string();
+    const bool databaseFile = name.rfind(kDatabaseFileName, 0) == 0 || name == "filters";
+    if (databaseFile && FileExists(folder / kDatabaseFileName)) return true;
+    return Contains(kFiles10, name) && Contains(FolderFiles(folder), name);
+}
+
 std::vector<std::string> VersionFiles(std::string_view version) {
     if (version == kDesktopFormatVersion) return kFiles10;
     std::vector<std::string> tables = kTables20;
@@ -131,10 +142,16 @@ bool IsDatabasePresent(const fs::path& folder, int contextIndex) {
     return IsDatabaseComplete(folder, DetectDatabaseVersion(folder));
 }
 
+std::optional<std::string> FolderProblem(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return std::nullopt;
+    return app::TrF(fs::exists(folder, ec) ? "strNotAFolder" : "strFolderMissing", {folder.string()});
+}
+
 std::optional<std::string> DatabaseProblem(const fs::path& folder) {
     const std::string shown = folder.string();
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return app::TrF("strFolderMissing", {shown});
+    if (auto problem = FolderProblem(folder)) return problem;
     const fs::path file = folder / kDatabaseFileName;
     std::vector<std::string> tables;
     if (FileExists(file)) {

@@ -41,9 +41,14 @@ bool IsDatabaseComplete(const std::filesystem::path& folder, std::string_view ve
 bool IsDatabasePresent(const std::filesystem::path& folder, int contextIndex);
 // Present, and the detected version sorts before the current one by plain string comparison.
 bool NeedsUpgrade(const std::filesystem::path& folder, int contextIndex);
+// "does not exist" or "is a file, not a folder"; nullopt for a folder.
+std::optional<std::string> FolderProblem(const std::filesystem::path& folder);
 // Why the folder cannot be opened as a main or additional database, in the user's words (no
 // database, not one of ours, damaged, older version); nullopt when it can.
 std::optional<std::string> DatabaseProblem(const std::filesystem::path& folder);
+// The name is a file of a database: its database file (and the journal and copies beside it),
+// the tree filters, a desktop-format table. A link is followed.
+bool IsDatabaseFile(const std::filesystem::path& file);
 // Plain string order, as the stored versions have always been compared ("10.0" < "3.6").
 bool VersionBefore(std::string_view version, std::string_view other);
 

@@ -51,7 +51,9 @@ std::optional<std::string> AskNodeName(PlantTree& tree, TreeNode* parent, int le
                                         limit > 0 ? limit : kStoredNameLength, asciiOnly);
         if (!typed) return std::nullopt;
         std::string name = FilterTypedName(*typed, level, tree.intNamesAllowed);
-        if (limit > 0 && base::Utf8Length(name) > limit) name = base::Utf8Left(name, limit);
+        // Compared as it will be stored: two names equal in their first 50 characters are one.
+        const std::size_t kept = limit > 0 ? limit : kStoredNameLength;
+        if (base::Utf8Length(name) > kept) name = base::Utf8Left(name, kept);
         if (name.empty()) return std::nullopt;
         if (!IsAcceptableName(name)) {
             if (giveUpOnRepeat && refused && *refused == name) return std::nullopt;

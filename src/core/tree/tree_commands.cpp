@@ -271,8 +271,21 @@ TreeNode* AddNode(PlantTree& tree, app::Prompter& prompter, const TemplateChoose
     const int level = s->level;
     const auto name = AskNodeName(tree, parent, level, {}, 0, prompter);
     if (!name) return nullptr;
-    const std::int64_t id = storage::CreateNode(tree.Context(), level, *name, ParentId(parent));
-    auto row = storage::ReadNodeRow(tree.Context(), level, id);
+    TdmData& ctx = tree.Context();
+    std::int64_t id = 0;
+    {
+        // The tree may be older than the table: another program may have added the name since.
+        // Checked and inserted under one write lock, so two adds never both pass the check.
+        storage::Transaction tx(ctx.Db());
+        std::vector<std::int64_t> deleted;
+        while (const auto same = storage::FindChildByNameExcept(ctx, level, ParentId(parent), *name, deleted)) {
+            if (!storage::IsMarkedDeleted(ctx, *same, level)) throw Error(app::Tr("strDuplicateName"));
+            deleted.push_back(*same);
+        }
+        id = storage::CreateNode(ctx, level, *name, ParentId(parent));
+        tx.Commit();
+    }
+    auto row = storage::ReadNodeRow(ctx, level, id);
     auto node = std::make_unique<TreeNode>();
     node->text = row ? row->name : *name;
     node->level = level;

@@ -65,9 +65,12 @@ constexpr app::TextEntry kTable[] = {
     {"strTreeBadValue", "Wrong value: %s.", "Неверное значение: %s."},
     {"strTreeNotAllowed", "The command cannot be applied to %s.", "Команда не применима к %s."},
     {"strNameEmpty", "The name is empty.", "Название не задано."},
+    {"strNameTooLong", "The name is longer than %d characters.", "Название длиннее %d символов."},
     {"strNameBadCharacters", "A name cannot hold control characters or bytes that are not UTF-8 text: %s.",
      "Название не может содержать управляющие символы или байты, не являющиеся текстом UTF-8: %s."},
     {"strTextNotUtf8", "The text is not valid UTF-8: %s.", "Текст не является корректным UTF-8: %s."},
+    {"strCliNeedsForce", "Not answered Yes without %s.", "Без %s ответ «Да» не даётся."},
+    {"strStdoutFailed", "The output could not be written: %s.", "Не удалось записать вывод: %s."},
     {"strCommandCancelled", "The command was cancelled; nothing was changed.", "Команда отменена; ничего не изменено."},
 };
 }  // namespace

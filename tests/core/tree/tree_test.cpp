@@ -193,6 +193,45 @@ TEST_F(TreeTest, DatabaseNeedingUpgradeCancelsSilently) {
     EXPECT_THROW(LoadTree(tree, none, progress), vmx::SilentCancel);
 }
 
+// Names are compared as they are stored (cut to the field) and against the table itself, where
+// another program may have added a sibling since this tree was loaded; deleted rows free their name.
+TEST_F(TreeTest, AddingComparesStoredNamesWithTheTable) {
+    PlantTree tree(kMainTree, ctx_);
+    Load(tree);
+    TdmData writer("Session_writer", "VELMRX_WRITER");
+    writer.SetFolder(ctx_.Folder());
+    CreateNode(writer, 0, "Taken", 0);
+    MarkDeleted(writer, CreateNode(writer, 0, "Gone", 0), 0);
+    writer.CloseAll();
+
+    const std::string stem(kStoredNameLength, 'a');
+    struct Case {
+        std::string name;
+        bool added;
+    };
+    const Case cases[] = {
+        {"Taken", false},       // added by the other program after the tree was loaded
+        {"Gone", true},         // a deleted row keeps no name
+        {stem + "1", true},     // stored as the stem
+        {stem + "2", false},    // the same stem once stored
+    };
+    for (const Case& c : cases) {
+        tree.Select(tree.Roots().front().get());
+        ScriptedPrompter s(Button::No);
+        s.names = {c.name, c.name};
+        TreeNode* added = nullptr;
+        try {
+            added = AddNode(tree, s);
+        } catch (const vmx::Error& e) {
+            EXPECT_STREQ(e.what(), "This name alredy exists. Duplicate names on same level not allowed.") << c.name;
+        }
+        EXPECT_EQ(added != nullptr, c.added) << c.name;
+    }
+    EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Factory WHERE NAME = 'Taken'"), 1);
+    EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Factory WHERE NAME = '" + stem + "'"), 1);
+    EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Factory"), 4);
+}
+
 TEST_F(TreeTest, AddingNodesWithNameRules) {
     PlantTree tree(kMainTree, ctx_);
     Load(tree);
