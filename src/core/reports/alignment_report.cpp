@@ -305,11 +305,12 @@ void FlatnessSection(std::vector<Group>& out, Group& g, const TNodeData& rec, co
     const auto pieces = FlatnessPictureBlocks(X, Y, circular, stored);
     for (int type = 1; type <= 2; ++type) {
         Group pictures;
+        pictures.record = rec.Path;
         pictures.keepTogether = true;
         for (const FlatTableBlock& p : pieces) {
             Drawing d = FlatnessDrawing(rec, p, type, true);
             // The settings may ask for the pictures as lines and texts where a printer takes them.
-            d.vectorInPrint = in.settings.printMethod == 0;
+            d.vectorInPrint = in.settings.printMethod == 0;  // kPrintMethodChoices[0]
             pictures.blocks.push_back(std::move(d));
         }
         out.push_back(std::move(pictures));
@@ -317,6 +318,7 @@ void FlatnessSection(std::vector<Group>& out, Group& g, const TNodeData& rec, co
     const auto blocks = FlatnessTableBlocks(X, Y, circular, in.settings.paperOrientation == 1 ? 1 : 0, stored);
     for (std::size_t i = 0; i < blocks.size();) {
         Group tables;
+        tables.record = rec.Path;
         tables.keepTogether = true;
         const int left = blocks[i].left;
         for (; i < blocks.size() && blocks[i].left == left; ++i) tables.blocks.push_back(FlatnessTable(rec, blocks[i]));
@@ -499,6 +501,8 @@ Drawing FlatnessDrawing(const TNodeData& rec, const FlatTableBlock& piece, int d
 
 Document BuildAlignmentReport(const ReportInput& in) {
     Document doc = NewDocument(app::Tr("rptAlignment"), in.settings, in.settings.paperOrientation == 1);
+    // Each record's header carries the logo, not only the first page.
+    if (doc.logo) doc.logo->inTitleBand = false;
     for (const TNodeData* rec : in.records) {
         if (auto why = SkipReason(*rec, {records::DataKindAlignment})) {
             doc.skipped.emplace_back(rec->Path, *why);
@@ -507,6 +511,7 @@ Document BuildAlignmentReport(const ReportInput& in) {
         ++doc.printed;
         Group g;
         g.newPage = doc.printed > 1;
+        g.record = rec->Path;
         g.blocks.push_back(Heading{rec->Path, 1});
         const auto& c = rec->AlignHeader;
         const std::string no = app::Tr("rptAlNo") + " ";

@@ -8,6 +8,7 @@
 #include "records/alignment.h"
 #include "records/blob_fields.h"
 #include "records/flatness.h"
+#include "app/texts.h"
 #include "base/number_format.h"
 #include "base/oem_text.h"
 #include "reports/alignment_report.h"
@@ -167,6 +168,9 @@ TEST(AlignmentReport, FlatnessSectionFromARecord) {
     bitmaps.settings.printMethod = 1;
     const Document printed = BuildAlignmentReport(bitmaps);
     EXPECT_FALSE(BlocksOf<Drawing>(printed)[0]->vectorInPrint);
+    // The settings choice of each stored value names what that value prints.
+    EXPECT_EQ(app::Tr(kPrintMethodChoices[0]), "metafile");
+    EXPECT_EQ(app::Tr(kPrintMethodChoices[1]), "bitmap");
 }
 
 TEST(AlignmentReport, FlatnessPointAtTheToleranceIsRedWithPlus) {
