@@ -608,8 +608,10 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi, bool printing) 
     // The header names the record the page prints when its first block belongs to one.
     QString header = Q(doc_.name);
     const auto& placed = m.pages[static_cast<std::size_t>(index)];
-    if (!placed.empty() && !doc_.groups[placed.front().group].record.empty())
-        header += QStringLiteral(" - ") + Q(doc_.groups[placed.front().group].record);
+    if (!placed.empty()) {
+        const std::string& record = doc_.groups[placed.front().group].record;
+        if (!record.empty() && record != doc_.name) header += QStringLiteral(" - ") + Q(record);
+    }
     header = QFontMetricsF(small).elidedText(header, Qt::ElideMiddle, width * 10);
     DrawText(p, QRectF(left, kMargin, width, kHeader - 2), Qt::AlignLeft | Qt::AlignVCenter, header, small);
     p.setPen(QPen(Qt::black, 0.2));

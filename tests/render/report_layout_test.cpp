@@ -127,12 +127,18 @@ QRect RedBox(const QImage& img) {
     return box;
 }
 
+// A red logo of `width` x `height` pixels saved in `dir`.
+QString RedLogo(const QTemporaryDir& dir, int width, int height) {
+    const QString file = dir.filePath("logo.png");
+    QImage logo(width, height, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    EXPECT_TRUE(logo.save(file));
+    return file;
+}
+
 TEST(ReportLayout, LogoKeepsItsEdgeAndAspect) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("logo.png");
-    QImage logo(800, 200, QImage::Format_RGB32);
-    logo.fill(Qt::red);
-    ASSERT_TRUE(logo.save(file));
+    const QString file = RedLogo(dir, 800, 200);
     Document doc;
     doc.title = "Balancing";
     doc.logo = Logo{file.toStdString(), 0, kLogoHeight, true};
@@ -314,10 +320,7 @@ TEST(ReportLayout, TallBlocksFitThePageBody) {
 // read says why; each page's header names the record its first block belongs to.
 TEST(ReportLayout, RecordLogosNotesAndPageHeaders) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("logo.png");
-    QImage logo(400, 200, QImage::Format_RGB32);
-    logo.fill(Qt::red);
-    ASSERT_TRUE(logo.save(file));
+    const QString file = RedLogo(dir, 400, 200);
     Document doc;
     doc.name = "Alignment";
     doc.title = "Alignment";

@@ -99,6 +99,7 @@ struct Chart {
     double height = 70;
     bool grid = true;
     Rgb gridColour = 0xC0C0C0;
+    bool legend = false;  // the series' names (once each) in the plot's top right corner
     std::optional<RecordView> recordView;
 };
 

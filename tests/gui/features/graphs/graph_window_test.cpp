@@ -29,6 +29,7 @@
 #include "reports/small_reports.h"
 #include "device/file_loader.h"
 #include "device/instrument_files.h"
+#include "features/graphs/graphs_feature.h"
 #include "features/graphs/graphs_rules.h"
 #include "graphs/graph_cursor.h"
 #include "gui/enabling_states.h"
@@ -579,6 +580,15 @@ private slots:
         QCOMPARE(lines, drawn.size());
         QCOMPARE(middle, static_cast<std::size_t>(w.View().PointCount()));
         w.close();
+
+        // The report printed from the window lists the point's masks with the other parameters.
+        const reports::Document report = gui::WindowChartReport(rec, *printed, printedRemark, db);
+        bool maskRow = false;
+        for (const reports::Group& g : report.groups)
+            for (const reports::Block& b : g.blocks)
+                if (const auto* list = std::get_if<reports::KeyValueList>(&b))
+                    for (const auto& [key, value] : list->rows) maskRow = maskRow || value == "Print lines";
+        QVERIFY(maskRow);
 
         // The printed page, for looking at.
         rec.Path = "Plant G/Shop G/Route G/Pump DE";
