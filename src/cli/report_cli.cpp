@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QString>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -141,6 +142,7 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
     const auto app = render::EnsurePaintingApplication(argc, argv);
 #endif
     const render::ReportLayout layout(doc);
+    for (const std::string& note : layout.Notes()) std::cerr << note << '\n';
     QString error;
     if (!render::WritePdf(layout, QString::fromStdString(args.pdf), &error))
         throw Error(app::TrF("rptCliPdfFailed", {args.pdf, error.toStdString()}));

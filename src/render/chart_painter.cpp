@@ -197,6 +197,33 @@ void DrawChart(QPainter& p, const QRectF& rect, const reports::Chart& c) {
     p.setClipping(false);
     p.setPen(QPen(Qt::black, 0.25));
     p.drawRect(plot);
+    if (c.legend) {
+        // One entry per name, in the colour and shape of its first series.
+        std::vector<const reports::ChartSeries*> entries;
+        for (const reports::ChartSeries& s : c.series)
+            if (!s.name.empty() && std::none_of(entries.begin(), entries.end(), [&](auto* e) { return e->name == s.name; }))
+                entries.push_back(&s);
+        double w = 0;
+        for (const auto* e : entries) w = std::max(w, TextWidth(small, QString::fromStdString(e->name)));
+        const QRectF box(plot.right() - w - 9, plot.top() + 1, w + 8, 3.5 * static_cast<double>(entries.size()) + 1);
+        if (!entries.empty()) {
+            p.fillRect(box, Qt::white);
+            p.drawRect(box);
+        }
+        double y = box.top() + 0.5;
+        for (const auto* e : entries) {
+            const QColor colour = Colour(e->colour);
+            p.setPen(QPen(colour, 0.3));
+            p.setBrush(colour);
+            const double mid = y + 1.75;
+            if (e->kind == reports::SeriesKind::Points) p.drawEllipse(QPointF(box.left() + 3, mid), 0.7, 0.7);
+            else p.drawLine(QPointF(box.left() + 1, mid), QPointF(box.left() + 5, mid));
+            p.setBrush(Qt::NoBrush);
+            DrawText(p, QRectF(box.left() + 6.5, y, w + 1, 3.5), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(e->name), small);
+            y += 3.5;
+        }
+    }
     p.restore();
 }
 

@@ -8,9 +8,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "render/qt_text.h"
 #include "render/chart_painter.h"
+#include "app/log.h"
 #include "app/texts.h"
 
 namespace vmx::render {
@@ -39,6 +41,9 @@ QImage LoadImage(const std::string& file, const std::vector<std::uint8_t>& bytes
 QSizeF ImageSizeMm(const QImage& img) { return {img.width() * 25.4 / 96, img.height() * 25.4 / 96}; }
 
 double TableFontSize(const Table& t) { return t.columns.size() > 12 ? 5.5 : 7; }
+// The smallest size a table's font shrinks to so that its numbers fit their cells.
+constexpr double kSmallestTableFont = 4;
+double TableRowHeight(double fontSize) { return fontSize >= 7 ? kRowHeight : 3.6 * fontSize / 5.5; }
 
 // "upper|lower" split of a column caption.
 std::pair<QString, QString> SplitCaption(const std::string& caption) {
@@ -69,6 +74,79 @@ double WrappedHeight(const QFont& f, const QString& text, double width) {
     return r.height() / 10;
 }
 
+// Captions and headings wrap onto further lines rather than lose their end at the margin.
+QFont CaptionFont() { return ReportFont(8, true); }
+double CaptionHeight(const std::string& text, double width) {
+    return text.empty() ? 0 : std::max(6.0, WrappedHeight(CaptionFont(), Q(text), width) + 2);
+}
+QFont HeadingFont(const Heading& h) { return ReportFont(h.level == 1 ? 10 : h.level == 2 ? 9 : 8, true); }
+// The heading's text box; a level-1 heading is underlined 1 mm below it.
+double HeadingTextHeight(const Heading& h, double width) {
+    const double line = h.level == 1 ? 7 : 5;
+    return std::max(line, WrappedHeight(HeadingFont(h), Q(h.text), width) + (h.level == 1 ? 2.5 : 1.5));
+}
+
+// A drawing shrinks to the body's width, and to its height with its labels below it.
+double DrawingScale(const Drawing& d, double width, double height) {
+    const double labels = kLabelHeight * static_cast<double>(d.labels.size());
+    double scale = d.width > width ? width / d.width : 1;
+    if (d.height * scale + labels > height && d.height > 0) scale = std::max(0.05, (height - labels) / d.height);
+    return scale;
+}
+
+// How a split block looks: its font (tables), the height of its caption part and of each row.
+struct BlockLook {
+    double fontSize = 7;
+    double head = 0;
+    std::vector<double> rows;
+};
+
+// A table's font shrinks until every single word (a number above all) fits its cell; longer
+// texts wrap, and their rows grow.
+BlockLook TableLook(const Table& t, double width) {
+    BlockLook look;
+    double total = 0;
+    for (const auto& c : t.columns) total += c.weight;
+    std::vector<double> widths;
+    for (const auto& c : t.columns) widths.push_back(width * c.weight / std::max(total, 1e-9) - 1.4);
+    double size = TableFontSize(t);
+    const QFont base = ReportFont(size);
+    for (const auto& row : t.rows)
+        for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
+            const QString text = Q(row[c]);
+            if (text.contains(QLatin1Char(' '))) continue;
+            const double natural = TextWidth(base, text);
+            if (natural > widths[c] && widths[c] > 0)
+                size = std::max(kSmallestTableFont, std::min(size, TableFontSize(t) * widths[c] / natural * 0.98));
+        }
+    look.fontSize = size;
+    const QFont f = ReportFont(size);
+    const double rowH = TableRowHeight(size);
+    for (const auto& row : t.rows) {
+        double h = rowH;
+        for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
+            if (TextWidth(f, Q(row[c])) > widths[c]) h = std::max(h, WrappedHeight(f, Q(row[c]), widths[c]) + 0.6);
+        look.rows.push_back(h);
+    }
+    return look;
+}
+
+// Keys and values are texts: they wrap, each row as tall as its longer side.
+constexpr double kKeyShare = 0.4;
+BlockLook KeyValueLook(const KeyValueList& kv, double width) {
+    BlockLook look;
+    const QFont plain = ReportFont(7.5);
+    const double keyW = width * kKeyShare - 2, valueW = width * (1 - kKeyShare) - 2;
+    look.head = CaptionHeight(kv.caption, width) + (kv.keyCaption.empty() && kv.valueCaption.empty() ? 0 : 5);
+    for (const auto& [key, value] : kv.rows) {
+        double h = kRowHeight;
+        if (TextWidth(plain, Q(key)) > keyW) h = std::max(h, WrappedHeight(plain, Q(key), keyW) + 0.8);
+        if (TextWidth(plain, Q(value)) > valueW) h = std::max(h, WrappedHeight(plain, Q(value), valueW) + 0.8);
+        look.rows.push_back(h);
+    }
+    return look;
+}
+
 }  // namespace
 
 struct ReportLayout::Impl {
@@ -81,26 +159,38 @@ struct ReportLayout::Impl {
     // Per tree-rows block: for each row the levels whose connecting line passes it (bit per level).
     std::vector<std::vector<std::uint8_t>> treeLines;
     std::vector<std::vector<std::size_t>> treeIndex;  // [group][block] -> index into treeLines
+    std::map<std::pair<std::size_t, std::size_t>, BlockLook> looks;  // split blocks by (group, block)
+    std::vector<std::string> notes;
 
     struct Measure {
         bool split = false;
-        double head = 0, rowHeight = 0, whole = 0;
-        std::size_t rows = 0;
+        double head = 0, whole = 0;
+        std::vector<double> rows;  // the height of each row of a split block
         std::size_t perLine = 1;  // drawing rows: cells per line
+        double Height() const {
+            double h = head;
+            for (double r : rows) h += r;
+            return split ? h : whole;
+        }
     };
+    const BlockLook& Look(std::size_t g, std::size_t k) const { return looks.at({g, k}); }
 
     Measure Measured(const Block& b, std::size_t g, std::size_t k, const reports::Document& doc) {
         Measure m;
+        const double bodyHeight = bodyBottom - bodyTop;
         if (const auto* h = std::get_if<Heading>(&b)) {
-            m.whole = h->level == 1 ? 8 : h->level == 2 ? 6 : 5;
+            m.whole = HeadingTextHeight(*h, HeadingWidth(*h, doc)) + (h->level == 3 ? 0 : 1);
+            if (HasRecordLogo(*h, doc)) m.whole = std::max(m.whole, logoRect.height() + 2);
         } else if (const auto* kv = std::get_if<KeyValueList>(&b)) {
             m.split = true;
-            m.head = (kv->caption.empty() ? 0 : 6) + (kv->keyCaption.empty() && kv->valueCaption.empty() ? 0 : 5);
-            m.rowHeight = kRowHeight;
-            m.rows = kv->rows.size();
+            BlockLook look = KeyValueLook(*kv, bodyWidth);
+            m.head = look.head;
+            m.rows = look.rows;
+            looks[{g, k}] = std::move(look);
         } else if (const auto* t = std::get_if<Table>(&b)) {
             m.split = true;
-            const QFont f = ReportFont(TableFontSize(*t), true);
+            BlockLook look = TableLook(*t, bodyWidth);
+            const QFont f = ReportFont(look.fontSize, true);
             double upper = 0, lower = 0;
             double total = 0;
             for (const auto& c : t->columns) total += c.weight;
@@ -120,30 +210,29 @@ struct ReportLayout::Impl {
                 if (!up.isEmpty()) upper = std::max(upper, WrappedHeight(f, up, w - 1) + 1);
                 i = j;
             }
-            m.head = (t->caption.empty() ? 0 : 6) + upper + std::max(lower, 4.5);
-            m.rowHeight = TableFontSize(*t) < 7 ? 3.6 : kRowHeight;
-            m.rows = t->rows.size();
+            look.head = CaptionHeight(t->caption, bodyWidth) + upper + std::max(lower, 4.5);
+            m.head = look.head;
+            m.rows = look.rows;
+            looks[{g, k}] = std::move(look);
         } else if (const auto* tr = std::get_if<TreeRows>(&b)) {
             m.split = true;
-            m.rowHeight = kTreeRowHeight;
-            m.rows = tr->rows.size();
+            m.rows.assign(tr->rows.size(), kTreeRowHeight);
             TreeLinesOf(*tr, g, k);
         } else if (const auto* row = std::get_if<DrawingRow>(&b)) {
             m.split = true;
-            m.head = row->caption.empty() ? 0 : 6;
+            m.head = CaptionHeight(row->caption, bodyWidth);
             const CellGrid grid = GridOf(*row, bodyWidth);
             m.perLine = grid.perLine;
-            m.rows = (row->cells.size() + m.perLine - 1) / m.perLine;
-            m.rowHeight = grid.lineHeight;
+            m.rows.assign((row->cells.size() + m.perLine - 1) / m.perLine, grid.lineHeight);
         } else if (const auto* memo = std::get_if<Memo>(&b)) {
             m.whole = WrappedHeight(ReportFont(8), Q(memo->text), bodyWidth) + 1;
         } else if (const auto* c = std::get_if<Chart>(&b)) {
-            m.whole = c->height;
+            m.whole = std::min(c->height, bodyHeight);
         } else if (const auto* d = std::get_if<Drawing>(&b)) {
-            const double scale = d->width > bodyWidth ? bodyWidth / d->width : 1;
-            m.whole = d->height * scale + kLabelHeight * static_cast<double>(d->labels.size());
+            m.whole = d->height * DrawingScale(*d, bodyWidth, bodyHeight) + kLabelHeight * static_cast<double>(d->labels.size());
         } else if (const auto* p = std::get_if<Picture>(&b)) {
-            QSizeF size(bodyWidth, p->maxHeight);
+            const double maxHeight = std::min(p->maxHeight, bodyHeight - (p->caption.empty() ? 0 : 5));
+            QSizeF size(bodyWidth, maxHeight);
             QImageReader reader;
             QBuffer buffer;
             QByteArray data;
@@ -157,14 +246,21 @@ struct ReportLayout::Impl {
             const QSize px = reader.size();
             if (px.isValid() && px.width() > 0) {
                 QSizeF natural(px.width() * 25.4 / 96, px.height() * 25.4 / 96);
-                if (p->stretch || natural.width() > bodyWidth || natural.height() > p->maxHeight)
-                    natural.scale(QSizeF(bodyWidth, p->maxHeight), Qt::KeepAspectRatio);
+                if (p->stretch || natural.width() > bodyWidth || natural.height() > maxHeight)
+                    natural.scale(QSizeF(bodyWidth, maxHeight), Qt::KeepAspectRatio);
                 size = natural;
             }
             m.whole = size.height() + (p->caption.empty() ? 0 : 5);
         }
-        (void)doc;
         return m;
+    }
+
+    // Record headings carry the logo at their right edge when the report asks for it there.
+    bool HasRecordLogo(const Heading& h, const reports::Document& doc) const {
+        return h.level == 1 && doc.logo && !doc.logo->inTitleBand && !logo.isNull();
+    }
+    double HeadingWidth(const Heading& h, const reports::Document& doc) const {
+        return HasRecordLogo(h, doc) ? bodyWidth - logoRect.width() - 2 : bodyWidth;
     }
 
     void TreeLinesOf(const TreeRows& tr, std::size_t g, std::size_t k) {
@@ -195,7 +291,13 @@ ReportLayout::ReportLayout(const reports::Document& doc) : doc_(doc), impl_(std:
     // Title band: the title on the left, the logo kept inside its box.
     m.titleHeight = doc.title.empty() ? 0 : 12;
     if (doc.logo) {
-        m.logo = LoadImage(doc.logo->file, {});
+        // A logo that cannot be printed says why rather than vanish from the page.
+        QImageReader reader(Q(doc.logo->file));
+        m.logo = reader.read();
+        if (m.logo.isNull()) {
+            m.notes.push_back(app::TrF("rptLogoNotPrinted", {doc.logo->file, reader.errorString().toStdString()}));
+            app::Log(m.notes.back());
+        }
         if (!m.logo.isNull()) {
             QSizeF size = ImageSizeMm(m.logo);
             const double maxW = doc.logo->maxWidth > 0 ? std::min(doc.logo->maxWidth, m.bodyWidth / 2) : m.bodyWidth / 2;
@@ -203,7 +305,7 @@ ReportLayout::ReportLayout(const reports::Document& doc) : doc_(doc), impl_(std:
             if (size.width() > maxW || size.height() > maxH) size.scale(QSizeF(maxW, maxH), Qt::KeepAspectRatio);
             const double x = doc.logo->keepRightEdge ? kMargin + m.bodyWidth - size.width() : kMargin;
             m.logoRect = QRectF(QPointF(x, m.bodyTop), size);
-            m.titleHeight = std::max(m.titleHeight, size.height() + 2);
+            if (doc.logo->inTitleBand) m.titleHeight = std::max(m.titleHeight, size.height() + 2);
         }
     }
 
@@ -221,8 +323,7 @@ ReportLayout::ReportLayout(const reports::Document& doc) : doc_(doc), impl_(std:
         double total = 0;
         for (std::size_t k = 0; k < group.blocks.size(); ++k) {
             measures.push_back(m.Measured(group.blocks[k], g, k, doc));
-            const auto& ms = measures.back();
-            total += (ms.split ? ms.head + ms.rowHeight * static_cast<double>(ms.rows) : ms.whole) + kSpacing;
+            total += measures.back().Height() + kSpacing;
         }
         if (group.newPage && !pageEmpty()) newPage();
         else if (group.keepTogether && total <= bodyHeight && y + total > m.bodyBottom && !pageEmpty()) newPage();
@@ -234,21 +335,24 @@ ReportLayout::ReportLayout(const reports::Document& doc) : doc_(doc), impl_(std:
                 y += ms.whole + kSpacing;
                 continue;
             }
+            const std::size_t rows = ms.rows.size();
             std::size_t from = 0;
             do {
                 const double avail = m.bodyBottom - y - ms.head;
-                auto n = static_cast<std::size_t>(std::max(0.0, std::floor(avail / ms.rowHeight + 1e-9)));
-                if ((n == 0 || avail < 0) && !pageEmpty() && (ms.rows > 0 || y + ms.head > m.bodyBottom)) {
+                std::size_t n = 0;
+                double used = 0;
+                while (from + n < rows && used + ms.rows[from + n] <= avail + 1e-9) used += ms.rows[from + n++];
+                if ((n == 0 || avail < 0) && !pageEmpty() && (rows > 0 || y + ms.head > m.bodyBottom)) {
                     newPage();
                     continue;
                 }
-                n = std::min(std::max<std::size_t>(n, ms.rows > from ? 1 : 0), ms.rows - from);
-                const double h = ms.head + ms.rowHeight * static_cast<double>(n);
+                if (n == 0 && from < rows) used = ms.rows[from + n++];  // a row taller than a page
+                const double h = ms.head + used;
                 m.pages.back().push_back({g, k, y, h, from, from + n, from > 0});
                 y += h;
                 from += n;
-                if (from < ms.rows) newPage();
-            } while (from < ms.rows);
+                if (from < rows) newPage();
+            } while (from < rows);
             y += kSpacing;
         }
     }
@@ -263,30 +367,40 @@ const std::vector<ReportLayout::Placement>& ReportLayout::PagePlacements(int ind
     return impl_->pages.at(static_cast<std::size_t>(index));
 }
 
+const std::vector<std::string>& ReportLayout::Notes() const { return impl_->notes; }
+
 namespace {
 
 struct Painter {
     QPainter& p;
-    double left, width;
+    double left, width, height;
     double dpi;
     bool printing;
 
-    void HeadingAt(const Heading& h, double y) {
-        const QFont f = ReportFont(h.level == 1 ? 10 : h.level == 2 ? 9 : 8, true);
-        DrawText(p, QRectF(left, y, width, h.level == 1 ? 7 : 5), Qt::AlignLeft | Qt::AlignVCenter, Q(h.text), f);
+    // The caption line of a block, wrapped when long; returns the y below it.
+    double CaptionAt(const std::string& caption, double y, const QFont& font) {
+        if (caption.empty()) return y;
+        const double h = CaptionHeight(caption, width);
+        DrawText(p, QRectF(left, y, width, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, Q(caption), font);
+        return y + h;
+    }
+
+    // `textWidth` leaves room for a logo at the right edge; `logoHeight` is its share of the box.
+    void HeadingAt(const Heading& h, double y, double textWidth, double boxHeight) {
+        const double textH = HeadingTextHeight(h, textWidth);
+        DrawText(p, QRectF(left, y, textWidth, textH), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, Q(h.text),
+                 HeadingFont(h));
         if (h.level == 1) {
+            const double under = y + std::max(textH, boxHeight - 1);
             p.setPen(QPen(Qt::black, 0.3));
-            p.drawLine(QPointF(left, y + 7), QPointF(left + width, y + 7));
+            p.drawLine(QPointF(left, under), QPointF(left + width, under));
         }
     }
 
-    void KeyValuesAt(const KeyValueList& kv, double y, std::size_t from, std::size_t to) {
+    void KeyValuesAt(const KeyValueList& kv, const BlockLook& look, double y, std::size_t from, std::size_t to) {
         const QFont bold = ReportFont(8, true), plain = ReportFont(7.5);
-        if (!kv.caption.empty()) {
-            DrawText(p, QRectF(left, y, width, 6), Qt::AlignLeft | Qt::AlignVCenter, Q(kv.caption), bold);
-            y += 6;
-        }
-        const double keyW = width * 0.4;
+        y = CaptionAt(kv.caption, y, bold);
+        const double keyW = width * kKeyShare;
         if (!kv.keyCaption.empty() || !kv.valueCaption.empty()) {
             DrawText(p, QRectF(left + 1, y, keyW - 2, 5), Qt::AlignLeft | Qt::AlignVCenter, Q(kv.keyCaption), bold);
             DrawText(p, QRectF(left + keyW + 1, y, width - keyW - 2, 5), Qt::AlignLeft | Qt::AlignVCenter, Q(kv.valueCaption), bold);
@@ -294,26 +408,24 @@ struct Painter {
             p.drawLine(QPointF(left, y + 5), QPointF(left + width, y + 5));
             y += 5;
         }
-        const QFontMetricsF fm(plain);
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
         for (std::size_t r = from; r < to; ++r) {
             const auto& [key, value] = kv.rows[r];
-            DrawText(p, QRectF(left + 1, y, keyW - 2, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     fm.elidedText(Q(key), Qt::ElideRight, (keyW - 2) * 10), plain);
-            DrawText(p, QRectF(left + keyW + 1, y, width - keyW - 2, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     fm.elidedText(Q(value), Qt::ElideRight, (width - keyW - 2) * 10), plain);
-            y += kRowHeight;
+            const double rowH = look.rows[r];
+            DrawText(p, QRectF(left + 1, y, keyW - 2, rowH), flags, Q(key), plain);
+            DrawText(p, QRectF(left + keyW + 1, y, width - keyW - 2, rowH), flags, Q(value), plain);
+            y += rowH;
         }
     }
 
-    void TableAt(const Table& t, double y, std::size_t from, std::size_t to, double head) {
-        const double size = TableFontSize(t);
+    void TableAt(const Table& t, const BlockLook& look, double y, std::size_t from, std::size_t to) {
+        const double size = look.fontSize;
         const QFont bold = ReportFont(size, true), plain = ReportFont(size);
-        const QFontMetricsF fm(plain);
-        const double rowH = size < 7 ? 3.6 : kRowHeight;
+        double head = look.head;
         if (!t.caption.empty()) {
-            DrawText(p, QRectF(left, y, width, 6), Qt::AlignLeft | Qt::AlignVCenter, Q(t.caption), ReportFont(8, true));
-            y += 6;
-            head -= 6;
+            const double below = CaptionAt(t.caption, y, CaptionFont());
+            head -= below - y;
+            y = below;
         }
         double total = 0;
         for (const auto& c : t.columns) total += c.weight;
@@ -361,8 +473,10 @@ struct Painter {
             i = j;
         }
         y += head;
+        const double top = y;
         for (std::size_t r = from; r < to; ++r) {
             const auto& row = t.rows[r];
+            const double rowH = look.rows[r];
             for (std::size_t c = 0; c < t.columns.size(); ++c) {
                 const QRectF cell(xs[c], y, xs[c + 1] - xs[c], rowH);
                 if (r < t.shading.size() && c < t.shading[r].size() && t.shading[r][c] != kWhite)
@@ -371,8 +485,8 @@ struct Painter {
                     const int align = t.columns[c].align == Align::Left    ? Qt::AlignLeft
                                       : t.columns[c].align == Align::Right ? Qt::AlignRight
                                                                            : Qt::AlignHCenter;
-                    DrawText(p, cell.adjusted(0.7, 0, -0.7, 0), align | Qt::AlignVCenter,
-                             fm.elidedText(Q(row[c]), Qt::ElideRight, (cell.width() - 1.4) * 10), plain);
+                    DrawText(p, cell.adjusted(0.7, 0, -0.7, 0), align | Qt::AlignVCenter | Qt::TextWordWrap, Q(row[c]),
+                             plain);
                 }
             }
             const bool groupStart = std::find(t.groupStarts.begin(), t.groupStarts.end(), r) != t.groupStarts.end();
@@ -383,7 +497,6 @@ struct Painter {
         }
         p.drawLine(QPointF(left, y), QPointF(left + width, y));
         const double bottom = y;
-        const double top = bottom - rowH * static_cast<double>(to - from);
         for (double x : xs) p.drawLine(QPointF(x, top), QPointF(x, bottom));
     }
 
@@ -424,7 +537,7 @@ struct Painter {
     }
 
     void DrawingAt(const Drawing& d, double y) {
-        const double scale = d.width > width ? width / d.width : 1;
+        const double scale = DrawingScale(d, width, height);
         const QRectF r(left, y, d.width * scale, d.height * scale);
         DrawDrawing(p, r, d, dpi, printing);
         LabelsAt(d, left, y + r.height(), r.width());
@@ -440,10 +553,7 @@ struct Painter {
 
     void DrawingRowAt(const DrawingRow& row, double y, std::size_t from, std::size_t to, std::size_t perLine,
                       double rowHeight) {
-        if (!row.caption.empty()) {
-            DrawText(p, QRectF(left, y, width, 6), Qt::AlignLeft | Qt::AlignVCenter, Q(row.caption), ReportFont(8.5, true));
-            y += 6;
-        }
+        y = CaptionAt(row.caption, y, ReportFont(8.5, true));
         for (std::size_t line = from; line < to; ++line) {
             double x = left;
             for (std::size_t i = line * perLine; i < std::min(row.cells.size(), (line + 1) * perLine); ++i) {
@@ -495,18 +605,27 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi, bool printing) 
     const double left = kMargin, width = m.bodyWidth;
     // Header and footer.
     const QFont small = ReportFont(7);
-    DrawText(p, QRectF(left, kMargin, width, kHeader - 2), Qt::AlignLeft | Qt::AlignVCenter, Q(doc_.name), small);
+    // The header names the record the page prints when its first block belongs to one.
+    QString header = Q(doc_.name);
+    const auto& placed = m.pages[static_cast<std::size_t>(index)];
+    if (!placed.empty()) {
+        const std::string& record = doc_.groups[placed.front().group].record;
+        if (!record.empty() && record != doc_.name) header += QStringLiteral(" - ") + Q(record);
+    }
+    header = QFontMetricsF(small).elidedText(header, Qt::ElideMiddle, width * 10);
+    DrawText(p, QRectF(left, kMargin, width, kHeader - 2), Qt::AlignLeft | Qt::AlignVCenter, header, small);
     p.setPen(QPen(Qt::black, 0.2));
     p.drawLine(QPointF(left, kMargin + kHeader - 1.5), QPointF(left + width, kMargin + kHeader - 1.5));
     p.drawLine(QPointF(left, m.bodyBottom + 1.5), QPointF(left + width, m.bodyBottom + 1.5));
     DrawText(p, QRectF(left, m.bodyBottom + 2, width, kFooter - 2), Qt::AlignCenter,
              Q(app::TrF("rptPage", {index + 1, PageCount()})), small);
+    const bool titleLogo = !m.logo.isNull() && doc_.logo->inTitleBand;
     if (index == 0 && m.titleHeight > 0) {
         // A long title (a record's path) gets a smaller font, then an ellipsis, beside the logo.
         double x = left, avail = width;
-        if (!m.logo.isNull() && doc_.logo->keepRightEdge) {
+        if (titleLogo && doc_.logo->keepRightEdge) {
             avail = m.logoRect.left() - left - 2;
-        } else if (!m.logo.isNull()) {
+        } else if (titleLogo) {
             x = m.logoRect.right() + 2;
             avail = left + width - x;
         }
@@ -517,18 +636,19 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi, bool printing) 
         const QFont font = ReportFont(size, true);
         const QString shown = QFontMetricsF(font).elidedText(title, Qt::ElideRight, avail * 10);
         DrawText(p, QRectF(x, m.bodyTop, avail, 12), Qt::AlignLeft | Qt::AlignVCenter, shown, font);
-        if (!m.logo.isNull()) p.drawImage(m.logoRect, m.logo);
+        if (titleLogo) p.drawImage(m.logoRect, m.logo);
     }
-    Painter pt{p, left, width, dpi, printing};
-    for (const Placement& pl : m.pages[static_cast<std::size_t>(index)]) {
+    Painter pt{p, left, width, m.bodyBottom - m.bodyTop, dpi, printing};
+    for (const Placement& pl : placed) {
         const Block& b = doc_.groups[pl.group].blocks[pl.block];
         if (const auto* h = std::get_if<Heading>(&b)) {
-            pt.HeadingAt(*h, pl.y);
+            pt.HeadingAt(*h, pl.y, m.HeadingWidth(*h, doc_), pl.height);
+            if (m.HasRecordLogo(*h, doc_))
+                p.drawImage(QRectF(QPointF(left + width - m.logoRect.width(), pl.y), m.logoRect.size()), m.logo);
         } else if (const auto* kv = std::get_if<KeyValueList>(&b)) {
-            pt.KeyValuesAt(*kv, pl.y, pl.from, pl.to);
+            pt.KeyValuesAt(*kv, m.Look(pl.group, pl.block), pl.y, pl.from, pl.to);
         } else if (const auto* t = std::get_if<Table>(&b)) {
-            const double rowH = TableFontSize(*t) < 7 ? 3.6 : kRowHeight;
-            pt.TableAt(*t, pl.y, pl.from, pl.to, pl.height - rowH * static_cast<double>(pl.to - pl.from));
+            pt.TableAt(*t, m.Look(pl.group, pl.block), pl.y, pl.from, pl.to);
         } else if (const auto* tr = std::get_if<TreeRows>(&b)) {
             pt.TreeAt(*tr, m.treeLines[m.treeIndex[pl.group][pl.block]], pl.y, pl.from, pl.to);
         } else if (const auto* row = std::get_if<DrawingRow>(&b)) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSizeF>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "reports/document.h"
@@ -37,6 +38,10 @@ public:
         bool repeatHeader = false;
     };
     const std::vector<Placement>& PagePlacements(int index) const;
+
+    // What the reader should know about the pages that they do not show (a logo that could not be
+    // read, with the reason); each is also written to the log.
+    const std::vector<std::string>& Notes() const;
 
 private:
     struct Impl;

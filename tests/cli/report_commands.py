@@ -70,6 +70,17 @@ try:
     for s in ["Alignment report", "S Unit:", "No. 0000000002", "Position adjustment", "Foot 1"]:
         check(s in text, f"alignment PDF lacks {s!r}")
 
+    # A logo that cannot be read is left out with the reason on stderr; the report is still written.
+    logo = os.path.join(WORK, "logo.bmp")
+    with open(logo, "w") as f:
+        f.write("not a picture")
+    ini = os.path.join(HOME, "Velmorix.ini")
+    with open(ini, "w") as f:
+        f.write("[Settings]\nLogoFilename=" + logo + "\n")
+    p = report("alignment", DB, "--node", plant, "--pdf", pdf)
+    check("logo" in p.stderr and logo in p.stderr and json.loads(p.stdout)["printed"] == 1, f"logo: {p.stderr!r}")
+    os.remove(ini)
+
     # Tree: every node of the plant, expanded.
     pdf = os.path.join(WORK, "tree.pdf")
     j = json.loads(report("tree", DB, "--node", plant, "--pdf", pdf).stdout)

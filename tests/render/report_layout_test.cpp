@@ -5,9 +5,11 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/report_layout.h"
 #include "render/report_output.h"
@@ -129,12 +131,18 @@ QRect ColourBox(const QImage& img, Rgb colour) {
 // The logo's box.
 QRect RedBox(const QImage& img) { return ColourBox(img, 0xFF0000); }
 
+// A red logo of `width` x `height` pixels saved in `dir`.
+QString RedLogo(const QTemporaryDir& dir, int width, int height) {
+    const QString file = dir.filePath("logo.png");
+    QImage logo(width, height, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    EXPECT_TRUE(logo.save(file));
+    return file;
+}
+
 TEST(ReportLayout, LogoKeepsItsEdgeAndAspect) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("logo.png");
-    QImage logo(800, 200, QImage::Format_RGB32);
-    logo.fill(Qt::red);
-    ASSERT_TRUE(logo.save(file));
+    const QString file = RedLogo(dir, 800, 200);
     Document doc;
     doc.title = "Balancing";
     doc.logo = Logo{file.toStdString(), 0, kLogoHeight, true};
@@ -236,6 +244,170 @@ TEST(ReportOutput, PdfHasThePagesAndTexts) {
     EXPECT_FALSE(WritePdf(layout, bad, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+// The text of a PDF written from `doc`, as a reader copies it.
+std::string PdfText(const Document& doc, const QTemporaryDir& dir) {
+    const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
+    QString error;
+    EXPECT_TRUE(WritePdf(ReportLayout(doc), pdf, &error)) << error.toStdString();
+    return Shell("pdftotext -raw '" + pdf.toStdString() + "' -");
+}
+
+// The words of a PDF's first page with their boxes in millimetres, as poppler reads them.
+struct Word {
+    std::string text;
+    double left = 0, right = 0;
+};
+std::vector<Word> PdfWords(const Document& doc, const QTemporaryDir& dir) {
+    const QString pdf = dir.filePath(QStringLiteral("words.pdf"));
+    QString error;
+    EXPECT_TRUE(WritePdf(ReportLayout(doc), pdf, &error)) << error.toStdString();
+    const std::string html = Shell("pdftotext -f 1 -l 1 -bbox '" + pdf.toStdString() + "' -");
+    std::vector<Word> words;
+    constexpr double kMmPerPoint = 25.4 / 72;
+    for (std::size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        auto field = [&](const char* name) {
+            const std::size_t f = html.find(std::string(name) + "=\"", at);
+            return std::stod(html.substr(f + std::strlen(name) + 2)) * kMmPerPoint;
+        };
+        const std::size_t open = html.find('>', at) + 1;
+        words.push_back({html.substr(open, html.find("</word>", open) - open), field("xMin"), field("xMax")});
+    }
+    return words;
+}
+
+// Nothing printed is cut or runs past the right margin: long headings and captions wrap onto a
+// second line, long texts in lists and tables wrap, numbers in narrow cells get a smaller font.
+TEST(ReportLayout, LongTextsWrapAndNumbersShrinkInsteadOfBeingCut) {
+    QTemporaryDir dir;
+    const std::string path = "Plant of the northern district/Workshop of compressors and pumps/Route along the "
+                             "second line of the main building/Feed pump number seven, drive end, horizontal";
+    Document doc;
+    Group g;
+    g.blocks.push_back(Heading{path + " (MeasurementEndsHere)", 1});
+    g.blocks.push_back(KeyValueList{"Parameters - " + path + " (CaptionEndsHere)", "Parameter", "Value",
+                                    {{"Remark", "The bearing housing was opened and cleaned, the grease replaced "
+                                                "and the coupling checked for wear on both halves; AttributeEndsHere"}}});
+    Table t;
+    for (int c = 0; c < 13; ++c) t.columns.push_back({"C" + std::to_string(c)});
+    t.rows.push_back(std::vector<std::string>(13, "-11481.1234567"));
+    t.rows[0][12] = "-99999.7654321";
+    g.blocks.push_back(t);
+    doc.groups.push_back(std::move(g));
+    const std::vector<Word> words = PdfWords(doc, dir);
+    const double column = (210.0 - 24) / 13;
+    int numbers = 0;
+    for (const Word& w : words) {
+        EXPECT_LE(w.right, 210 - 12 + 0.5) << w.text;
+        if (w.text == "-11481.1234567" || w.text == "-99999.7654321") {
+            ++numbers;
+            EXPECT_LE(w.right - w.left, column) << w.text;
+        }
+        EXPECT_EQ(w.text.find("\xE2\x80\xA6"), std::string::npos) << w.text;  // no ellipsis
+    }
+    EXPECT_EQ(numbers, 13);
+    for (const char* end : {"(MeasurementEndsHere)", "(CaptionEndsHere)", "AttributeEndsHere"})
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const Word& w) { return w.text == end; })) << end;
+
+    // Rows grow with their wrapped text and still break across pages without a row lost.
+    Table tall;
+    tall.columns = {{"Text", 1, Align::Left}, {"Value"}};
+    for (int r = 0; r < 120; ++r)
+        tall.rows.push_back({r % 3 ? "short" : "a long text in a narrow cell that takes three or four lines " +
+                                                   std::to_string(r),
+                             std::to_string(r)});
+    Document rows;
+    rows.groups.push_back(Group{{tall}});
+    const ReportLayout layout(rows);
+    std::size_t next = 0;
+    for (int p = 0; p < layout.PageCount(); ++p)
+        for (const auto& pl : layout.PagePlacements(p)) {
+            EXPECT_LE(pl.y + pl.height, layout.PageSizeMm().height() - 12 - 7 + 1e-6);
+            EXPECT_EQ(pl.from, next);
+            next = pl.to;
+        }
+    EXPECT_EQ(next, 120u);
+    EXPECT_NE(PdfText(rows, dir).find("three or four lines 117"), std::string::npos);
+}
+
+// A drawing or chart taller than the page body is scaled to fit it (a tall flatness grid on
+// landscape paper), its labels below it on the same page.
+TEST(ReportLayout, TallBlocksFitThePageBody) {
+    Drawing d;
+    d.width = 100;
+    d.height = 400;
+    d.labels = {"under the drawing"};
+    d.shapes.push_back(LineShape(0, 0, 100, 400));
+    Chart c;
+    c.height = 300;
+    for (bool landscape : {true, false}) {
+        Document doc;
+        doc.landscape = landscape;
+        doc.title = "Flatness";
+        doc.groups.push_back(Group{{Heading{"Record", 1}, d, c}});
+        const ReportLayout layout(doc);
+        const double bottom = layout.PageSizeMm().height() - 12 - 7;
+        int placed = 0;
+        for (int p = 0; p < layout.PageCount(); ++p)
+            for (const auto& pl : layout.PagePlacements(p)) {
+                EXPECT_LE(pl.y + pl.height, bottom + 1e-6) << landscape << " block " << pl.block;
+                ++placed;
+            }
+        EXPECT_EQ(placed, 3);
+        // The drawing's own lines stay inside the body: nothing drawn over the footer.
+        const QImage page = layout.PageImage(1, 40);
+        const int footerTop = static_cast<int>((bottom + 0.5) * 40 / 25.4);
+        int dark = 0;
+        for (int y = footerTop; y < footerTop + 3; ++y)
+            for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 100;
+        EXPECT_LE(dark, page.width() / 2) << landscape;  // the footer's rule only
+    }
+}
+
+// The alignment report's logo heads every record, not the first page only; a logo that cannot be
+// read says why; each page's header names the record its first block belongs to.
+TEST(ReportLayout, RecordLogosNotesAndPageHeaders) {
+    QTemporaryDir dir;
+    const QString file = RedLogo(dir, 400, 200);
+    Document doc;
+    doc.name = "Alignment";
+    doc.title = "Alignment";
+    doc.logo = Logo{file.toStdString(), 0, kLogoHeight, true, false};
+    for (const char* path : {"Plant/Shop/Fan (a1)", "Plant/Shop/Pump (a2)"}) {
+        Group g;
+        g.newPage = !doc.groups.empty();
+        g.record = path;
+        g.blocks.push_back(Heading{path, 1});
+        g.blocks.push_back(Numbers(5));
+        doc.groups.push_back(std::move(g));
+    }
+    const ReportLayout layout(doc);
+    ASSERT_EQ(layout.PageCount(), 2);
+    EXPECT_TRUE(layout.Notes().empty());
+    for (int p = 0; p < 2; ++p) {
+        const QRect box = RedBox(layout.PageImage(p, 50));
+        ASSERT_FALSE(box.isNull()) << p;
+        EXPECT_NEAR(box.right(), (210 - 12) * 50 / 25.4, 2);
+        // Below the page header, beside the record's heading.
+        EXPECT_GT(box.top(), (12 + 7) * 50 / 25.4 - 2);
+    }
+    const std::string text = PdfText(doc, dir);
+    EXPECT_NE(text.find("Alignment - Plant/Shop/Pump (a2)"), std::string::npos) << text;
+
+    // Unreadable: a file that is no picture, or none at all.
+    for (const QString& bad : {dir.filePath("none.png"), dir.filePath("text.png")}) {
+        if (bad.endsWith("text.png")) {
+            QFile f(bad);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not a picture");
+        }
+        doc.logo->file = bad.toStdString();
+        const ReportLayout without(doc);
+        ASSERT_EQ(without.Notes().size(), 1u) << bad.toStdString();
+        EXPECT_NE(without.Notes()[0].find(bad.toStdString()), std::string::npos) << without.Notes()[0];
+        EXPECT_GT(without.Notes()[0].size(), bad.size() + 25) << without.Notes()[0];  // with a reason
+    }
 }
 
 // A raster drawing is an image in the PDF unless it asks for vectors in print; on screen both are images.

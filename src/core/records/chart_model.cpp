@@ -179,8 +179,9 @@ RecordChart BuildRecordChart(const TNodeData& rec, int quantity, bool dB, bool t
     chart.mainSeries = main;
     chart.logX = logX;
     chart.x = {xmin, xmax};
-    chart.y = AutoRange(ys, kind != DataKindSignal && !dB);
-    chart.leftTitle = dB ? "dB" : QuantityName(kind == DataKindSignal ? rec.Quantity : quantity);
+    chart.dB = dB && kind != DataKindSignal;
+    chart.y = AutoRange(ys, kind != DataKindSignal && !chart.dB);
+    chart.leftTitle = chart.dB ? "dB" : QuantityName(kind == DataKindSignal ? rec.Quantity : quantity);
     chart.bottomTitle = BottomAxisTitle(kind);
     chart.title = rec.Path;
     return chart;

@@ -70,6 +70,7 @@ struct RecordChart {
     int kind = 0;
     int mainSeries = -1;   // -1: nothing to draw
     bool logX = false;     // octave steps: a logarithmic frequency axis (no point at x <= 0)
+    bool dB = false;       // the values are levels in dB (a time signal never is)
     std::array<std::vector<ChartPoint>, kChartSeriesCount> series;
     AxisRange x;           // the ranges that show every point
     AxisRange y;

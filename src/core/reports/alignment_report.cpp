@@ -25,14 +25,15 @@ using records::TNodeData;
 
 // Symbols by sign class: about zero, negative, positive.
 constexpr const char* kValueSymbols[] = {"\xE2\x97\x86", "\xE2\x96\xBC", "\xE2\x96\xB2"};  // ◆ ▼ ▲
-// Value symbols are sets of three per symbol kind (image offset + sign class); the printed mark
-// names the kind by its set number.
+// Value symbols are sets of three per symbol kind (image offset + sign class): the second set is
+// drawn in outline, so no number beside a symbol can be read as a value.
+constexpr const char* kOutlineSymbols[] = {"\xE2\x97\x87", "\xE2\x96\xBD", "\xE2\x96\xB3"};  // ◇ ▽ △
 std::string ValueSymbol(double v, std::int64_t imageOffset) {
     const int cls = SignClass(v);
-    std::string s = kValueSymbols[cls];
-    if (imageOffset > 0) s += " " + std::to_string(imageOffset / 3 + 1);
-    return s;
+    return (imageOffset / 3) % 2 == 0 ? kValueSymbols[cls] : kOutlineSymbols[cls];
 }
+// The angle mark of an angular row by sign class: none, turned back, turned forward.
+constexpr const char* kAngleMarks[] = {"", "\xE2\x86\xBA", "\xE2\x86\xBB"};  // ↺ ↻
 
 std::string Fixed(std::string_view pattern, double v) { return base::Trim(base::ShownText(pattern, {v})); }
 
@@ -111,10 +112,12 @@ void HorizontalSection(Group& g, const TNodeData& rec, const RecordTable& values
     for (std::size_t r = 4; r < std::min<std::size_t>(8, values.RowCount()); ++r) {
         const double v = Num(values.Get(r, "AlValue"));
         const std::int64_t offset = static_cast<std::int64_t>(Num(values.Get(r, "AlImageOffset")));
+        const bool angular = r == 5 || r == 7;
         rows.push_back({CellText(values.Get(r, "AlText")),
-                        Fixed("%10.3f", v) + " " + CellText(values.Get(r, "AlUnit")), ValueSymbol(v, offset)});
+                        Fixed("%10.3f", v) + " " + CellText(values.Get(r, "AlUnit")), ValueSymbol(v, offset),
+                        angular ? kAngleMarks[SignClass(v)] : ""});
     }
-    g.blocks.push_back(TableOf({"", app::Tr("rptValue"), ""}, std::move(rows)));
+    g.blocks.push_back(TableOf({"", app::Tr("rptValue"), "", ""}, std::move(rows)));
     // Position adjustment of the feet in both planes.
     std::vector<std::vector<std::string>> feet;
     const std::pair<const char*, std::size_t> planes[] = {{"rptAlHorizontal3h", 127}, {"rptAlVertical12h", 143}};
@@ -233,10 +236,19 @@ void LineSection(Group& g, const TNodeData& rec, const RecordTable& values, cons
     auto chart = [&](const char* titleKey, const std::vector<double>& v) {
         Chart c;
         c.title = app::Tr(titleKey);
-        c.x.title = app::Tr("rptAlDist");
+        // Axes in their units; the end points a little inside the frame, not on it.
+        c.x.title = app::Tr("rptAlDist") + ", " + records::AlignUnitName(rec.AlignUnits, records::AlignUnitDistance);
+        c.y.title = records::AlignUnitName(rec.AlignUnits, records::AlignUnitOffset);
+        if (!dist.empty()) {
+            const auto [lo, hi] = std::minmax_element(dist.begin(), dist.end());
+            const double room = std::max((*hi - *lo) * 0.05, 1e-3);
+            c.x.min = *lo - room;
+            c.x.max = *hi + room;
+        }
         c.y.min = lim.min;
         c.y.max = lim.max;
         c.height = 60;
+        c.legend = true;
         ChartSeries readings{app::Tr("rptAlReadings"), SeriesKind::Points, 0x0000C0, {}};
         for (std::size_t i = 0; i < v.size(); ++i) readings.points.emplace_back(dist[i], v[i]);
         c.series.push_back(std::move(readings));
@@ -305,11 +317,12 @@ void FlatnessSection(std::vector<Group>& out, Group& g, const TNodeData& rec, co
     const auto pieces = FlatnessPictureBlocks(X, Y, circular, stored);
     for (int type = 1; type <= 2; ++type) {
         Group pictures;
+        pictures.record = rec.Path;
         pictures.keepTogether = true;
         for (const FlatTableBlock& p : pieces) {
             Drawing d = FlatnessDrawing(rec, p, type, true);
             // The settings may ask for the pictures as lines and texts where a printer takes them.
-            d.vectorInPrint = in.settings.printMethod == 0;
+            d.vectorInPrint = in.settings.printMethod == 0;  // kPrintMethodChoices[0]
             pictures.blocks.push_back(std::move(d));
         }
         out.push_back(std::move(pictures));
@@ -317,6 +330,7 @@ void FlatnessSection(std::vector<Group>& out, Group& g, const TNodeData& rec, co
     const auto blocks = FlatnessTableBlocks(X, Y, circular, in.settings.paperOrientation == 1 ? 1 : 0, stored);
     for (std::size_t i = 0; i < blocks.size();) {
         Group tables;
+        tables.record = rec.Path;
         tables.keepTogether = true;
         const int left = blocks[i].left;
         for (; i < blocks.size() && blocks[i].left == left; ++i) tables.blocks.push_back(FlatnessTable(rec, blocks[i]));
@@ -402,16 +416,28 @@ Drawing FlatnessDrawing(const TNodeData& rec, const FlatTableBlock& piece, int d
     auto circle = [&](double x, double y, double r, std::optional<Rgb> fill, Rgb pen = kBlack) {
         d.shapes.push_back(CircleShape(x, y, r, fill, pen));
     };
-    auto point = [&](double x, double y, int c, int r) {
+    // Points are drawn once the grid is placed: their circles and values follow the pitch of the
+    // grid, so that neighbours on a fine grid (40 x 40 pieces) neither touch nor overprint.
+    struct Spot {
+        double x, y;
+        int c, r;
+    };
+    std::vector<Spot> spots;
+    auto point = [&](double x, double y, int c, int r) { spots.push_back({x, y, c, r}); };
+    double scale = 1;
+    auto drawPoint = [&](const Spot& s) {
+        const double x = s.x, y = s.y;
+        const int c = s.c, r = s.r;
         const auto v = plane.Deviation(c, r);
         if (!v) {
             if (has(6)) {
-                line(x - 1, y - 1, x + 1, y + 1, 0xC00000);
-                line(x - 1, y + 1, x + 1, y - 1, 0xC00000);
+                const double e = scale;
+                line(x - e, y - e, x + e, y + e, 0xC00000);
+                line(x - e, y + e, x + e, y - e, 0xC00000);
             }
             return;
         }
-        const double rad = drawType == 2 ? 1.6 : 0.9;
+        const double rad = (drawType == 2 ? 1.6 : 0.9) * scale;
         if (drawType == 1) circle(x, y, rad, 0x909090);
         if (has(8) && drawType == 2) {
             const int cls = records::FlatnessPointClass(*v, tol);
@@ -424,7 +450,19 @@ Drawing FlatnessDrawing(const TNodeData& rec, const FlatTableBlock& piece, int d
         if (plane.IsReferencePoint(r, c)) {
             d.shapes.push_back(PolygonShape({{x, y + rad}, {x - rad, y + rad * 2.2}, {x + rad, y + rad * 2.2}}, 0x808080));
         }
-        if (has(9) && drawType == 2) text(Fixed("%10.3f", *v), x, y - rad - 1.5, 4.5);
+        if (has(9) && drawType == 2) text(Fixed("%10.3f", *v), x, y - rad - 1.5 * scale, 4.5 * scale);
+    };
+    auto drawPoints = [&] {
+        // The natural sizes want about 6 mm between neighbours (a value of "-0.123" at 4.5 points).
+        constexpr double kNaturalPitch = 6;
+        double pitch = kNaturalPitch;
+        for (std::size_t i = 0; i < spots.size(); ++i)
+            for (std::size_t j = i + 1; j < spots.size(); ++j) {
+                const double dist = std::hypot(spots[i].x - spots[j].x, spots[i].y - spots[j].y);
+                if (dist > 1e-9) pitch = std::min(pitch, dist);
+            }
+        scale = pitch / kNaturalPitch;
+        for (const Spot& s : spots) drawPoint(s);
     };
 
     if (circular) {
@@ -447,6 +485,7 @@ Drawing FlatnessDrawing(const TNodeData& rec, const FlatTableBlock& piece, int d
                 point(x, y, c, r);
             }
         }
+        drawPoints();
         return d;
     }
 
@@ -494,11 +533,14 @@ Drawing FlatnessDrawing(const TNodeData& rec, const FlatTableBlock& piece, int d
         for (int k = 0; k < rows; ++k) text(std::to_string(rowAt(k)), left - 8, yAt(k), 4);
     for (int k = 0; k < rows; ++k)
         for (int c = piece.left; c <= piece.right; ++c) point(xAt(c), yAt(k), c, rowAt(k));
+    drawPoints();
     return d;
 }
 
 Document BuildAlignmentReport(const ReportInput& in) {
     Document doc = NewDocument(app::Tr("rptAlignment"), in.settings, in.settings.paperOrientation == 1);
+    // Each record's header carries the logo, not only the first page.
+    if (doc.logo) doc.logo->inTitleBand = false;
     for (const TNodeData* rec : in.records) {
         if (auto why = SkipReason(*rec, {records::DataKindAlignment})) {
             doc.skipped.emplace_back(rec->Path, *why);
@@ -507,6 +549,7 @@ Document BuildAlignmentReport(const ReportInput& in) {
         ++doc.printed;
         Group g;
         g.newPage = doc.printed > 1;
+        g.record = rec->Path;
         g.blocks.push_back(Heading{rec->Path, 1});
         const auto& c = rec->AlignHeader;
         const std::string no = app::Tr("rptAlNo") + " ";

@@ -143,6 +143,7 @@ Document BuildBalancingReport(const ReportInput& in) {
         }
         ++doc.printed;
         Group head;
+        head.record = rec->Path;
         head.blocks.push_back(Heading{rec->Path, 1});
         KeyValueList attrs = AttributesList(*rec);
         if (!attrs.rows.empty()) head.blocks.push_back(std::move(attrs));
@@ -153,12 +154,14 @@ Document BuildBalancingReport(const ReportInput& in) {
 
         if (in.settings.printParameters) {
             Group params;
+            params.record = rec->Path;
             params.keepTogether = true;
             params.blocks.push_back(ParametersList(*rec, in.masks));
             doc.groups.push_back(std::move(params));
         }
         for (const BalancingStep& step : BalancingSteps(*rec)) {
             Group g;
+            g.record = rec->Path;
             g.keepTogether = true;
             DrawingRow row;
             row.caption = step.name;

@@ -28,6 +28,7 @@ struct Logo {
     double maxWidth = 0;
     double maxHeight = 0;
     bool keepRightEdge = true;
+    bool inTitleBand = true;  // else at the right edge of every record heading (level 1)
 };
 // The logo height every report title passes (125 units of 1/96 inch).
 inline constexpr double kLogoHeight = 125 * 25.4 / 96;
@@ -98,6 +99,7 @@ struct Chart {
     double height = 70;
     bool grid = true;
     Rgb gridColour = 0xC0C0C0;
+    bool legend = false;  // the series' names (once each) in the plot's top right corner
     std::optional<RecordView> recordView;
 };
 
@@ -189,6 +191,7 @@ using Block = std::variant<Heading, KeyValueList, Table, Memo, Chart, Drawing, D
 
 struct Group {
     std::vector<Block> blocks;
+    std::string record;         // the record it prints, named in the header of the pages it starts
     bool keepTogether = false;  // moved to a new page whole when it does not fit the rest of one
     bool newPage = false;       // starts a page
 };

@@ -17,8 +17,13 @@ struct ReportSettings {
     bool printParameters = true;  // PrintParametersPage
     std::string logoFile;         // LogoFilename
     int paperOrientation = 0;     // PaperOrientation: 0 portrait, 1 landscape
-    int printMethod = 0;          // PrintMethod: 0 vector pictures on the printer, else raster
+    int printMethod = 0;          // PrintMethod: see kPrintMethodChoices
 };
+
+// The settings choices of PrintMethod by stored value (text keys): 0 draws the flatness pictures
+// as lines and texts on a printer or in a PDF ("metafile"), 1 as bitmaps. Older settings pages
+// labelled 0 "bitmap"; the stored meaning is what the reports always used, so the labels follow it.
+inline constexpr const char* kPrintMethodChoices[] = {"rptPrintMethodVector", "rptPrintMethodBitmap"};
 
 struct CatalogueOptions {
     std::set<int> kinds{3, 4, 6, 8};  // the checked kinds

@@ -11,10 +11,14 @@ constexpr app::TextEntry kTable[] = {
     {"rptAttributes", "Attributes", "Атрибуты"},
     {"rptAttrName", "Attribute", "Атрибут"},
     {"rptPage", "Page %d of %d", "Страница %d из %d"},
+    {"rptLogoNotPrinted", "The logo %s is not printed: %s", "Логотип %s не напечатан: %s"},
     {"rptSkipKind", "not a record this report prints", "запись не этого отчёта"},
     {"rptSkipTemplate", "a template", "шаблон"},
     {"rptSkipLevel", "not a measurement", "не измерение"},
     {"rptSkipNoChart", "a record without a chart", "запись без графика"},
+    // The PrintMethod choices of the settings, by stored value.
+    {"rptPrintMethodVector", "metafile", "метафайл"},
+    {"rptPrintMethodBitmap", "bitmap", "растр"},
     // Balancing.
     {"rptBalancing", "Balancing", "Балансировка"},
     {"rptBalPlane", "Plane", "Плоскость"},

@@ -152,19 +152,16 @@ Document BuildTreeReport(const ReportInput& in) {
 }
 
 Document BuildChartReport(const ReportInput& in) {
-    const TNodeData* rec = nullptr;
     Document doc = NewDocument(app::Tr("rptChart"), in.settings);
-    for (const TNodeData* r : in.records) {
-        if (rec == nullptr && !SkipReason(*r, {records::DataKindOctave, records::DataKindFft, records::DataKindSignal,
-                                               records::DataKindApfc})) {
-            rec = r;
+    for (const TNodeData* rec : in.records) {
+        if (auto why = SkipReason(*rec, {records::DataKindOctave, records::DataKindFft, records::DataKindSignal,
+                                         records::DataKindApfc})) {
+            doc.skipped.emplace_back(rec->Path, *why);
             continue;
         }
-        doc.skipped.emplace_back(r->Path, rec ? app::Tr("rptSkipKind") : *SkipReason(*r, {}));
-    }
-    Group g;
-    if (rec != nullptr) {
-        doc.name = doc.title = rec->Path;
+        Group g;
+        g.newPage = doc.printed > 0;
+        g.record = rec->Path;
         const std::optional<ShownChart> shown = in.shownChart && !in.chart ? in.shownChart(*rec) : std::nullopt;
         Chart c = in.chart ? *in.chart
                   : shown  ? RecordChart(*rec, shown->dB, true, shown->mode)
@@ -184,13 +181,19 @@ Document BuildChartReport(const ReportInput& in) {
             if (std::string remark = in.remark(*rec); !remark.empty()) g.blocks.push_back(Memo{std::move(remark)});
         }
         if (in.settings.printParameters) g.blocks.push_back(ParametersList(*rec, in.masks));
-        doc.printed = 1;
-    } else if (in.chart) {
+        doc.groups.push_back(std::move(g));
+        ++doc.printed;
+    }
+    // One record names the document; several keep the report's name, each chart its record's path.
+    if (doc.printed == 1) doc.name = doc.title = doc.groups.front().record;
+    if (doc.printed == 0 && in.chart) {
         const std::string& t = in.chart->title;
         doc.name = doc.title = t.substr(0, t.find('\n'));
+        Group g;
         g.blocks.push_back(*in.chart);
+        doc.groups.push_back(std::move(g));
     }
-    doc.groups.push_back(std::move(g));
+    if (doc.groups.empty()) doc.groups.emplace_back();
     return doc;
 }
 

@@ -135,8 +135,6 @@ GraphWindow::GraphWindow(const QString& windowClass, QWidget* parent) : QMainWin
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
 
-    panelsMenu_ = new QMenu(this);
-    panelsMenu_->setObjectName(QStringLiteral("PanelsPopupMenu"));
     statusLine_ = new QAction(this);
     statusLine_->setObjectName(QStringLiteral("StatusBarItem"));
     statusLine_->setCheckable(true);
@@ -144,7 +142,11 @@ GraphWindow::GraphWindow(const QString& windowClass, QWidget* parent) : QMainWin
     connect(statusLine_, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
     statusBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(statusBar(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { createPopupMenu()->popup(statusBar()->mapToGlobal(at)); });
+            [this](const QPoint& at) {
+                QMenu* menu = NewPanelsMenu();
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(statusBar()->mapToGlobal(at));
+            });
 
     for (QAction* a : {print_, saveToFile_, right_, left_, undoZoom_, zoomIn_, zoomOut_}) a->setEnabled(false);
     logButton_->setEnabled(false);
@@ -188,22 +190,21 @@ void GraphWindow::SetStatusLineShown(bool on) {
     statusBar()->setVisible(on);
 }
 
-QMenu* GraphWindow::createPopupMenu() {
-    RefreshPanelsMenu();
-    return panelsMenu_;
-}
+QMenu* GraphWindow::createPopupMenu() { return NewPanelsMenu(); }
 
-void GraphWindow::RefreshPanelsMenu() {
-    panelsMenu_->clear();
-    panelsMenu_->addAction(statusLine_);
+QMenu* GraphWindow::NewPanelsMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PanelsPopupMenu"));
+    menu->addAction(statusLine_);
     // The tool bars and tool windows in their creation order; each item's check is its visibility.
     for (QObject* child : children()) {
         if (auto* bar = qobject_cast<QToolBar*>(child)) {
-            if (bar->toggleViewAction()->isEnabled()) panelsMenu_->addAction(bar->toggleViewAction());
+            if (bar->toggleViewAction()->isEnabled()) menu->addAction(bar->toggleViewAction());
         } else if (auto* dock = qobject_cast<QDockWidget*>(child)) {
-            panelsMenu_->addAction(dock->toggleViewAction());
+            menu->addAction(dock->toggleViewAction());
         }
     }
+    return menu;
 }
 
 // ---- The model's state on screen

@@ -33,8 +33,9 @@ public:
     bool StatusLineShown() const;
     void SetStatusLineShown(bool on);
     // The panels menu: "Status line", then one checked item per tool bar and tool window.
-    QMenu* PanelsMenu() const { return panelsMenu_; }
-    void RefreshPanelsMenu();
+    // The panels menu as it is now; a new menu each time, owned by the caller (QMainWindow deletes
+    // the one createPopupMenu returns once it closes).
+    QMenu* NewPanelsMenu();
 
     // The view's state (cursor, read-outs, range, log axes) as the core keeps it.
     virtual graphs::GraphCursor& Model() = 0;
@@ -98,7 +99,6 @@ private:
 
     QString windowClass_;
     QWidget* chart_ = nullptr;
-    QMenu* panelsMenu_ = nullptr;
     QAction* statusLine_ = nullptr;
     QLabel* xLabel_ = nullptr;
     QLabel* yLabel_ = nullptr;

@@ -1,12 +1,11 @@
 #include "render/charts/record_plot.h"
 
-#include <QLocale>
-
 #include <qcustomplot.h>
 
 #include <cmath>
 #include <limits>
 
+#include "base/number_format.h"
 #include "records/node_data.h"
 #include "render/charts/overlay_plot.h"
 
@@ -115,6 +114,14 @@ QColor SeriesColor(int index) {
     }
 }
 
+QLocale ChartLocale() {
+    QLocale locale = base::DisplayLocale().decimalSeparator == ','
+                         ? QLocale(QLocale::Russian, QLocale::Russia)
+                         : QLocale(QLocale::English, QLocale::UnitedStates);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 void SetUpChart(QCustomPlot& plot) {
     if (plot.plottableCount() == kChartSeriesCount) return;
     plot.clearPlottables();
@@ -178,8 +185,7 @@ void ClearChart(QCustomPlot& plot) {
 
 RecordChart DrawRecord(const TNodeData& rec, QCustomPlot& plot, int mode, bool dB, bool threeLineValues) {
     ClearChart(plot);
-    // Tick labels write numbers as the interface language does (the default locale follows it).
-    plot.setLocale(QLocale());
+    plot.setLocale(ChartLocale());
     RecordChart chart = BuildRecordChart(rec, mode, dB, threeLineValues);
     if (chart.Empty()) return chart;
     for (int s = 0; s < kChartSeriesCount; ++s)
@@ -188,8 +194,8 @@ RecordChart DrawRecord(const TNodeData& rec, QCustomPlot& plot, int mode, bool d
         plot.xAxis->setScaleType(QCPAxis::stLogarithmic);
         plot.xAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
     }
-    if (dB) {
-        // Levels in dB read against round steps from 0.
+    if (chart.dB) {
+        // Levels in dB read against round steps from 0; a time signal stays on its linear axis.
         auto ticker = QSharedPointer<QCPAxisTickerFixed>(new QCPAxisTickerFixed);
         ticker->setTickStep(10);
         ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);

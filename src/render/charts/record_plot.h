@@ -3,6 +3,7 @@
 // captions and colours, the axes (linear or logarithmic, the dB rule) and the title. The values
 // come from the core's chart model; this layer only decides how they look.
 #include <QColor>
+#include <QLocale>
 
 #include "records/chart_model.h"
 
@@ -17,6 +18,11 @@ namespace vmx::charts {
 
 // The colour a series is drawn in.
 QColor SeriesColor(int index);
+
+// How tick labels write numbers: the decimal separator of the language the window shows or the
+// report prints (base::DisplayLocale), never digit grouping ("5,000" would read as five in one
+// language and five thousand in the other). The same in the window and the command line.
+QLocale ChartLocale();
 
 // Gives `plot` the fourteen series (by index, see records::ChartSeries), the axes and the title
 // line once; later calls change nothing.

@@ -112,6 +112,63 @@ TEST_F(ImagePlacing, SampleImageLandsOnItsPlantWithConvertedValues) {
     EXPECT_EQ(signal->data.size(), 256u + 8 * 1024);
 }
 
+// The placed spectra decode to the instrument's readings scaled by the header's sensitivity and the
+// settings block's gain and integrator factor, worked out here from their bytes; the time signal
+// swings around zero over its 512 ms.
+TEST_F(ImagePlacing, PlacedSpectraAndSignalCarryTheirReadings) {
+    const auto bytes = fx::MemoryImageFile(fx::SampleImage());
+    PlacingDb db(dir_ / "db");
+    ImagePlacingOptions options;
+    options.serialText = "080131999";
+    PlaceMemoryImage(db.ctx, bytes, options);
+    const auto rows = db.Measurements();
+    const MemoryImage image(bytes);
+    const auto settings = image.SettingsBlock();
+    auto me = [](std::uint16_t m, int e) { return std::ldexp(static_cast<double>(m), -e); };
+    auto word = [&](std::size_t w) { return vmx::base::GetU16(settings, 2 * w); };
+    auto decoded = [&](const std::string& name) {
+        const auto* row = RowNamed(rows, name);
+        vmx::records::TNodeData rec;
+        EXPECT_NE(row, nullptr) << name;
+        if (row == nullptr) return rec;
+        rec.Level = vmx::kLevelMeasurement;
+        vmx::records::LoadMeasurement(*row, rec);
+        vmx::records::DecodeRecord(rec, false);
+        return rec;
+    };
+    struct Case {
+        const char* name;
+        std::uint8_t number;
+        int integratorWord;  // the integrator factor's mantissa word; -1: none
+    };
+    for (const Case& c : {Case{"2024/03/14 10:15:30 - FFT Int1 (400)", 1, 18},
+                          Case{"2024/03/14 11:15:30 - FFT Lin (400)", 2, -1},
+                          Case{"2024/03/14 12:15:30 - FFT Int2 (400)", 1, 20}}) {
+        const vmx::records::TNodeData rec = decoded(c.name);
+        const auto& h = rec.Header;
+        const double j = me(vmx::base::GetU16(h, 12), h[14]);
+        const std::size_t k = vmx::base::GetU16(h, 18) / 2;
+        const double gain = me(word(k), word(9 + k));
+        const double integrator = c.integratorWord < 0 ? 1.0 : me(word(c.integratorWord), word(c.integratorWord + 1));
+        const auto& values = c.integratorWord == 18 ? rec.V : c.integratorWord == 20 ? rec.S : rec.A;
+        ASSERT_EQ(values.size(), 400u) << c.name;
+        const auto lines = fx::SpectrumLines(400, 2.5, 24.7, 4, 88.0, 1, c.number);
+        double largest = 0;
+        for (std::size_t i = 1; i < 400; ++i) {
+            const double raw = static_cast<std::uint16_t>(std::min(65535.0f, lines[i] * 10000.0f));
+            EXPECT_NEAR(values[i], raw / j / gain / integrator, 1e-9) << c.name << " line " << i;
+            EXPECT_NEAR(values[i], std::min(6.5535f, lines[i]), 1e-4) << c.name << " line " << i;  // as written
+            largest = std::max(largest, values[i]);
+        }
+        EXPECT_GT(largest, 1.0) << c.name;  // the peaks the fixture wrote
+    }
+    const vmx::records::TNodeData signal = decoded("2024/03/15 08:00:01 - Time function F(t)");
+    ASSERT_EQ(signal.X.size(), 1024u);
+    EXPECT_NEAR(signal.X.back(), 512.0 * 1023 / 1024, 1e-3);
+    EXPECT_GT(signal.MaxValue, 0);
+    EXPECT_LT(signal.MinValue, 0);
+}
+
 // Every value a user can see of the bundled samples is a number: calibration terms of 0 in a
 // settings block must not turn into infinities on the way into the database.
 void ExpectFiniteWhenDecoded(const std::string& what, int type, const std::vector<std::uint8_t>& header,

@@ -8,6 +8,7 @@
 #include "records/alignment.h"
 #include "records/blob_fields.h"
 #include "records/flatness.h"
+#include "app/texts.h"
 #include "base/number_format.h"
 #include "base/oem_text.h"
 #include "reports/alignment_report.h"
@@ -87,6 +88,25 @@ TEST(AlignmentReport, SignClassesAndPositionAdjustment) {
     EXPECT_EQ(feet->rows[1][2].substr(0, 6), "-0.070");
     // Each value carries the arrow of its sign class.
     EXPECT_NE(feet->rows[0][1].substr(7), feet->rows[0][2].substr(6));
+
+    // Offsets and angles: a symbol by sign class and symbol set, never a number beside it; the
+    // angular rows also get an angle mark of their sign class.
+    const Table* values = nullptr;
+    for (const Table* t : BlocksOf<Table>(doc))
+        if (t->columns.size() == 4 && t->caption.empty()) values = t;
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->rows.size(), 4u);
+    for (std::size_t r = 0; r < 4; ++r) {
+        const auto& row = values->rows[r];
+        const double v = std::stod(row[1]);
+        EXPECT_FALSE(row[2].empty()) << r;
+        EXPECT_EQ(row[2].find_first_of("0123456789"), std::string::npos) << row[2];
+        const bool angular = r == 1 || r == 3;
+        EXPECT_EQ(row[3].empty(), !angular || SignClass(v) == 0) << r;
+        if (angular && SignClass(v) != 0) {
+            EXPECT_EQ(row[3], SignClass(v) == 1 ? "\xE2\x86\xBA" : "\xE2\x86\xBB") << r;
+        }
+    }
 }
 
 // The offsets and angles of a horizontal alignment: three decimals with the unit, and the
@@ -185,6 +205,9 @@ TEST(AlignmentReport, FlatnessSectionFromARecord) {
     bitmaps.settings.printMethod = 1;
     const Document printed = BuildAlignmentReport(bitmaps);
     EXPECT_FALSE(BlocksOf<Drawing>(printed)[0]->vectorInPrint);
+    // The settings choice of each stored value names what that value prints.
+    EXPECT_EQ(app::Tr(kPrintMethodChoices[0]), "metafile");
+    EXPECT_EQ(app::Tr(kPrintMethodChoices[1]), "bitmap");
 }
 
 TEST(AlignmentReport, FlatnessPointAtTheToleranceIsRedWithPlus) {
@@ -217,6 +240,44 @@ TEST(AlignmentReport, FlatnessPointAtTheToleranceIsRedWithPlus) {
     for (const Shape& s : FlatnessDrawing(*rec, whole, 1, false).shapes) EXPECT_NE(s.text, text);
 }
 
+// On a fine grid the class circles and deviation values shrink with the grid pitch: neighbours
+// never overlap, and a value fits between its neighbours; a coarse grid keeps the natural sizes.
+TEST(AlignmentReport, FlatnessPointsFollowTheGridPitch) {
+    struct Case {
+        std::uint8_t columns, rows;
+        double radius;  // of a class circle
+    };
+    for (const Case& c : {Case{4, 3, 1.6}, Case{40, 40, 0}}) {
+        fx::AlignmentParams p;
+        p.program = 35;
+        p.columns = c.columns;
+        p.rows = c.rows;
+        const auto rec = SampleRecord(device::FileKindAlignment, fx::AlignmentFile(p), "P/S/R/Plate (f)");
+        const Drawing d = FlatnessDrawing(*rec, {1, c.columns, 1, c.rows}, 2, false);
+        std::vector<const Shape*> circles, values;
+        for (const Shape& s : d.shapes) {
+            if (s.kind == Shape::Circle && s.fill) circles.push_back(&s);
+            if (s.kind == Shape::Text && s.text.find('.') != std::string::npos) values.push_back(&s);
+        }
+        ASSERT_GT(circles.size(), static_cast<std::size_t>(c.columns * c.rows) / 2) << int(c.columns);
+        ASSERT_FALSE(values.empty());
+        double pitch = 1e9, radius = 0;
+        for (std::size_t i = 0; i < circles.size(); ++i) {
+            radius = std::max(radius, circles[i]->radius);
+            for (std::size_t j = i + 1; j < circles.size(); ++j)
+                pitch = std::min(pitch, std::hypot(circles[i]->points[0].first - circles[j]->points[0].first,
+                                                   circles[i]->points[0].second - circles[j]->points[0].second));
+        }
+        if (c.radius > 0) {
+            EXPECT_DOUBLE_EQ(radius, c.radius);
+        }
+        EXPECT_LT(2 * radius, pitch) << int(c.columns);
+        // A digit is about 0.6 of the font size wide (1 point = 0.3528 mm).
+        for (const Shape* v : values)
+            EXPECT_LT(static_cast<double>(v->text.size()) * 0.6 * v->textSize * 0.3528, pitch) << v->text;
+    }
+}
+
 TEST(AlignmentReport, StraightnessChartsFollowTheTolerance) {
     auto rec = Alignment(34);
     ASSERT_EQ(rec->AlignProgram, records::AlignStraightness);
@@ -227,6 +288,14 @@ TEST(AlignmentReport, StraightnessChartsFollowTheTolerance) {
     ASSERT_EQ(charts[0]->series.size(), 1u);  // readings only
     EXPECT_EQ(charts[0]->series[0].points.size(), 5u);
     EXPECT_EQ(charts[0]->series[0].points[0].second, 0.01);  // X reading of point 1
+    // Axes name their units, a legend names the series, the end points sit inside the frame.
+    const std::string distance = records::AlignUnitName(rec->AlignUnits, records::AlignUnitDistance);
+    EXPECT_NE(charts[0]->x.title.find(distance), std::string::npos) << charts[0]->x.title;
+    EXPECT_EQ(charts[0]->y.title, records::AlignUnitName(rec->AlignUnits, records::AlignUnitOffset));
+    EXPECT_TRUE(charts[0]->legend);
+    ASSERT_TRUE(charts[0]->x.min && charts[0]->x.max);
+    EXPECT_LT(*charts[0]->x.min, charts[0]->series[0].points.front().first);
+    EXPECT_GT(*charts[0]->x.max, charts[0]->series[0].points.back().first);
 
     rec->AlignData = 0.056f;
     const Document doc = Build({rec.get()});

@@ -124,6 +124,22 @@ TEST(ChartAndPictureReports, NamesAndParts) {
     in.settings.printParameters = false;
     const Document noParameters = BuildChartReport(in);
     EXPECT_TRUE(BlocksOf<KeyValueList>(noParameters).empty());
+    // Every chart record is printed, each on a page of its own named in the page header; the
+    // others are left out with their own reason.
+    const auto second = Fft("Plant/Shop/Route/Fan (n)", "n");
+    auto tmpl = Fft("Plant/Shop/Route/Pump (t)", "t");
+    tmpl->IsTemplate = 1;
+    const auto balance = test::SampleRecord(device::FileKindBalance, fixtures::BalanceFile({}), "Plant/Shop/Route/Fan (b)");
+    in.records = {fft.get(), tmpl.get(), second.get(), balance.get()};
+    const Document several = BuildChartReport(in);
+    EXPECT_EQ(several.printed, 2);
+    ASSERT_EQ(BlocksOf<Chart>(several).size(), 2u);
+    EXPECT_EQ(BlocksOf<Chart>(several)[1]->title, second->Path);
+    ASSERT_EQ(several.groups.size(), 2u);
+    EXPECT_EQ(several.groups[1].record, second->Path);
+    EXPECT_TRUE(several.groups[1].newPage);
+    EXPECT_EQ(several.skipped, (std::vector<std::pair<std::string, std::string>>{
+                                   {tmpl->Path, app::Tr("rptSkipTemplate")}, {balance->Path, app::Tr("rptSkipKind")}}));
     // Without a record the chart's first title line names the document.
     ReportInput bare;
     bare.chart = Chart{};

@@ -7,7 +7,9 @@
 
 #include <qcustomplot.h>
 
+#include "app/texts.h"
 #include "base/error.h"
+#include "base/number_format.h"
 #include "records/chart_model.h"
 #include "records/kinds.h"
 #include "records/node_data.h"
@@ -202,6 +204,69 @@ private slots:
         plot.replot();
         QVERIFY2(plot.xAxis->tickVectorLabels().contains(QStringLiteral("800")),
                  qPrintable(plot.xAxis->tickVectorLabels().join(' ')));
+    }
+
+    // dB changes the values of spectra only: a time signal keeps its own values on a linear axis
+    // from its negative half up, whatever dB says.
+    void timeSignalIgnoresDecibels() {
+        auto rec = CreateEmptyRecord(DataKindSignal, 1024, QuantityA);
+        for (std::size_t i = 0; i < 1024; ++i) {
+            rec.X[i] = static_cast<double>(i) / 1024;
+            rec.A[i] = rec.V[i] = rec.S[i] = 900 * std::sin(static_cast<double>(i) / 40);
+        }
+        QCustomPlot plot;
+        plot.resize(600, 400);
+        charts::SetUpChart(plot);
+        const RecordChart drawn = charts::DrawRecord(rec, plot, QuantityA, true, false);
+        QVERIFY(!drawn.dB);
+        QVERIFY(drawn.leftTitle != "dB");
+        plot.replot();
+        QVERIFY(plot.yAxis->range().lower < -800);
+        QVERIFY(plot.yAxis->range().upper > 800);
+        QVERIFY2(plot.yAxis->tickVector().size() < 20, qPrintable(QString::number(plot.yAxis->tickVector().size())));
+        // A spectrum in dB still reads against steps of 10 from 0.
+        QVERIFY(charts::DrawRecord(Spectrum(), plot, QuantityA, true, false).dB);
+        plot.replot();
+        QCOMPARE(plot.yAxis->range().lower, 0.0);
+        const QVector<double> ticks = plot.yAxis->tickVector();
+        QVERIFY(ticks.size() >= 2);
+        QCOMPARE(ticks[1] - ticks[0], 10.0);
+    }
+
+    // Tick labels follow the language the report or window is in, whatever the process's own
+    // locale says, and never group digits.
+    void tickLabelsInTheReportsLanguage() {
+        struct Case {
+            vmx::app::Language language;
+            QLocale process;
+            QString thousands, fraction;
+        };
+        QLocale grouped(QLocale::English, QLocale::UnitedStates);
+        QLocale russian(QLocale::Russian, QLocale::Russia);
+        const Case cases[] = {
+            {vmx::app::Language::Russian, grouped, "4000", "0,2"},
+            {vmx::app::Language::English, russian, "4000", "0.2"},
+        };
+        const QLocale before;
+        const vmx::base::NumberLocale shown = vmx::base::DisplayLocale();
+        for (const Case& c : cases) {
+            QLocale::setDefault(c.process);
+            vmx::base::SetDisplayLocale(vmx::app::LanguageLocale(c.language));
+            auto rec = Spectrum();
+            for (double& x : rec.X) x *= 5;  // up to 5000 Hz
+            QCustomPlot plot;
+            plot.resize(800, 400);
+            charts::SetUpChart(plot);
+            charts::DrawRecord(rec, plot, QuantityA, false, false);
+            plot.yAxis->setRange(0, 1);
+            plot.replot();
+            const QStringList x = plot.xAxis->tickVectorLabels().toList();
+            const QStringList y = plot.yAxis->tickVectorLabels().toList();
+            QVERIFY2(x.contains(c.thousands), qPrintable(x.join(' ')));
+            QVERIFY2(y.contains(c.fraction), qPrintable(y.join(' ')));
+        }
+        QLocale::setDefault(before);
+        vmx::base::SetDisplayLocale(shown);
     }
 
     void picturesByExtensionWithReasons() {

@@ -5,6 +5,7 @@
 
 #include "app/log.h"
 #include "base/plant_levels.h"
+#include "diagnostics/masks.h"
 #include "features/graphs/graphs_rules.h"
 #include "graphs/blank_record.h"
 #include "mask_page.h"
@@ -30,17 +31,20 @@ int SlotOf(const Workbench& workbench, const storage::TdmData* ctx) {
     return -1;
 }
 
-void PrintChart(QWidget* parent, const records::TNodeData& rec, const reports::ShownChart& shown,
-                const std::string& remark) {
+}  // namespace
+
+reports::Document WindowChartReport(const records::TNodeData& rec, const reports::ShownChart& shown,
+                                    const std::string& remark, storage::TdmData& ctx,
+                                    const reports::ReportSettings& settings) {
     reports::ReportInput in;
     in.records = {&rec};
-    in.settings = CurrentReportSettings();
+    in.settings = settings;
+    diagnostics::DatabaseMaskNames masks(ctx);
+    in.masks = &masks;
     in.shownChart = [&shown](const records::TNodeData&) { return std::optional<reports::ShownChart>(shown); };
     in.remark = [&remark](const records::TNodeData&) { return remark; };
-    ShowReport(reports::FindReport("chart")->build(in), parent);
+    return reports::FindReport("chart")->build(in);
 }
-
-}  // namespace
 
 GraphsFeature::GraphsFeature(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
     openGraph_ = new QAction(this);
@@ -134,8 +138,10 @@ void GraphsFeature::RunWindow(const records::TNodeData& rec, storage::TdmData& c
     sources.write = workbench_.Writer();
     sources.settings = &workbench_.Settings();
     QWidget* parent = workbench_.DialogParent();
-    sources.printChart = [parent](const records::TNodeData& printed, const reports::ShownChart& shown,
-                                  const std::string& text) { PrintChart(parent, printed, shown, text); };
+    sources.printChart = [parent, &ctx](const records::TNodeData& printed, const reports::ShownChart& shown,
+                                        const std::string& text) {
+        ShowReport(WindowChartReport(printed, shown, text, ctx, CurrentReportSettings()), parent);
+    };
     sources.remark = std::move(remark);
 
     SpectrumWindow window(std::move(sources), parent);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "reports/document.h"
+#include "reports/report_input.h"
 #include "shell/feature.h"
 
 namespace vmx::records {
@@ -21,6 +23,12 @@ namespace vmx::gui {
 
 class SpectrumWindow;
 struct BlankSpectrumRequest;
+
+// The chart report of a graph window's record as the window shows it, its parameter list with the
+// point's masks read from `ctx`.
+reports::Document WindowChartReport(const records::TNodeData& rec, const reports::ShownChart& shown,
+                                    const std::string& remark, storage::TdmData& ctx,
+                                    const reports::ReportSettings& settings = {});
 
 class GraphsFeature : public Feature {
     Q_OBJECT

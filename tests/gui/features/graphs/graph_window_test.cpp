@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -27,6 +29,7 @@
 #include "reports/small_reports.h"
 #include "device/file_loader.h"
 #include "device/instrument_files.h"
+#include "features/graphs/graphs_feature.h"
 #include "features/graphs/graphs_rules.h"
 #include "graphs/graph_cursor.h"
 #include "gui/enabling_states.h"
@@ -466,8 +469,8 @@ private slots:
             QVERIFY2(w.findChild<QToolButton*>("btnMode")->isEnabled() == c.mode, c.name);
             // The panels menu lists what this kind can show.
             QStringList items;
-            w.RefreshPanelsMenu();
-            for (QAction* a : w.PanelsMenu()->actions()) items << a->objectName();
+            const std::unique_ptr<QMenu> panels(w.NewPanelsMenu());
+            for (QAction* a : panels->actions()) items << a->objectName();
             QVERIFY2(items.contains("StatusBarItem") && items.contains("MainToolbarItem") &&
                          items.contains("PointerToolbarItem") && items.contains("ParametersWindowItem"),
                      qPrintable(items.join(',')));
@@ -496,6 +499,35 @@ private slots:
             if (c.apfc) vmx::test::SaveScreenshot(&w, "graph_window_apfc");
             w.close();
         }
+    }
+
+    // Right-clicking a tool bar or the status bar, closing the menu and right-clicking again brings
+    // up a whole menu each time (the window deletes the menu it was given once it closes).
+    void panelsMenuComesBackAfterClosing() {
+        storage::TdmData& db = session_->Main();
+        records::TNodeData rec;
+        rec.Level = kLevelMeasurement;
+        QVERIFY(storage::LoadNodeForDisplay(db, kLevelMeasurement, ffts_[0], rec));
+        records::DecodeRecord(rec, false);
+        gui::GraphSources sources;
+        sources.data = &db;
+        sources.prompter = prompter_;
+        SpectrumWindow w(sources);
+        QVERIFY(w.SetRecord(rec));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget* bar = w.findChild<QToolBar*>(QStringLiteral("MainToolbar"));
+        QWidget* status = w.findChild<QWidget*>(QStringLiteral("StatusBar"));
+        for (QWidget* target : {bar, bar, status, bar, status}) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(target, &click);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            QVERIFY(menu->actions().size() > 3);
+            menu->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        w.close();
     }
 
     // "Measurements" prints what the window shows: its mode and dB, the linear-mask lines it draws,
@@ -548,6 +580,15 @@ private slots:
         QCOMPARE(lines, drawn.size());
         QCOMPARE(middle, static_cast<std::size_t>(w.View().PointCount()));
         w.close();
+
+        // The report printed from the window lists the point's masks with the other parameters.
+        const reports::Document report = gui::WindowChartReport(rec, *printed, printedRemark, db);
+        bool maskRow = false;
+        for (const reports::Group& g : report.groups)
+            for (const reports::Block& b : g.blocks)
+                if (const auto* list = std::get_if<reports::KeyValueList>(&b))
+                    for (const auto& [key, value] : list->rows) maskRow = maskRow || value == "Print lines";
+        QVERIFY(maskRow);
 
         // The printed page, for looking at.
         rec.Path = "Plant G/Shop G/Route G/Pump DE";
