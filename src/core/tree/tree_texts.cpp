@@ -68,6 +68,10 @@ constexpr app::TextEntry kTable[] = {
     {"strNameBadCharacters", "A name cannot hold control characters or bytes that are not UTF-8 text: %s.",
      "Название не может содержать управляющие символы или байты, не являющиеся текстом UTF-8: %s."},
     {"strTextNotUtf8", "The text is not valid UTF-8: %s.", "Текст не является корректным UTF-8: %s."},
+    // Measurements a command leaves out of the selection.
+    {"strSkipTemplate", "a template", "шаблон"},
+    {"strSkipKind", "a kind of measurement this command does not take", "вид замера, который команда не принимает"},
+    {"strSkipUnreadable", "cannot be read from the database", "не читается из базы данных"},
     {"strCommandCancelled", "The command was cancelled; nothing was changed.", "Команда отменена; ничего не изменено."},
 };
 }  // namespace

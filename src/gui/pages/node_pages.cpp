@@ -788,7 +788,7 @@ void NodePages::ShowNode(vmx::storage::TdmData& ctx, int level, std::int64_t id,
             emit viewsChanged();
             return;
         }
-        d_->rec.Loaded = this;  // the parameter list tells an open node by it
+        d_->rec.Loaded = true;  // the parameter list tells an open node by it
         d_->shown = true;
         if (const auto alarm = storage::BearingConditionAlarm(d_->rec)) emit measurementAlarm(id, *alarm);
         d_->remarks->SetRemarks(storage::ReadRemarks(ctx, level, id));
