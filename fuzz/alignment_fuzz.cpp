@@ -52,7 +52,7 @@ void Exercise(std::span<const std::uint8_t> blob) {
     rec.Level = 4;
     LoadMeasurement(row, rec);
     DecodeRecord(rec, false);
-    rec.Loaded = &rec;
+    rec.Loaded = true;
     RecordTable values = MakeValueTable();
     FillValueTable(values, rec, false);
     RecordTable summary = MakeSummaryTable();

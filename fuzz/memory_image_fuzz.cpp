@@ -17,6 +17,7 @@
 #include "storage/dm_data.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
+#include "storage/write_transaction.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ vmx::storage::TdmData& Database() {
 
 void Place(std::span<const std::uint8_t> bytes) {
     vmx::storage::TdmData& ctx = Database();
-    vmx::storage::Transaction tx(ctx.Db());  // never committed
+    vmx::storage::WriteTransaction tx(ctx);  // never committed
     vmx::device::ImagePlacingOptions options;
     options.serialText = "080131999";
     (void)vmx::device::PlaceMemoryImage(ctx, bytes, options);

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rec.Level = 4;
     LoadMeasurement(row, rec);
     DecodeRecord(rec, flags & fz::kRowNoiseReduction);
-    rec.Loaded = &rec;
+    rec.Loaded = true;
     RecordTable values = MakeValueTable();
     FillValueTable(values, rec, flags & fz::kRowDecibel);
     RecordTable summary = MakeSummaryTable();

@@ -45,7 +45,7 @@ std::vector<std::unique_ptr<records::TNodeData>> Spectra(int count) {
         rec->RmsV = 1.234;
         rec->Path = "Plant/Shop/Route " + std::to_string(i / 20) + "/Point " + std::to_string(i) + " (FFT)";
         rec->Name = "FFT " + std::to_string(i);
-        rec->Loaded = rec.get();
+        rec->Loaded = true;
         out.push_back(std::move(rec));
     }
     return out;

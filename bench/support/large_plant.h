@@ -9,12 +9,13 @@
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
 #include "storage/sqlite_db.h"
+#include "storage/write_transaction.h"
 
 namespace vmx::bench {
 
 inline std::int64_t FillLargePlant(storage::TdmData& ctx, const std::string& plantName, long points, long total,
                                    std::size_t bytes) {
-    storage::Transaction tx(ctx.Db());
+    storage::WriteTransaction tx(ctx);
     const auto plant = storage::CreateNode(ctx, 0, plantName, 0);
     records::MeasurementRow m;
     m.kind = 4;

@@ -1,6 +1,4 @@
 // db create / info / upgrade / check / repair: database folders from the command line.
-#include <sqlite3.h>
-
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,8 +9,8 @@
 #include "base/error.h"
 #include "cli/cli_context.h"
 #include "storage/dm_data.h"
+#include "storage/file_survey.h"
 #include "storage/integrity.h"
-#include "storage/sqlite_db.h"
 #include "storage/upgrade.h"
 #include "storage/versions.h"
 
@@ -32,11 +30,6 @@ bool IsFolder(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
-bool IsFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
-
 bool KnownVersion(const std::string& version) {
     try {
         VersionFiles(version);
@@ -48,20 +41,10 @@ bool KnownVersion(const std::string& version) {
 
 // Rows of every table of the folder's database; nullopt when the file cannot be read.
 std::optional<nlohmann::json> TableCounts(const fs::path& folder) {
+    const auto counts = TableRowCounts(folder / kDatabaseFileName);
+    if (!counts) return std::nullopt;
     nlohmann::json tables = nlohmann::json::object();
-    const fs::path file = folder / kDatabaseFileName;
-    if (!IsFile(file)) return tables;
-    try {
-        SqliteDb db(file, OpenMode::ReadOnly);
-        for (const std::string& name : db.ListTables()) {
-            // The name comes from the file's own catalogue.
-            Statement st(db, "SELECT count(*) FROM " + QuoteIdentifier(name));
-            st.Step();
-            tables[name] = st.GetInt(0);
-        }
-    } catch (const vmx::Error&) {
-        return std::nullopt;
-    }
+    for (const auto& [name, rows] : *counts) tables[name] = rows;
     return tables;
 }
 
@@ -70,39 +53,16 @@ std::optional<nlohmann::json> CheckTables(const fs::path& folder, const std::str
     sound = true;
     nlohmann::json result = nlohmann::json::object();
     if (version == kDesktopFormatVersion) return result;  // files of another engine: nothing to check here
-    try {
-        SqliteDb db(folder / kDatabaseFileName, OpenMode::ReadOnly);
-        for (const std::string& table : VersionFiles(version)) {
-            if (!db.TableExists(table)) {
-                sound = false;
-                result[table] = "missing";
-                continue;
-            }
-            std::string report;
-            bool ok = false;
-            try {
-                ok = db.CheckTable(table, false, &report);
-            } catch (const DbError& e) {
-                report = e.what();
-            }
-            if (!ok) sound = false;
-            result[table] = ok ? "ok" : report;
-        }
-    } catch (const vmx::Error&) {
+    const auto verdicts = CheckFileTables(folder / kDatabaseFileName, VersionFiles(version));
+    if (!verdicts) {
         sound = false;
         return std::nullopt;
     }
-    return result;
-}
-
-// Whether the last session that opened the database closed it; a file that cannot be read was not.
-bool FolderClosedCleanly(const fs::path& folder) {
-    try {
-        SqliteDb db(folder / kDatabaseFileName, OpenMode::ReadOnly);
-        return storage::ClosedCleanly(db);
-    } catch (const vmx::Error&) {
-        return false;
+    for (const TableVerdict& v : *verdicts) {
+        if (!v.sound) sound = false;
+        result[v.table] = !v.present ? "missing" : v.sound ? "ok" : v.report;
     }
+    return result;
 }
 
 // The folder described: version, state (none: no folder; empty: no database in it; corrupted:
@@ -138,7 +98,7 @@ nlohmann::json Describe(const fs::path& folder) {
         state = "empty";
     } else if (!complete) {
         state = "corrupted";
-    } else if (FolderClosedCleanly(folder)) {
+    } else if (FileClosedCleanly(folder / kDatabaseFileName)) {
         // As the program opens it: the full check is `db check`'s.
         state = "healthy";
     } else {
@@ -157,17 +117,10 @@ nlohmann::json Repair(const fs::path& folder, app::Prompter& run) {
     RequireDatabase(folder);
     TdmData data("Session_cli_repair", "VELMRX_CLI");
     data.SetFolder(folder);
-    SqliteDb& db = data.Db();
     if (data.ReadOnly()) throw vmx::Error(app::TrF("strDbReadOnly", {Text(data.DatabaseFile())}));
-    try {
-        // The write lock for a moment: a program writing to the file now would write its changes
-        // into the damaged file after it has been replaced.
-        db.Exec("BEGIN IMMEDIATE");
-        db.Exec("ROLLBACK");
-    } catch (const DbError& e) {
-        if (e.PrimaryCode() == SQLITE_BUSY || e.PrimaryCode() == SQLITE_LOCKED) throw vmx::Error(app::Tr("strDbRepairBusy"));
-        throw;
-    }
+    // A program writing to the file now would write its changes into the damaged file after it
+    // has been replaced.
+    if (!data.WriteLockFree()) throw vmx::Error(app::Tr("strDbRepairBusy"));
     const std::vector<TableDamage> damage = data.CheckAllTables();
     nlohmann::json repaired = nlohmann::json::object();
     if (damage.empty()) {

@@ -148,7 +148,7 @@ nlohmann::json MeasurementJson(const ConvertedMeasurement& m, std::size_t limit)
         fields["AlignReadings"] = rec.AlignReadings;
         fields["AlignData"] = rec.AlignData;
     }
-    rec.Loaded = &rec;
+    rec.Loaded = true;
     nlohmann::json params = nlohmann::json::array();
     for (const auto& [name, value] : records::BuildParameterRows(&rec, nullptr))
         params.push_back({Utf8Safe(name), Utf8Safe(value)});

@@ -203,7 +203,7 @@ nlohmann::json RecordJson(TNodeData& rec, std::span<const std::uint8_t> storedHe
     FillSummaryTable(summary, rec, dB);
     j["SummaryTable"] = TableJson(summary);
     // The record stands for an open node here, so the list shows its rows.
-    rec.Loaded = &rec;
+    rec.Loaded = true;
     nlohmann::json params = nlohmann::json::array();
     for (const auto& [name, value] : BuildParameterRows(&rec, masks)) params.push_back({name, value});
     j["Parameters"] = std::move(params);

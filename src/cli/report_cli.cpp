@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "cli/cli_context.h"
 #include "diagnostics/masks.h"
 #include "records/coefficients.h"
-#include "records/decoding.h"
 #ifdef VMX_CLI_CHARTS
 #include "render/charts/chart_picture.h"
 #include "render/charts/printed_chart.h"
@@ -32,6 +30,7 @@
 #include "tree/node_paths.h"
 #include "tree/tree_loader.h"
 #include "tree/plant_tree.h"
+#include "tree/selection_records.h"
 
 namespace vmx::cli {
 namespace {
@@ -46,16 +45,6 @@ struct ReportArgs {
     bool noMasks = false, noLinearMasks = false, decibels = false, noProperties = false, nameOnly = false,
          monochrome = false;
 };
-
-// The measurements under a node (the node itself when it is one), in tree order.
-void CollectMeasurements(const tree::TreeNode& node, std::vector<std::int64_t>& ids, std::set<std::int64_t>& seen) {
-    if (node.placeholder) return;
-    if (node.level == kLevelMeasurement) {
-        if (seen.insert(node.id).second) ids.push_back(node.id);
-        return;
-    }
-    for (const auto& child : node.children) CollectMeasurements(*child, ids, seen);
-}
 
 void RunReport(const ReportArgs& args, CliContext& ctx) {
     const reports::ReportKind* kind = reports::FindReport(args.kind);
@@ -104,22 +93,16 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
             reports::OpenedWindowChart(context, *ctx.prompter, rec, ctx.settings.ThreePointAverage));
     };
     in.remark = [&](const records::TNodeData& rec) { return storage::ReadDataRemark(context, rec.Id); };
-    std::vector<std::unique_ptr<records::TNodeData>> loaded;
+    tree::SelectionRecords loaded;
     if (kind->source == reports::ReportSource::Tree) {
         for (const tree::TreeNode* node : nodes)
             for (reports::TreeRow& row : reports::TreeRowsOf(*node, true)) in.tree.push_back(std::move(row));
     } else {
-        std::vector<std::int64_t> ids;
-        std::set<std::int64_t> seen;
-        for (const tree::TreeNode* node : nodes) CollectMeasurements(*node, ids, seen);
-        for (std::int64_t id : ids) {
-            auto rec = std::make_unique<records::TNodeData>();
-            if (!storage::LoadNodeForDisplay(context, kLevelMeasurement, id, *rec)) continue;
-            records::DecodeRecord(*rec, ctx.settings.NoiseReduction);
-            rec->Loaded = rec.get();  // stands for an open node
-            in.records.push_back(rec.get());
-            loaded.push_back(std::move(rec));
-        }
+        // Every record goes to the report, which says itself what it does not print.
+        tree::RecordRules rules;
+        rules.noiseReduction = ctx.settings.NoiseReduction;
+        loaded = tree::LoadSelectionRecords(plant, nodes, rules);
+        in.records = loaded.Pointers();
     }
     // A printed page writes numbers and dates as its language does; the JSON below stays plain.
     base::SetDisplayLocale(app::LanguageLocale(app::TextTable::Instance().ActiveLanguage()));
@@ -148,6 +131,8 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
         throw Error(app::TrF("rptCliPdfFailed", {args.pdf, error.toStdString()}));
 
     nlohmann::json skipped = nlohmann::json::array();
+    for (const tree::SkippedRecord& s : loaded.skipped)
+        skipped.push_back({{"path", s.path}, {"reason", tree::SkipReasonText(s.reason)}});
     for (const auto& [path, why] : doc.skipped) skipped.push_back({{"path", path}, {"reason", why}});
     PrintJson({{"report", std::string(kind->id)},
                {"name", doc.name},

@@ -17,6 +17,7 @@
 #include "device/serial_link.h"
 #include "storage/placing_rows.h"
 #include "storage/user_output.h"
+#include "storage/write_transaction.h"
 
 namespace vmx::device {
 namespace {
@@ -254,7 +255,7 @@ PlacingResult DeviceContents::PlaceInto(storage::TdmData& ctx, const PlacingSele
                                         app::Prompter& prompter, bool noiseReduction, app::ProgressSink* progress) {
     if (!imageValid_ && !fileListValid_) return {};
     if (!EnsureOpen(ctx)) return {};
-    storage::Transaction tx(ctx.Db());
+    storage::WriteTransaction tx(ctx);
     PlacingResult result;
     if (imageValid_) {
         app::Log("Applying buffer to " + ctx.Alias());
@@ -279,7 +280,7 @@ PlacingResult DeviceContents::PlaceInto(storage::TdmData& ctx, const PlacingSele
 PlacingResult DeviceContents::PlaceIntoDeviceMemory(storage::TdmData& deviceMemory, app::Prompter& prompter,
                                                     bool noiseReduction, app::ProgressSink* progress) {
     if (!EnsureOpen(deviceMemory)) return {};
-    storage::Transaction tx(deviceMemory.Db());
+    storage::WriteTransaction tx(deviceMemory);
     storage::ClearPlant(deviceMemory);
     // The tree was emptied, so its first node is the placeholder: no default names.
     PlacingSelection none;

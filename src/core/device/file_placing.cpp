@@ -11,6 +11,7 @@
 #include "device/folder_description.h"
 #include "device/route_files.h"
 #include "storage/placing_rows.h"
+#include "storage/write_transaction.h"
 #include "base/plant_levels.h"
 
 namespace vmx::device {
@@ -195,7 +196,7 @@ PlacingResult PlaceFiles(storage::TdmData& ctx, FileSource& files, const Placing
     }
     const LevelNames defaults = selection.FileDefaults();
 
-    storage::Transaction tx(ctx.Db());
+    storage::WriteTransaction tx(ctx);
     storage::PlacingRows rows(ctx);
     PointResolver points(rows, result);
     app::CollisionRun collisions(prompter);

@@ -12,6 +12,7 @@
 #include "records/measurement_name.h"
 #include "records/node_data.h"
 #include "storage/placing_rows.h"
+#include "storage/write_transaction.h"
 
 namespace vmx::device {
 namespace {
@@ -117,7 +118,7 @@ PlacingResult PlaceMemoryImage(storage::TdmData& ctx, std::span<const std::uint8
     const MemoryImage image(bytes);
     const std::vector<DirectoryEntry> directory = image.Directory();
 
-    storage::Transaction tx(ctx.Db());
+    storage::WriteTransaction tx(ctx);
     storage::PlacingRows rows(ctx);
     NodeFinder nodes(rows, result);
     for (const DirectoryEntry& route : directory) {

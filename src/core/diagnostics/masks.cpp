@@ -7,6 +7,7 @@
 #include "storage/diagnostics_rows.h"
 #include "storage/mask_rows.h"
 #include "storage/plant_rows.h"
+#include "storage/write_transaction.h"
 #include "diagnostics/spectrum_values.h"
 #include "records/blob_fields.h"
 #include "records/kinds.h"
@@ -202,7 +203,7 @@ std::string MaskListCaption(const storage::PointMaskRow& mask) {
 }
 
 int ProcessLinearMaskReference(TdmData& data) {
-    storage::Transaction tx(data.Db());
+    storage::WriteTransaction tx(data);
     int rewritten = 0;
     for (const std::int64_t id : storage::MasksOfShape(data, kLinearMask, 10)) {
         const auto body = storage::LoadMask(data, id);

@@ -16,7 +16,7 @@
 namespace vmx::records {
 
 struct TNodeData {
-    const void* Loaded = nullptr;  // the tree node the record belongs to; null: "Node not open"
+    bool Loaded = false;           // the record stands for an open tree node; false: "Node not open"
     std::int32_t Level = 0;        // 0 factory .. 4 measurement
     std::int32_t Id = 0;
     std::int32_t PicX = 0, PicY = 0;

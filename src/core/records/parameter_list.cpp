@@ -82,7 +82,7 @@ void SignalRows(Builder& b, const TNodeData& rec, const std::string& unit, MaskN
 ParameterRows BuildParameterRows(const TNodeData* rec, MaskNames* masks) {
     ParameterRows rows;
     Builder b(rows);
-    if (rec == nullptr || rec->Loaded == nullptr) {
+    if (rec == nullptr || !rec->Loaded) {
         b.Add("parNoData", app::Tr("parNodeNotOpen"));
         return rows;
     }

@@ -24,9 +24,9 @@ KeyValueList ParametersList(const records::TNodeData& rec, records::MaskNames* m
     list.keyCaption = app::Tr("rptParameter");
     list.valueCaption = app::Tr("rptValue");
     // A record handed to a report stands for an open node.
-    if (rec.Loaded == nullptr) {
+    if (!rec.Loaded) {
         records::TNodeData open = rec;
-        open.Loaded = &open;
+        open.Loaded = true;
         list.rows = records::BuildParameterRows(&open, masks);
     } else {
         list.rows = records::BuildParameterRows(&rec, masks);

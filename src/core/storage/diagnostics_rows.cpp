@@ -2,21 +2,22 @@
 
 #include "base/plant_levels.h"
 #include "storage/row_access.h"
+#include "storage/write_transaction.h"
 
 namespace vmx::storage {
 
 std::vector<Row> DefectTypeRows(TdmData& data) {
-    return SelectRows(data.Db(), GetTable("InfoLevelTypes"), " WHERE LTYPE < 0");
+    return SelectRows(Connection(data), GetTable("InfoLevelTypes"), " WHERE LTYPE < 0");
 }
 
 std::optional<std::int64_t> SmallestDefectLtype(TdmData& data) {
-    Statement st(data.Db(), "SELECT MIN(LTYPE) FROM InfoLevelTypes WHERE LTYPE < 0");
+    Statement st(Connection(data), "SELECT MIN(LTYPE) FROM InfoLevelTypes WHERE LTYPE < 0");
     if (!st.Step() || st.IsNull(0)) return std::nullopt;
     return st.GetInt(0);
 }
 
 std::optional<std::int64_t> MeasurementPointId(TdmData& data, std::int64_t measurementId) {
-    Statement st(data.Db(), "SELECT PID FROM Measurements WHERE ID = ?");
+    Statement st(Connection(data), "SELECT PID FROM Measurements WHERE ID = ?");
     st.BindInt(1, measurementId);
     if (!st.Step() || st.IsNull(0)) return std::nullopt;
     return st.GetInt(0);
@@ -56,14 +57,14 @@ Value Optional(const std::optional<double>& v) { return v ? Value(*v) : Value();
 }  // namespace
 
 std::optional<LevelTypeRow> ReadLevelType(TdmData& data, std::int64_t typeId) {
-    Statement st(data.Db(), std::string(kLevelTypeColumns) + "WHERE ID = ? ORDER BY rowid LIMIT 1");
+    Statement st(Connection(data), std::string(kLevelTypeColumns) + "WHERE ID = ? ORDER BY rowid LIMIT 1");
     st.BindInt(1, typeId);
     if (!st.Step()) return std::nullopt;
     return LevelTypeOf(st);
 }
 
 std::vector<LevelTypeRow> LevelTypes(TdmData& data, bool defectTypes) {
-    Statement st(data.Db(), std::string(kLevelTypeColumns) +
+    Statement st(Connection(data), std::string(kLevelTypeColumns) +
                                 (defectTypes ? "WHERE LTYPE < 0 ORDER BY rowid" : "WHERE LTYPE >= 0 ORDER BY rowid"));
     std::vector<LevelTypeRow> rows;
     while (st.Step()) rows.push_back(LevelTypeOf(st));
@@ -85,10 +86,10 @@ std::int64_t SaveLevelType(TdmData& data, const LevelTypeRow& type) {
         values.push_back({kDbcText[i], type.dbcRecommend[i]});
     }
     values.push_back({"DData", type.defectLines.empty() ? Value() : Value(type.defectLines)});
-    Transaction tx(data.Db());
+    WriteTransaction tx(data);
     std::int64_t id = type.id;
     if (id == 0) {
-        Statement next(data.Db(), "SELECT COALESCE(MAX(ID), 0) + 1 FROM InfoLevelTypes");
+        Statement next(Connection(data), "SELECT COALESCE(MAX(ID), 0) + 1 FROM InfoLevelTypes");
         next.Step();
         id = next.GetInt(0);
         values.push_back({"ID", id});
@@ -105,14 +106,14 @@ bool DeleteLevelType(TdmData& data, std::int64_t typeId) {
 }
 
 std::optional<std::int64_t> PointLevelTypeId(TdmData& data, std::int64_t pointId) {
-    Statement st(data.Db(), "SELECT ID FROM InfoLevel WHERE TYPE = ? AND PID = ? ORDER BY rowid LIMIT 1");
+    Statement st(Connection(data), "SELECT ID FROM InfoLevel WHERE TYPE = ? AND PID = ? ORDER BY rowid LIMIT 1");
     st.BindInt(1, kLevelPoint).BindInt(2, pointId);
     if (!st.Step() || st.IsNull(0)) return std::nullopt;
     return st.GetInt(0);
 }
 
 bool EnsurePointLevels(TdmData& data, std::int64_t pointId) {
-    Statement has(data.Db(), "SELECT 1 FROM InfoLevel WHERE PID = ? AND TYPE = ?");
+    Statement has(Connection(data), "SELECT 1 FROM InfoLevel WHERE PID = ? AND TYPE = ?");
     has.BindInt(1, pointId).BindInt(2, kLevelPoint);
     if (has.Step()) return false;
     const app::BearingSettings& d = data.GetInfoLevelDefaults();

@@ -14,6 +14,7 @@
 #include "base/date_time.h"
 #include "base/error.h"
 #include "base/oem_text.h"
+#include "storage/row_access.h"
 #include "storage/salvage.h"
 #include "base/plant_levels.h"
 
@@ -212,6 +213,18 @@ SqliteDb& TdmData::Db() {
     Connect();
     if (!db_.IsOpen()) throw vmx::Error(app::TrF("strDbNoDatabase", {DatabaseFile().string()}));
     return db_;
+}
+
+bool TdmData::WriteLockFree() {
+    SqliteDb& db = Db();
+    try {
+        db.Exec("BEGIN IMMEDIATE");
+        db.Exec("ROLLBACK");
+    } catch (const DbError& e) {
+        if (e.PrimaryCode() == SQLITE_BUSY || e.PrimaryCode() == SQLITE_LOCKED) return false;
+        throw;
+    }
+    return true;
 }
 
 void TdmData::SetFolder(const std::filesystem::path& folder) {

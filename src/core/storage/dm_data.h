@@ -37,11 +37,6 @@ using Row = std::vector<FieldValue>;
 // The value of a field in a row read back; nullptr when the row has no such field.
 const Value* FindValue(const Row& row, std::string_view field);
 
-// Every field of the table's rows that meet `condition` (the caller's fixed SQL: "" or " WHERE
-// ..." with ? for `params`), in rowid order.
-std::vector<Row> SelectRows(SqliteDb& db, const TableDef& table, std::string_view condition,
-                            const std::vector<Value>& params = {});
-
 // Whether a write fills in the values the storage sets by itself (dates, new-row defaults).
 // Copying rows between databases keeps them as they are. Required fields and string lengths are
 // enforced either way.
@@ -74,8 +69,9 @@ public:
     void ReopenAll();
     // Whether the connection is up (the file existed when last connected).
     bool Connected() const { return db_.IsOpen(); }
-    // The connection, connecting first when the file exists. Throws vmx::Error without a file.
-    SqliteDb& Db();
+    // Whether no other connection holds the write lock of the file: takes it for a moment and
+    // lets it go. Throws vmx::Error without a file, DbError on any other failure.
+    bool WriteLockFree();
 
     bool IsTableOpen(std::string_view table) const;
     bool AllTablesOpen() const;
@@ -130,6 +126,18 @@ public:
     bool HasLevelFilter(int level) const;
     // Whether a row of that level with this ID passes the filter.
     bool PassesLevelFilter(int level, std::int64_t id) const;
+
+private:
+    // The connection and the generic row access by table and field names are for storage's own
+    // operations (through storage/row_access.h): callers outside storage use the named
+    // operations. Table and field names are checked against the schema; values are bound.
+    friend class RowAccess;
+    friend class WriteTransaction;
+    // Tests plant rows and damage no operation would write through raw SQL (tests/support).
+    friend struct RawSqlForTests;
+
+    // The connection, connecting first when the file exists. Throws vmx::Error without a file.
+    SqliteDb& Db();
     // A condition for the level's `ID` column ("" when unfiltered) and the values to bind to
     // its parameters, in order, e.g. "ID IN (?,?,?)". One parameter per ID: for lists longer
     // than the connection's parameter limit, read unfiltered and test PassesLevelFilter.
@@ -138,12 +146,6 @@ public:
         std::vector<std::int64_t> params;
     };
     FilterClause LevelFilterClause(int level, std::string_view idColumn = "ID") const;
-
-private:
-    // The generic row access by table and field names, for storage's own operations (through
-    // storage/row_access.h): callers outside storage use the named operations. Table and field
-    // names are checked against the schema; values are bound.
-    friend class RowAccess;
     // Appends a row with the new-row defaults and post hooks of its table; fields left out
     // take their defaults (or NULL). String fields are cut to their length. A required field
     // that stays NULL refuses the row with vmx::Error. Returns the new auto-increment ID, or

@@ -8,6 +8,7 @@
 #include "records/node_data.h"
 #include "storage/measurement_store.h"
 #include "storage/row_access.h"
+#include "storage/write_transaction.h"
 
 namespace vmx::storage {
 
@@ -20,13 +21,13 @@ Blob Body(std::span<const std::uint8_t> data, int type, std::int64_t lines) {
 }
 
 bool Linked(TdmData& ctx, std::int64_t pointId, std::int64_t maskId) {
-    Statement st(ctx.Db(), "SELECT 1 FROM MaskLinks WHERE PID = ? AND MID = ?");
+    Statement st(Connection(ctx), "SELECT 1 FROM MaskLinks WHERE PID = ? AND MID = ?");
     st.BindInt(1, pointId).BindInt(2, maskId);
     return st.Step();
 }
 
 void Unlink(TdmData& ctx, std::int64_t pointId, std::int64_t maskId) {
-    Statement st(ctx.Db(), "DELETE FROM MaskLinks WHERE PID = ? AND MID = ?");
+    Statement st(Connection(ctx), "DELETE FROM MaskLinks WHERE PID = ? AND MID = ?");
     st.BindInt(1, pointId).BindInt(2, maskId).Run();
 }
 
@@ -56,7 +57,7 @@ std::int64_t MaskDataSize(int type, std::int64_t lines) {
 
 std::int64_t FindMask(TdmData& ctx, const MaskQuery& q) {
     // The first link in (PID, MID) order is the smallest MID of the point's fitting masks.
-    Statement st(ctx.Db(),
+    Statement st(Connection(ctx),
                  "SELECT MIN(l.MID) FROM MaskLinks l JOIN Masks m ON m.ID = l.MID "
                  "WHERE l.PID = :pid AND m.Type = :type "
                  "AND m.LinesCount >= :minLines AND m.LinesCount <= :maxLines "
@@ -77,7 +78,7 @@ std::int64_t FindMask(TdmData& ctx, const MaskQuery& q) {
 }
 
 void LinkMask(TdmData& ctx, std::int64_t pointId, std::int64_t oldMaskId, std::int64_t newMaskId) {
-    Transaction tx(ctx.Db());
+    WriteTransaction tx(ctx);
     std::optional<std::int64_t> found;
     if (Linked(ctx, pointId, oldMaskId)) {
         found = oldMaskId;
@@ -90,14 +91,14 @@ void LinkMask(TdmData& ctx, std::int64_t pointId, std::int64_t oldMaskId, std::i
             if (Linked(ctx, pointId, newMaskId)) {
                 Unlink(ctx, pointId, *found);
             } else {
-                Statement st(ctx.Db(), "UPDATE MaskLinks SET MID = ? WHERE PID = ? AND MID = ?");
+                Statement st(Connection(ctx), "UPDATE MaskLinks SET MID = ? WHERE PID = ? AND MID = ?");
                 st.BindInt(1, newMaskId).BindInt(2, pointId).BindInt(3, *found).Run();
             }
         }
     } else if (found) {
         Unlink(ctx, pointId, *found);
     } else if (newMaskId != 0) {
-        Statement st(ctx.Db(), "INSERT INTO MaskLinks (PID, MID) VALUES (?, ?)");
+        Statement st(Connection(ctx), "INSERT INTO MaskLinks (PID, MID) VALUES (?, ?)");
         st.BindInt(1, pointId).BindInt(2, newMaskId).Run();
     }
     tx.Commit();
@@ -107,7 +108,7 @@ std::int64_t SaveMask(TdmData& ctx, std::span<const std::uint8_t> data, const Ma
     if (data.empty() || m.lines <= 0 || m.pointId == 0) return 0;
     if (MaskDataSize(m.type, m.lines) <= 0) return 0;
     Blob body = Body(data, m.type, m.lines);
-    Transaction tx(ctx.Db());
+    WriteTransaction tx(ctx);
     std::int64_t id = m.maskId;
     if (id != 0) {
         Row values = {{"Type", std::int64_t{m.type}}, {"LinesCount", m.lines}, {"Data", std::move(body)}};
@@ -140,8 +141,8 @@ std::int64_t CreateUnlinkedMask(TdmData& ctx, int type, std::string_view name, s
 std::int64_t CopyMask(TdmData& ctx, std::int64_t maskId, std::string_view name) {
     static constexpr const char* kCopied[] = {"Type", "LinesCount", "DataType", "DataSubType", "MinFrq", "MaxFrq",
                                               "Data"};
-    Transaction tx(ctx.Db());
-    Statement st(ctx.Db(),
+    WriteTransaction tx(ctx);
+    Statement st(Connection(ctx),
                  "SELECT Type, LinesCount, DataType, DataSubType, MinFrq, MaxFrq, Data FROM Masks WHERE ID = ?");
     st.BindInt(1, maskId);
     if (!st.Step()) return 0;
@@ -154,7 +155,7 @@ std::int64_t CopyMask(TdmData& ctx, std::int64_t maskId, std::string_view name) 
 }
 
 std::optional<MaskBody> LoadMask(TdmData& ctx, std::int64_t maskId) {
-    Statement st(ctx.Db(), "SELECT Type, LinesCount, Data FROM Masks WHERE ID = ?");
+    Statement st(Connection(ctx), "SELECT Type, LinesCount, Data FROM Masks WHERE ID = ?");
     st.BindInt(1, maskId);
     if (!st.Step()) return std::nullopt;
     MaskBody body;
@@ -175,7 +176,7 @@ bool SaveMaskData(TdmData& ctx, std::int64_t maskId, std::span<const std::uint8_
 }
 
 std::optional<std::string> MaskName(TdmData& ctx, std::int64_t maskId) {
-    Statement st(ctx.Db(), "SELECT Name FROM Masks WHERE ID = ?");
+    Statement st(Connection(ctx), "SELECT Name FROM Masks WHERE ID = ?");
     st.BindInt(1, maskId);
     if (!st.Step()) return std::nullopt;
     return st.IsNull(0) ? std::string() : st.GetText(0);
@@ -186,7 +187,7 @@ bool RenameMask(TdmData& ctx, std::int64_t maskId, std::string_view name) {
 }
 
 std::vector<std::int64_t> MasksOfShape(TdmData& ctx, int type, std::int64_t lines) {
-    Statement st(ctx.Db(), "SELECT ID FROM Masks WHERE Type = ? AND LinesCount = ? ORDER BY ID");
+    Statement st(Connection(ctx), "SELECT ID FROM Masks WHERE Type = ? AND LinesCount = ? ORDER BY ID");
     st.BindInt(1, type).BindInt(2, lines);
     std::vector<std::int64_t> ids;
     while (st.Step()) ids.push_back(st.GetInt(0));
@@ -215,7 +216,7 @@ MaskListRow MaskListRowOf(const Statement& st) {
 }  // namespace
 
 std::vector<MaskListRow> ListMasks(TdmData& ctx, const MaskListFilter& f) {
-    Statement st(ctx.Db(), std::string(kMaskListColumns) +
+    Statement st(Connection(ctx), std::string(kMaskListColumns) +
                                "WHERE Type = :type AND LinesCount >= :minLines AND LinesCount <= :maxLines "
                                "AND (:anyKind OR DataType = :dataType) AND (:anyMode OR DataSubType = :mode) "
                                "AND (:anyMin OR MinFrq = :minFrq) AND (:anyMax OR MaxFrq = :maxFrq) ORDER BY ID");
@@ -236,25 +237,25 @@ std::vector<MaskListRow> ListMasks(TdmData& ctx, const MaskListFilter& f) {
 }
 
 std::optional<MaskListRow> ReadMaskRow(TdmData& ctx, std::int64_t maskId) {
-    Statement st(ctx.Db(), std::string(kMaskListColumns) + "WHERE ID = ?");
+    Statement st(Connection(ctx), std::string(kMaskListColumns) + "WHERE ID = ?");
     st.BindInt(1, maskId);
     if (!st.Step()) return std::nullopt;
     return MaskListRowOf(st);
 }
 
 bool DeleteMask(TdmData& ctx, std::int64_t maskId) {
-    Transaction tx(ctx.Db());
-    Statement links(ctx.Db(), "DELETE FROM MaskLinks WHERE MID = ?");
+    WriteTransaction tx(ctx);
+    Statement links(Connection(ctx), "DELETE FROM MaskLinks WHERE MID = ?");
     links.BindInt(1, maskId).Run();
-    Statement mask(ctx.Db(), "DELETE FROM Masks WHERE ID = ?");
+    Statement mask(Connection(ctx), "DELETE FROM Masks WHERE ID = ?");
     mask.BindInt(1, maskId).Run();
-    const bool deleted = ctx.Db().Changes() > 0;
+    const bool deleted = Connection(ctx).Changes() > 0;
     tx.Commit();
     return deleted;
 }
 
 std::vector<PointMaskRow> PointMasks(TdmData& ctx, std::int64_t pointId) {
-    Statement st(ctx.Db(),
+    Statement st(Connection(ctx),
                  "SELECT m.ID, m.Type, m.DataType, m.DataSubType, m.Name FROM MaskLinks l "
                  "JOIN Masks m ON m.ID = l.MID WHERE l.PID = ? ORDER BY l.MID");
     st.BindInt(1, pointId);

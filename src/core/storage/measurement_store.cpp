@@ -9,6 +9,7 @@
 #include "records/headers.h"
 #include "records/kinds.h"
 #include "storage/row_access.h"
+#include "storage/write_transaction.h"
 #include "base/plant_levels.h"
 
 namespace vmx::storage {
@@ -35,7 +36,7 @@ Row MeasurementValues(const MeasurementRow& m) {
 
 // Writes the row of (PID, PTYPE) in `table`: rewritten when there is one, else appended.
 void Upsert(TdmData& ctx, std::string_view table, std::int64_t id, int level, Row values) {
-    Transaction tx(ctx.Db());
+    WriteTransaction tx(ctx);
     const Row key{{"PID", id}, {"PTYPE", std::int64_t{level}}};
     if (UpdateWhere(ctx, table, values, key) == 0) {
         values.insert(values.end(), key.begin(), key.end());
@@ -59,7 +60,7 @@ bool ReplaceMeasurement(TdmData& ctx, std::int64_t measurementId, const Measurem
 }
 
 std::optional<MeasurementRow> ReadMeasurementRow(TdmData& ctx, std::int64_t measurementId) {
-    Statement st(ctx.Db(),
+    Statement st(Connection(ctx),
                  "SELECT PID, Name, TYPE, ALARM, CREATION_DATE, IS_TEMPLATE, HEADER, DATA, DATA_REMARK "
                  "FROM Measurements WHERE ID = ?");
     st.BindInt(1, measurementId);
@@ -79,7 +80,7 @@ std::optional<MeasurementRow> ReadMeasurementRow(TdmData& ctx, std::int64_t meas
 }
 
 std::vector<std::int64_t> LaterSiblingsOfKind(TdmData& ctx, std::int64_t measurementId) {
-    Statement st(ctx.Db(),
+    Statement st(Connection(ctx),
                  "SELECT s.ID FROM Measurements m JOIN Measurements s ON s.PID = m.PID AND s.TYPE = m.TYPE "
                  "WHERE m.ID = ? AND s.ID > m.ID AND COALESCE(s.IS_TEMPLATE, 0) = 0 ORDER BY s.ID");
     st.BindInt(1, measurementId);
@@ -119,7 +120,7 @@ std::optional<double> EditAlignmentValue(TdmData& ctx, std::int64_t measurementI
 }
 
 std::string ReadDataRemark(TdmData& ctx, std::int64_t measurementId) {
-    Statement st(ctx.Db(), "SELECT DATA_REMARK FROM Measurements WHERE ID = ?");
+    Statement st(Connection(ctx), "SELECT DATA_REMARK FROM Measurements WHERE ID = ?");
     st.BindInt(1, measurementId);
     if (!st.Step() || st.IsNull(0)) return {};
     return st.GetText(0);
@@ -172,7 +173,7 @@ std::vector<Remark> DecodeRemarks(std::string_view memo) {
 
 std::vector<Remark> ReadRemarks(TdmData& ctx, int level, std::int64_t id) {
     CheckLevel(level);
-    Statement st(ctx.Db(), "SELECT REMARK FROM " + std::string(LevelTableName(level)) + " WHERE ID = ?");
+    Statement st(Connection(ctx), "SELECT REMARK FROM " + std::string(LevelTableName(level)) + " WHERE ID = ?");
     st.BindInt(1, id);
     if (!st.Step() || st.IsNull(0)) return {};
     return DecodeRemarks(st.GetText(0));
@@ -188,7 +189,7 @@ bool WriteRemarks(TdmData& ctx, int level, std::int64_t id, const std::vector<Re
 // Attributes
 
 std::vector<records::AttributeEntry> ReadAttributes(TdmData& ctx, std::int64_t id, int level) {
-    Statement st(ctx.Db(), "SELECT DATA FROM Attributes WHERE ID = ? AND RECTYPE = ?");
+    Statement st(Connection(ctx), "SELECT DATA FROM Attributes WHERE ID = ? AND RECTYPE = ?");
     st.BindInt(1, id).BindInt(2, level);
     if (!st.Step()) return {};
     const Blob blob = st.GetBlob(0);
@@ -197,7 +198,7 @@ std::vector<records::AttributeEntry> ReadAttributes(TdmData& ctx, std::int64_t i
 
 void WriteAttributes(TdmData& ctx, std::int64_t id, int level, const std::vector<records::AttributeEntry>& entries) {
     const Row key{{"ID", id}, {"RECTYPE", std::int64_t{level}}};
-    Transaction tx(ctx.Db());
+    WriteTransaction tx(ctx);
     if (entries.empty()) {
         DeleteWhere(ctx, "Attributes", key);
     } else {
@@ -216,7 +217,7 @@ std::optional<NodeKey> FindAttributeOwner(TdmData& ctx, std::int64_t measurement
     if (!row) return std::nullopt;
     std::int64_t id = row->pid;
     for (int level = 3; level >= 0; --level) {
-        Statement st(ctx.Db(), "SELECT 1 FROM Attributes WHERE ID = ? AND RECTYPE = ?");
+        Statement st(Connection(ctx), "SELECT 1 FROM Attributes WHERE ID = ? AND RECTYPE = ?");
         st.BindInt(1, id).BindInt(2, level);
         if (st.Step()) return NodeKey{level, id};
         if (level == kLevelPlant) break;
@@ -247,7 +248,7 @@ void DeleteMarker(TdmData& ctx, std::int64_t id, int level) {
 }
 
 std::optional<Marker> GetMarker(TdmData& ctx, std::int64_t id, int level) {
-    Statement st(ctx.Db(), "SELECT X, Y, REMARK FROM Alarms WHERE PID = ? AND PTYPE = ? ORDER BY ID LIMIT 1");
+    Statement st(Connection(ctx), "SELECT X, Y, REMARK FROM Alarms WHERE PID = ? AND PTYPE = ? ORDER BY ID LIMIT 1");
     st.BindInt(1, id).BindInt(2, level);
     if (!st.Step()) return std::nullopt;
     return Marker{st.IsNull(0) ? 0 : st.GetInt(0), st.IsNull(1) ? 0 : st.GetInt(1), st.GetText(2)};
@@ -268,7 +269,7 @@ void DeletePictureLink(TdmData& ctx, std::int64_t id, int level) {
 }
 
 std::optional<PictureLink> GetPictureLink(TdmData& ctx, std::int64_t id, int level) {
-    Statement st(ctx.Db(), "SELECT ID, SX, SY, EX, EY, ZOOMED FROM PictureLinks WHERE PID = ? AND PTYPE = ? LIMIT 1");
+    Statement st(Connection(ctx), "SELECT ID, SX, SY, EX, EY, ZOOMED FROM PictureLinks WHERE PID = ? AND PTYPE = ? LIMIT 1");
     st.BindInt(1, id).BindInt(2, level);
     if (!st.Step()) return std::nullopt;
     PictureLink l;
@@ -287,7 +288,7 @@ std::optional<PictureLink> GetPictureLink(TdmData& ctx, std::int64_t id, int lev
 bool ReadReportData(TdmData& ctx, std::string_view repId, int nodeType, std::int64_t nodeId,
                     std::span<std::uint8_t> buffer) {
     if (!ctx.IsTableOpen("ReportsData")) return false;
-    Statement st(ctx.Db(), "SELECT NODE_DATA FROM ReportsData WHERE REP_ID = ? AND NODE_TYPE = ? AND NODE_ID = ?");
+    Statement st(Connection(ctx), "SELECT NODE_DATA FROM ReportsData WHERE REP_ID = ? AND NODE_TYPE = ? AND NODE_ID = ?");
     st.BindText(1, repId).BindInt(2, nodeType).BindInt(3, nodeId);
     if (!st.Step()) return false;
     const Blob data = st.GetBlob(0);
@@ -297,7 +298,7 @@ bool ReadReportData(TdmData& ctx, std::string_view repId, int nodeType, std::int
 
 void CopyReportData(TdmData& ctx, const ReportDataRow& source) {
     const Row key{{"REP_ID", source.repId}, {"NODE_TYPE", std::int64_t{source.nodeType}}, {"NODE_ID", source.nodeId}};
-    Transaction tx(ctx.Db());
+    WriteTransaction tx(ctx);
     if (UpdateWhere(ctx, "ReportsData", {{"NODE_DATA", source.nodeData}}, key) == 0) {
         Row row = key;
         row.push_back({"NODE_DATA", source.nodeData});
@@ -337,8 +338,11 @@ std::string NodePath(TdmData& ctx, int level, std::int64_t id) {
     }
     std::string path;
     for (auto it = names.rbegin(); it != names.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
-    if (level == kLevelMeasurement) path += " (" + measurement + ")";
-    return path;
+    return level == kLevelMeasurement ? MeasurementPath(path, measurement) : path;
+}
+
+std::string MeasurementPath(std::string_view pointPath, std::string_view name) {
+    return std::string(pointPath) + " (" + std::string(name) + ")";
 }
 
 bool LoadNodeForDisplay(TdmData& ctx, int level, std::int64_t id, records::TNodeData& rec) {

@@ -109,6 +109,8 @@ bool LoadStoredMeasurement(TdmData& ctx, std::int64_t measurementId, records::TN
 inline constexpr std::size_t kMaxPathLength = 255;
 // Names from the plant down to the node's point joined with "/"; a measurement adds " (name)".
 std::string NodePath(TdmData& ctx, int level, std::int64_t id);
+// A measurement's path as NodePath writes it: its point's path and its name.
+std::string MeasurementPath(std::string_view pointPath, std::string_view name);
 // Fills `rec` for showing the node: marker, level and ID, path and parent path (each at most
 // 255 characters), the creation date, the stored row and the attribute list. Only reads, so a
 // read-only database shows like any other. False when the row does not exist.

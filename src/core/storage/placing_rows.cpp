@@ -6,6 +6,7 @@
 
 #include "base/oem_text.h"
 #include "storage/plant_rows.h"
+#include "storage/row_access.h"
 #include "base/plant_levels.h"
 
 namespace vmx::storage {
@@ -42,7 +43,7 @@ ChildNames& Children(TdmData& ctx, std::map<std::pair<int, std::int64_t>, ChildN
     auto [it, added] = cache.try_emplace({level, parentId});
     if (!added) return it->second;
     const std::string table(LevelTableName(level));
-    Statement st(ctx.Db(), level == kLevelPlant ? "SELECT ID, NAME FROM " + table + " ORDER BY ID"
+    Statement st(Connection(ctx), level == kLevelPlant ? "SELECT ID, NAME FROM " + table + " ORDER BY ID"
                                                 : "SELECT ID, NAME FROM " + table + " WHERE PID = ? ORDER BY ID");
     if (level != kLevelPlant) st.BindInt(1, parentId);
     while (st.Step()) it->second.try_emplace(st.GetText(1), st.GetInt(0));
@@ -83,7 +84,7 @@ std::optional<std::int64_t> PlacingRows::FindSameMeasurement(std::int64_t pointI
                                                              std::span<const std::uint8_t> header,
                                                              std::span<const std::uint8_t> data) {
     // Empty data are stored as null: a reading keeps its value in the header.
-    Statement st(ctx_.Db(), data.empty() ? "SELECT ID FROM Measurements WHERE PID = ? AND TYPE = ? AND "
+    Statement st(Connection(ctx_), data.empty() ? "SELECT ID FROM Measurements WHERE PID = ? AND TYPE = ? AND "
                                            "CREATION_DATE = ? AND DATA IS NULL AND HEADER = ? ORDER BY ID LIMIT 1"
                                          : "SELECT ID FROM Measurements WHERE PID = ? AND TYPE = ? AND "
                                            "CREATION_DATE = ? AND DATA = ? ORDER BY ID LIMIT 1");
@@ -101,7 +102,7 @@ std::int64_t PlacingRows::AddMeasurement(const MeasurementRow& m) {
 }
 
 void PlacingRows::ReplaceMeasurement(std::int64_t id, const MeasurementRow& m) {
-    SqliteDb& db = ctx_.Db();
+    SqliteDb& db = Connection(ctx_);
     Transaction tx(db);
     for (const char* sql : {"DELETE FROM PictureLinks WHERE PID = ? AND PTYPE = 4",
                             "DELETE FROM Alarms WHERE PID = ? AND PTYPE = 4",
@@ -119,7 +120,7 @@ void PlacingRows::ReplaceMeasurement(std::int64_t id, const MeasurementRow& m) {
 }
 
 void ClearPlant(TdmData& ctx) {
-    SqliteDb& db = ctx.Db();
+    SqliteDb& db = Connection(ctx);
     Transaction tx(db);
     // Fixed names of our own schema; tables the database lacks are left alone.
     for (const char* table : {"Factory", "Workshop", "Routes", "Location", "Measurements", "PictureLinks", "Alarms",

@@ -9,6 +9,7 @@
 #include "records/headers.h"
 #include "storage/diagnostics_rows.h"
 #include "storage/row_access.h"
+#include "storage/write_transaction.h"
 #include "base/plant_levels.h"
 
 namespace vmx::storage {
@@ -70,7 +71,7 @@ void CheckLevel(int level) {
 std::optional<std::int64_t> FindNodeByName(TdmData& ctx, int level, std::string_view name, bool partial) {
     CheckLevel(level);
     // A prefix is compared by characters, never with LIKE: names may hold % and _.
-    Statement st(ctx.Db(), partial ? "SELECT ID FROM " + Table(level) +
+    Statement st(Connection(ctx), partial ? "SELECT ID FROM " + Table(level) +
                                          " WHERE substr(NAME, 1, ?) = ? ORDER BY ID LIMIT 1"
                                    : "SELECT ID FROM " + Table(level) + " WHERE NAME = ? ORDER BY ID LIMIT 1");
     if (partial) {
@@ -85,7 +86,7 @@ std::optional<std::int64_t> FindChildByName(TdmData& ctx, int level, std::int64_
                                             bool partial) {
     CheckLevel(level);
     if (level == kLevelPlant) return FindNodeByName(ctx, level, name, partial);
-    Statement st(ctx.Db(), partial ? "SELECT ID FROM " + Table(level) +
+    Statement st(Connection(ctx), partial ? "SELECT ID FROM " + Table(level) +
                                          " WHERE PID = ? AND substr(NAME, 1, ?) = ? ORDER BY ID LIMIT 1"
                                    : "SELECT ID FROM " + Table(level) +
                                          " WHERE PID = ? AND NAME = ? ORDER BY ID LIMIT 1");
@@ -101,7 +102,7 @@ std::optional<std::int64_t> FindChildByName(TdmData& ctx, int level, std::int64_
 std::optional<std::int64_t> FindChildByNameExcept(TdmData& ctx, int level, std::int64_t parentId,
                                                   std::string_view name, std::span<const std::int64_t> skip) {
     CheckLevel(level);
-    Statement st(ctx.Db(), level == kLevelPlant ? "SELECT ID FROM Factory WHERE NAME = ? ORDER BY ID"
+    Statement st(Connection(ctx), level == kLevelPlant ? "SELECT ID FROM Factory WHERE NAME = ? ORDER BY ID"
                                       : "SELECT ID FROM " + Table(level) + " WHERE NAME = ? AND PID = ? ORDER BY ID");
     st.BindText(1, name);
     if (level > kLevelPlant) st.BindInt(2, parentId);
@@ -128,7 +129,7 @@ std::string AutoName(TdmData& ctx, int level) {
     CheckLevel(level);
     const std::string& base = app::Tr(kUntitledKeys[level]);
     // The counters already taken: names that are the base followed by digits only.
-    Statement st(ctx.Db(), "SELECT substr(NAME, ?) FROM " + Table(level) + " WHERE substr(NAME, 1, ?) = ?");
+    Statement st(Connection(ctx), "SELECT substr(NAME, ?) FROM " + Table(level) + " WHERE substr(NAME, 1, ?) = ?");
     const auto n = static_cast<std::int64_t>(base::Utf8Length(base));
     st.BindInt(1, n + 1).BindInt(2, n).BindText(3, base);
     std::unordered_set<std::int64_t> taken;
@@ -145,7 +146,7 @@ std::string AutoName(TdmData& ctx, int level) {
 
 std::optional<NodeRowInfo> ReadNodeRow(TdmData& ctx, int level, std::int64_t id) {
     CheckLevel(level);
-    Statement st(ctx.Db(), "SELECT ID, " + std::string(level == kLevelPlant ? "0" : "PID") + ", NAME FROM " + Table(level) +
+    Statement st(Connection(ctx), "SELECT ID, " + std::string(level == kLevelPlant ? "0" : "PID") + ", NAME FROM " + Table(level) +
                                " WHERE ID = ?");
     st.BindInt(1, id);
     if (!st.Step()) return std::nullopt;
@@ -154,7 +155,7 @@ std::optional<NodeRowInfo> ReadNodeRow(TdmData& ctx, int level, std::int64_t id)
 
 std::vector<NodeRowInfo> ReadChildRows(TdmData& ctx, int level, std::int64_t parentId) {
     CheckLevel(level);
-    Statement st(ctx.Db(), level == kLevelPlant ? "SELECT ID, 0, NAME FROM Factory ORDER BY ID"
+    Statement st(Connection(ctx), level == kLevelPlant ? "SELECT ID, 0, NAME FROM Factory ORDER BY ID"
                                       : "SELECT ID, PID, NAME FROM " + Table(level) + " WHERE PID = ? ORDER BY ID");
     if (level > kLevelPlant) st.BindInt(1, parentId);
     std::vector<NodeRowInfo> out;
@@ -164,7 +165,7 @@ std::vector<NodeRowInfo> ReadChildRows(TdmData& ctx, int level, std::int64_t par
 
 std::optional<double> NodeCreationDate(TdmData& ctx, int level, std::int64_t id) {
     CheckLevel(level);
-    Statement st(ctx.Db(), "SELECT CREATION_DATE FROM " + Table(level) + " WHERE ID = ?");
+    Statement st(Connection(ctx), "SELECT CREATION_DATE FROM " + Table(level) + " WHERE ID = ?");
     st.BindInt(1, id);
     if (!st.Step() || st.IsNull(0)) return std::nullopt;
     return st.GetDouble(0);
@@ -182,14 +183,14 @@ bool SetNodeParent(TdmData& ctx, int level, std::int64_t id, std::int64_t parent
 }
 
 bool IsMarkedDeleted(TdmData& ctx, std::int64_t id, int level) {
-    Statement st(ctx.Db(), "SELECT 1 FROM DeletedNodes WHERE ID = ? AND TYPE = ?");
+    Statement st(Connection(ctx), "SELECT 1 FROM DeletedNodes WHERE ID = ? AND TYPE = ?");
     st.BindInt(1, id).BindInt(2, level);
     return st.Step();
 }
 
 bool MarkDeleted(TdmData& ctx, std::int64_t id, int level) {
     CheckLevel(level);
-    SqliteDb& db = ctx.Db();
+    SqliteDb& db = Connection(ctx);
     Transaction tx(db);
     bool deleted = false;
     if (IsMarkedDeleted(ctx, id, level)) {
@@ -203,7 +204,7 @@ bool MarkDeleted(TdmData& ctx, std::int64_t id, int level) {
 }
 
 void UnmarkDeleted(TdmData& ctx, std::int64_t id, int level) {
-    Statement st(ctx.Db(), "DELETE FROM DeletedNodes WHERE ID = ? AND TYPE = ?");
+    Statement st(Connection(ctx), "DELETE FROM DeletedNodes WHERE ID = ? AND TYPE = ?");
     st.BindInt(1, id).BindInt(2, level).Run();
 }
 
@@ -211,7 +212,7 @@ namespace {
 
 // Purges below an unmarked node.
 void PurgeChildren(TdmData& ctx, std::int64_t id, int level) {
-    SqliteDb& db = ctx.Db();
+    SqliteDb& db = Connection(ctx);
     const int child = level + 1;
     if (child >= kLevelCount) return;
     if (child == kLevelCount - 1) {
@@ -232,7 +233,7 @@ void PurgeChildren(TdmData& ctx, std::int64_t id, int level) {
 
 bool PurgeDeleted(TdmData& ctx, std::int64_t id, int level) {
     CheckLevel(level);
-    Transaction tx(ctx.Db());
+    WriteTransaction tx(ctx);
     bool deleted = false;
     if (IsMarkedDeleted(ctx, id, level)) {
         deleted = MarkDeleted(ctx, id, level);
@@ -246,14 +247,14 @@ bool PurgeDeleted(TdmData& ctx, std::int64_t id, int level) {
 int PurgeAllDeleted(TdmData& ctx) {
     {
         // Nothing marked: no need to walk every plant's subtree.
-        Statement any(ctx.Db(), "SELECT EXISTS (SELECT 1 FROM DeletedNodes)");
+        Statement any(Connection(ctx), "SELECT EXISTS (SELECT 1 FROM DeletedNodes)");
         if (any.Step() && any.GetInt(0) == 0) return 0;
     }
-    Transaction tx(ctx.Db());
+    WriteTransaction tx(ctx);
     int purged = 0;
     std::vector<std::int64_t> plants;
     {
-        Statement st(ctx.Db(), "SELECT ID FROM Factory ORDER BY ID");
+        Statement st(Connection(ctx), "SELECT ID FROM Factory ORDER BY ID");
         plants = Ids(st);
     }
     for (std::int64_t p : plants) purged += PurgeDeleted(ctx, p, 0) ? 1 : 0;
@@ -262,20 +263,20 @@ int PurgeAllDeleted(TdmData& ctx) {
 }
 
 int StoredPointAlarm(TdmData& ctx, std::int64_t pointId) {
-    Statement st(ctx.Db(), "SELECT ALARM FROM Location WHERE ID = ?");
+    Statement st(Connection(ctx), "SELECT ALARM FROM Location WHERE ID = ?");
     st.BindInt(1, pointId);
     if (!st.Step() || st.IsNull(0)) return 0;
     return static_cast<int>(st.GetInt(0));
 }
 
 bool StoreMeasurementAlarm(TdmData& ctx, std::int64_t measurementId, int value) {
-    Statement st(ctx.Db(), "UPDATE Measurements SET ALARM = ? WHERE ID = ? AND ALARM IS DISTINCT FROM ?");
+    Statement st(Connection(ctx), "UPDATE Measurements SET ALARM = ? WHERE ID = ? AND ALARM IS DISTINCT FROM ?");
     st.BindInt(1, value).BindInt(2, measurementId).BindInt(3, value).Run();
-    return ctx.Db().Changes() > 0;
+    return Connection(ctx).Changes() > 0;
 }
 
 std::int64_t TemplateCount(TdmData& ctx) {
-    Statement st(ctx.Db(), "SELECT COUNT(*) AS TEMPLCOUNT FROM Measurements WHERE IS_TEMPLATE <> 0");
+    Statement st(Connection(ctx), "SELECT COUNT(*) AS TEMPLCOUNT FROM Measurements WHERE IS_TEMPLATE <> 0");
     st.Step();
     return st.GetInt(0);
 }
@@ -285,14 +286,14 @@ bool SetPointTacho(TdmData& ctx, std::int64_t pointId, double tacho) {
 }
 
 std::optional<double> GetPointTacho(TdmData& ctx, std::int64_t pointId) {
-    Statement st(ctx.Db(), "SELECT TACHO FROM Location WHERE ID = ?");
+    Statement st(Connection(ctx), "SELECT TACHO FROM Location WHERE ID = ?");
     st.BindInt(1, pointId);
     if (!st.Step()) return std::nullopt;
     return st.IsNull(0) ? 0.0 : st.GetDouble(0);
 }
 
 std::optional<MeasurementInfo> GetMeasurementInfo(TdmData& ctx, std::int64_t measurementId) {
-    Statement st(ctx.Db(), "SELECT IS_TEMPLATE, TYPE, CREATION_DATE, HEADER FROM Measurements WHERE ID = ?");
+    Statement st(Connection(ctx), "SELECT IS_TEMPLATE, TYPE, CREATION_DATE, HEADER FROM Measurements WHERE ID = ?");
     st.BindInt(1, measurementId);
     if (!st.Step()) return std::nullopt;
     MeasurementInfo info;
@@ -344,7 +345,7 @@ std::int64_t LevelRowBound(TdmData& ctx, int level) {
     CheckLevel(level);
     // Each bound on its own: min and max together in one select scan the table.
     const std::string table = Table(level);
-    Statement st(ctx.Db(), "SELECT (SELECT MIN(ID) FROM " + table + "), (SELECT MAX(ID) FROM " + table + ")");
+    Statement st(Connection(ctx), "SELECT (SELECT MIN(ID) FROM " + table + "), (SELECT MAX(ID) FROM " + table + ")");
     if (!st.Step() || st.IsNull(0)) return 0;
     return st.GetInt(1) - st.GetInt(0) + 1;
 }
@@ -357,7 +358,7 @@ struct PlantRowReader::Impl {
     Statement st;
     std::unordered_set<std::int64_t> deleted;
     std::unordered_set<std::int64_t> masked;
-    Impl(TdmData& c, int lv, const std::string& sql) : ctx(c), level(lv), st(c.Db(), sql) {}
+    Impl(TdmData& c, int lv, const std::string& sql) : ctx(c), level(lv), st(Connection(c), sql) {}
 };
 
 namespace {
@@ -375,11 +376,11 @@ PlantRowReader::PlantRowReader(TdmData& ctx, int level) {
     CheckLevel(level);
     impl_ = new Impl(ctx, level, ReaderSql(level));
     try {
-        Statement d(ctx.Db(), "SELECT ID FROM DeletedNodes WHERE TYPE = ?");
+        Statement d(Connection(ctx), "SELECT ID FROM DeletedNodes WHERE TYPE = ?");
         d.BindInt(1, level);
         while (d.Step()) impl_->deleted.insert(d.GetInt(0));
         if (level == kLevelPoint) {
-            Statement m(ctx.Db(), "SELECT DISTINCT PID FROM MaskLinks");
+            Statement m(Connection(ctx), "SELECT DISTINCT PID FROM MaskLinks");
             while (m.Step()) impl_->masked.insert(m.GetInt(0));
         }
     } catch (...) {

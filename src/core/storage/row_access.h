@@ -12,6 +12,10 @@ namespace vmx::storage {
 
 class RowAccess {
 public:
+    static SqliteDb& Db(TdmData& ctx) { return ctx.Db(); }
+    static TdmData::FilterClause LevelFilterClause(const TdmData& ctx, int level, std::string_view idColumn) {
+        return ctx.LevelFilterClause(level, idColumn);
+    }
     static std::int64_t InsertRow(TdmData& ctx, std::string_view table, const Row& values, RowHooks hooks) {
         return ctx.InsertRow(table, values, hooks);
     }
@@ -29,6 +33,15 @@ public:
         return ctx.DeleteWhere(table, where, cascade);
     }
 };
+
+// The connection of the context, connecting first when the file exists.
+inline SqliteDb& Connection(TdmData& ctx) {
+    return RowAccess::Db(ctx);
+}
+// Every field of the table's rows that meet `condition` (the caller's fixed SQL: "" or " WHERE
+// ..." with ? for `params`), in rowid order.
+std::vector<Row> SelectRows(SqliteDb& db, const TableDef& table, std::string_view condition,
+                            const std::vector<Value>& params = {});
 
 inline std::int64_t InsertRow(TdmData& ctx, std::string_view table, const Row& values,
                               RowHooks hooks = RowHooks::Apply) {

@@ -13,6 +13,7 @@
 #include "storage/plant_rows.h"
 #include "storage/upgrade.h"
 #include "storage/versions.h"
+#include "storage/write_transaction.h"
 #include "tree/checking.h"
 #include "tree/name_rules.h"
 #include "base/plant_levels.h"
@@ -318,7 +319,7 @@ int DeleteWorkingSet(PlantTree& tree) {
     TdmData& ctx = tree.Context();
     std::vector<TreeNode*> marked;
     {
-        storage::Transaction tx(ctx.Db());
+        storage::WriteTransaction tx(ctx);
         for (TreeNode* n : nodes) {
             if (storage::IsMarkedDeleted(ctx, n->id, n->level)) continue;
             storage::MarkDeleted(ctx, n->id, n->level);
@@ -361,7 +362,7 @@ int RestoreWorkingSet(PlantTree& tree, app::Prompter& prompter) {
         restored.push_back(n);
     };
     {
-        storage::Transaction tx(ctx.Db());
+        storage::WriteTransaction tx(ctx);
         for (TreeNode* n : nodes) {
             if (storage::IsMarkedDeleted(ctx, n->id, n->level)) {
                 std::vector<TreeNode*> chain;
@@ -442,7 +443,7 @@ bool PurgeDeletedNodes(PlantTree& tree, bool wholeDatabase, app::Prompter& promp
     }
     progress.SetCaption(app::Tr("strRemovingDeleted"));
     {
-        storage::Transaction tx(ctx.Db());
+        storage::WriteTransaction tx(ctx);
         if (wholeDatabase) {
             storage::PurgeAllDeleted(ctx);
         } else {
@@ -497,7 +498,7 @@ TreeNode* CopySubtree(PlantTree& tree, TreeNode* source, TreeNode* destination, 
     TdmData& ctx = tree.Context();
     CopiedNode copied;
     {
-        storage::Transaction tx(ctx.Db());
+        storage::WriteTransaction tx(ctx);
         copied = CopyRows(tree, source, destination, mode, prompter);
         tx.Commit();
     }
@@ -515,7 +516,7 @@ TreeNode* TransferSubtree(PlantTree& sourceTree, TreeNode* source, PlantTree& ta
     TdmData& to = targetTree.Context();
     TransferredNode moved;
     {
-        storage::Transaction tx(to.Db());
+        storage::WriteTransaction tx(to);
         moved = TransferRows(sourceTree.Context(), to, source, ParentId(destination));
         tx.Commit();
     }

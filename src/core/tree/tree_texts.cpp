@@ -71,6 +71,10 @@ constexpr app::TextEntry kTable[] = {
     {"strTextNotUtf8", "The text is not valid UTF-8: %s.", "Текст не является корректным UTF-8: %s."},
     {"strCliNeedsForce", "Not answered Yes without %s.", "Без %s ответ «Да» не даётся."},
     {"strStdoutFailed", "The output could not be written: %s.", "Не удалось записать вывод: %s."},
+    // Measurements a command leaves out of the selection.
+    {"strSkipTemplate", "a template", "шаблон"},
+    {"strSkipKind", "a kind of measurement this command does not take", "вид замера, который команда не принимает"},
+    {"strSkipUnreadable", "cannot be read from the database", "не читается из базы данных"},
     {"strCommandCancelled", "The command was cancelled; nothing was changed.", "Команда отменена; ничего не изменено."},
 };
 }  // namespace

@@ -191,7 +191,7 @@ void NodePages::ShowNode(vmx::storage::TdmData& ctx, int level, std::int64_t id,
             return;
         }
         p.rec = std::move(view->record);
-        p.rec.Loaded = this;  // the parameter list tells an open node by it
+        p.rec.Loaded = true;  // the parameter list tells an open node by it
         p.dataRemark = std::move(view->dataRemark);
         p.shown = true;
         if (const auto alarm = storage::BearingConditionAlarm(p.rec)) emit measurementAlarm(id, *alarm);

@@ -60,7 +60,7 @@
     </message>
 </context>
 <context>
-    <name>vmx::gui::ReportCommands</name>
+    <name>vmx::gui::ReportsFeature</name>
     <message>
         <source>Print</source>
         <translation>Печать</translation>

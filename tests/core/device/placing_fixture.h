@@ -21,6 +21,7 @@
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "support/scripted_prompter.h"
+#include "support/raw_sql.h"
 
 namespace vmx::test {
 
@@ -42,7 +43,7 @@ public:
     ~PlacingDb() { ctx.CloseAll(); }
 
     std::int64_t Count(const std::string& sql) {
-        storage::Statement st(ctx.Db(), sql);
+        storage::Statement st(storage::RawSql(ctx), sql);
         st.Step();
         return st.GetInt(0);
     }
@@ -64,7 +65,7 @@ public:
     std::string Dump() {
         std::ostringstream out;
         for (const char* table : {"Factory", "Workshop", "Routes", "Location", "Measurements", "Alarms", "DeletedNodes"}) {
-            storage::Statement st(ctx.Db(), std::string("SELECT * FROM ") + table + " ORDER BY rowid");
+            storage::Statement st(storage::RawSql(ctx), std::string("SELECT * FROM ") + table + " ORDER BY rowid");
             while (st.Step()) {
                 out << table;
                 for (int column = 0; column < st.ColumnCount(); ++column) {

@@ -162,7 +162,7 @@ TEST(MiddleLineFilter, ConstantFirstLineShiftAndSqueeze) {
 TEST_F(CalculatorTest, SeededDefectTypesEvaluateOnAStandardBearing) {
     for (const char* lang : {"en", "ru"}) {
         SCOPED_TRACE(lang);
-        data_.Db().Exec("DELETE FROM InfoLevelTypes");
+        storage::RawSql(data_).Exec("DELETE FROM InfoLevelTypes");
         LoadSeed(lang);
         LinearMaskRow(point_, bearing_);
         SpectrumMaskRow(point_, std::vector<float>(3200, 1.0f), records::QuantityA, records::DataKindFft, 2, 1000);

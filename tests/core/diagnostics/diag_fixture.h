@@ -27,6 +27,7 @@
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
+#include "support/raw_sql.h"
 
 namespace vmx::diagnostics::test {
 
@@ -72,7 +73,7 @@ protected:
     // Runs a script of statements (the seed files) on the database.
     void RunScript(const std::string& sql) {
         char* message = nullptr;
-        const int rc = sqlite3_exec(data_.Db().Handle(), sql.c_str(), nullptr, nullptr, &message);
+        const int rc = sqlite3_exec(storage::RawSql(data_).Handle(), sql.c_str(), nullptr, nullptr, &message);
         const std::string text = message ? message : "";
         sqlite3_free(message);
         ASSERT_EQ(rc, SQLITE_OK) << text;
@@ -103,14 +104,14 @@ protected:
     }
     // The first column of the first row of a query with one bound ID.
     storage::Value One(const std::string& sql, std::int64_t id) {
-        storage::Statement st(data_.Db(), sql);
+        storage::Statement st(storage::RawSql(data_), sql);
         st.BindInt(1, id);
         return st.Step() ? st.Get(0) : storage::Value{};
     }
     // A bearing-condition or defect type row; thresholds, texts and lines left out stay null.
     void LevelType(std::int64_t id, int ltype, const std::string& name, std::optional<std::array<double, 3>> dbm = {},
                    const std::array<std::string, 4>& dbmRecommend = {}, const Blob& lines = {}) {
-        storage::Statement st(data_.Db(),
+        storage::Statement st(storage::RawSql(data_),
                               "INSERT INTO InfoLevelTypes (ID, LTYPE, Name, DBM1, DBM2, DBM3, DBMRECOMMEND1, "
                               "DBMRECOMMEND2, DBMRECOMMEND3, DBMRECOMMEND4, DData) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         st.BindInt(1, id).BindInt(2, ltype).BindText(3, name);
@@ -129,7 +130,7 @@ protected:
     }
     // The level row (TYPE 3) of a point naming a bearing-condition type.
     void PointLevelRow(std::int64_t point, std::int64_t typeId) {
-        storage::Statement st(data_.Db(), "INSERT INTO InfoLevel (ID, PID, TYPE) VALUES (?, ?, 3)");
+        storage::Statement st(storage::RawSql(data_), "INSERT INTO InfoLevel (ID, PID, TYPE) VALUES (?, ?, 3)");
         st.BindInt(1, typeId).BindInt(2, point).Run();
     }
     std::int64_t SpectrumMaskRow(std::int64_t point, const std::vector<float>& amplitudes, int mode,
@@ -140,7 +141,7 @@ protected:
             entries.push_back({static_cast<float>(i + 1), amplitudes[i]});
         }
         // Written as it is: a body shorter than its line count is a case of its own.
-        storage::Statement st(data_.Db(),
+        storage::Statement st(storage::RawSql(data_),
                               "INSERT INTO Masks (Type, Name, LinesCount, DataType, DataSubType, MinFrq, MaxFrq, Data, "
                               "Date) VALUES (1, ?, ?, ?, ?, ?, ?, ?, 40000)");
         st.BindText(1, "S" + std::to_string(mode))
@@ -151,7 +152,7 @@ protected:
             .BindInt(6, maxFrq)
             .BindBlob(7, EncodeSpectrumMask(entries))
             .Run();
-        const std::int64_t id = data_.Db().LastInsertId();
+        const std::int64_t id = storage::RawSql(data_).LastInsertId();
         if (point != 0) storage::LinkMask(data_, point, 0, id);
         return id;
     }

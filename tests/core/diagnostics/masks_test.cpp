@@ -65,7 +65,7 @@ TEST_F(MasksTest, SaveLoadAndList) {
     const storage::Value date = One("SELECT Date FROM Masks WHERE ID = ?", id);
     ASSERT_TRUE(std::holds_alternative<double>(date));
     EXPECT_GT(std::get<double>(date), before - 1e-6);
-    data_.Db().Exec("UPDATE Masks SET Date = 40000.5 WHERE ID = " + std::to_string(id));
+    storage::RawSql(data_).Exec("UPDATE Masks SET Date = 40000.5 WHERE ID = " + std::to_string(id));
     EXPECT_EQ(SaveSpectrumMask(data_, entries, rec, point, 1, id, "Pump V"), id);
     EXPECT_EQ(One("SELECT Date FROM Masks WHERE ID = ?", id), storage::Value{40000.5});
     EXPECT_EQ(FindMask(data_, point, kSpectrumMask, rec, 1), id);
@@ -116,7 +116,7 @@ TEST_F(MasksTest, CopyOfALinearMask) {
     lm.geometry = {9, 7.94f, 0, 39, 30, 48};
     lm.lines = StandardBearingLines(lm.geometry);
     const std::int64_t original = LinearMaskRow(point, lm);
-    data_.Db().Exec("UPDATE Masks SET Date = 40000.5 WHERE ID = " + std::to_string(original));
+    storage::RawSql(data_).Exec("UPDATE Masks SET Date = 40000.5 WHERE ID = " + std::to_string(original));
     const double before = base::NowDayCount();
 
     const std::int64_t copy = CopyLinearMask(data_, original);
@@ -218,7 +218,7 @@ TEST_F(MasksTest, TenPercentOverIsTheLastWarning) {
 TEST_F(MasksTest, StoredAlarmKeepsTheModificationDate) {
     const std::int64_t point = Point();
     const std::int64_t m = Measurement(point);
-    data_.Db().Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
+    storage::RawSql(data_).Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
     StoreAlarm(data_, m, 3);
     EXPECT_EQ(storage::ReadMeasurementRow(data_, m)->alarm, 3);
     EXPECT_EQ(One("SELECT MODIFICATION_DATE FROM Measurements WHERE ID = ?", m), storage::Value{100.0});

@@ -224,7 +224,7 @@ TEST_F(ListsTest, RussianTexts) {
     EXPECT_NE(std::get<std::string>(t.Get(0, "slbTear")), "not detected");
 
     TNodeData point = b.Load();
-    point.Loaded = &point;
+    point.Loaded = true;
     std::vector<std::string> names;
     for (const auto& r : BuildParameterRows(&point, nullptr)) names.push_back(r.first);
     EXPECT_EQ(names, (std::vector<std::string>{"Название", "Шаблон", "Дата измерения"}));
@@ -245,7 +245,7 @@ TEST_F(ListsTest, ShownNumbersFollowTheLanguageStoredOnesDoNot) {
     TNodeData rec = b.Load();
     rec.CreationDate = 38790.5;  // 14.03.2006 12:00
     DecodeRecord(rec, false);
-    rec.Loaded = &rec;
+    rec.Loaded = true;
     std::map<std::string, std::string> rows;
     for (const auto& [name, value] : BuildParameterRows(&rec, nullptr)) rows[name] = value;
     EXPECT_EQ(rows["Measure date"], "14-03-2006 12:00:00");

@@ -157,7 +157,7 @@ const std::string* Value(const ParameterRows& rows, const std::string& name) {
 
 TEST_F(TablesTest, ParameterListRows) {
     TNodeData tacho = PointRecord(1, std::vector<std::uint8_t>(74, 0));
-    tacho.Loaded = &tacho;
+    tacho.Loaded = true;
     tacho.Name = "T";
     std::vector<std::string> names;
     for (const auto& r : BuildParameterRows(&tacho, nullptr)) names.push_back(r.first);
@@ -166,7 +166,7 @@ TEST_F(TablesTest, ParameterListRows) {
     RowBuilder fft;
     fft.Byte(15, 2).Word(20, 801).Word(64, 1000);
     TNodeData rec = fft.Load();
-    rec.Loaded = &rec;
+    rec.Loaded = true;
     ParameterRows rows = BuildParameterRows(&rec, nullptr);
     EXPECT_EQ(*Value(rows, "Lines FFT"), "800");
     EXPECT_EQ(*Value(rows, "Averages"), "Avg.: Off");
@@ -178,7 +178,7 @@ TEST_F(TablesTest, ParameterListRows) {
 
     fft.Byte(0, 0x82).Word(8, 4).Word(62, 300);  // averaging on, internal trigger
     rec = fft.Load();
-    rec.Loaded = &rec;
+    rec.Loaded = true;
     rows = BuildParameterRows(&rec, nullptr);
     EXPECT_EQ(*Value(rows, "Averages"), "Avg.: 4");
     EXPECT_EQ(*Value(rows, "Averaging"), "Frequency");
@@ -188,7 +188,7 @@ TEST_F(TablesTest, ParameterListRows) {
     sig.type = 6;
     sig.Byte(15, 2).Word(20, 8192);
     rec = sig.Load();
-    rec.Loaded = &rec;
+    rec.Loaded = true;
     EXPECT_EQ(*Value(BuildParameterRows(&rec, nullptr), "Sampling length"), "4");
 
     EXPECT_EQ(BuildParameterRows(nullptr, nullptr), (ParameterRows{{"No data", "Node not open"}}));
@@ -196,7 +196,7 @@ TEST_F(TablesTest, ParameterListRows) {
 
 TEST_F(TablesTest, ParameterListKeepsTheSameRecord) {
     TNodeData rec = PointRecord(1, std::vector<std::uint8_t>(74, 0));
-    rec.Loaded = &rec;
+    rec.Loaded = true;
     rec.Name = "first";
     ParameterList list;
     list.SetRecord(&rec);

@@ -92,7 +92,7 @@ TEST_F(ReportMasksDb, LinearMaskLinesAtThePointsSpeedInTheirColours) {
 
 TEST_F(ReportMasksDb, CatalogueDrawsLinearMasksOnlyWhenAsked) {
     SpectrumMaskRow(point_, std::vector<float>(400, 2.0f), records::QuantityA);
-    rec_.Loaded = &rec_;
+    rec_.Loaded = true;
     ReportInput in;
     in.records = {&rec_};
     in.maskSeries = DatabaseMaskSeries(data_);
@@ -114,7 +114,7 @@ TEST_F(ReportMasksDb, CatalogueDrawsLinearMasksOnlyWhenAsked) {
 TEST_F(ReportMasksDb, ChartReportPrintsTheWindowsViewTheLevelAndTheRemark) {
     rec_.IntegratorMode = records::IntegratorEnvelope;  // with a middle line
     SpectrumMaskRow(point_, std::vector<float>(400, 2.0f), records::QuantityA);
-    rec_.Loaded = &rec_;
+    rec_.Loaded = true;
     ReportInput in;
     in.records = {&rec_};
     in.shownChart = [this](const records::TNodeData& r) {

@@ -38,7 +38,7 @@ inline std::unique_ptr<records::TNodeData> SampleRecord(int fileKind, const fixt
     records::LoadMeasurement(row, *rec);
     records::DecodeRecord(*rec, false);
     rec->Path = path;
-    rec->Loaded = rec.get();
+    rec->Loaded = true;
     return rec;
 }
 

@@ -27,7 +27,7 @@ std::unique_ptr<records::TNodeData> Fft(const std::string& path, const std::stri
     records::DecodeRecord(*rec, false);
     rec->Path = path;
     rec->Name = name;
-    rec->Loaded = rec.get();
+    rec->Loaded = true;
     return rec;
 }
 

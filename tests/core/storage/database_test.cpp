@@ -32,9 +32,11 @@
 #include "storage/integrity.h"
 #include "storage/plant_rows.h"
 #include "storage/row_access.h"
+#include "storage/write_transaction.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
 #include "support/scripted_prompter.h"
+#include "support/raw_sql.h"
 
 namespace {
 
@@ -395,9 +397,51 @@ TEST_F(DatabaseTest, RequiredFieldsRefusedAndStringsCut) {
     EXPECT_EQ(Counts()["Factory"], 1);
 }
 
+// The write lock is free unless another connection holds it, whatever kind of lock that is; a
+// reader does not hold it. Taking it for a moment leaves no transaction behind.
+TEST_F(DatabaseTest, WriteLockFreeUnlessAnotherConnectionHoldsIt) {
+    const struct {
+        const char* other;  // what the other connection runs first ("" nothing)
+        bool free;
+    } cases[] = {{"", true},
+                 {"BEGIN; SELECT COUNT(*) FROM Config;", true},
+                 {"BEGIN IMMEDIATE;", false},
+                 {"BEGIN EXCLUSIVE;", false}};
+    for (const auto& c : cases) {
+        RawDb other(File());
+        other.Exec(c.other);
+        EXPECT_EQ(ctx_.WriteLockFree(), c.free) << c.other;
+        EXPECT_FALSE(RawSql(ctx_).InTransaction()) << c.other;
+        other.Exec(std::string(c.other).empty() ? "" : "ROLLBACK");
+    }
+    EXPECT_TRUE(ctx_.WriteLockFree());
+}
+
+// A write transaction opened inside another joins it: a failure inside undoes only its own part,
+// and nothing reaches the file until the outer one commits.
+TEST_F(DatabaseTest, NestedWriteTransactionJoinsTheRunningOne) {
+    struct InnerFailure {};
+    {
+        WriteTransaction outer(ctx_);
+        EXPECT_FALSE(outer.Nested());
+        const auto kept = Node(0, 0, "Kept");
+        try {
+            WriteTransaction inner(ctx_);
+            EXPECT_TRUE(inner.Nested());
+            Node(0, 0, "Undone");
+            throw InnerFailure();
+        } catch (const InnerFailure&) {
+        }
+        EXPECT_EQ(RawDb(File()).Int("SELECT COUNT(*) FROM Factory"), 0);
+        outer.Commit();
+        EXPECT_GT(kept, 0);
+    }
+    EXPECT_EQ(RawDb(File()).One("SELECT group_concat(NAME) FROM Factory"), "Kept");
+}
+
 TEST_F(DatabaseTest, DeletingAFactoryCascadesThroughItsSubtree) {
     std::map<int, std::vector<std::int64_t>> subtree;  // level -> IDs
-    Transaction setup(ctx_.Db());
+    WriteTransaction setup(ctx_);
     const auto f = Node(0, 0, "Plant");
     subtree[0].push_back(f);
     for (int w = 0; w < 2; ++w) {
@@ -457,7 +501,7 @@ TEST_F(DatabaseTest, SetWiseCascadeDeletesWhatTheRowByRowOneDoes) {
     // dependent row keyed by the wrong level would show up.
     std::int64_t plant = 0, shop = 0, route = 0;
     {
-        Transaction setup(ctx_.Db());
+        WriteTransaction setup(ctx_);
         for (const char* name : {"Kept", "Gone"}) {
             plant = Node(0, 0, name);
             Dependents(0, plant);
@@ -516,7 +560,7 @@ TEST_F(DatabaseTest, SetWiseCascadeDeletesWhatTheRowByRowOneDoes) {
             ctx.SetFolder(folder);
             const auto cascade = mode == 0 ? TdmData::Cascade::SetWise : TdmData::Cascade::RowByRow;
             deleted[mode] = DeleteWhere(ctx, c.table, c.where, cascade);
-            EXPECT_FALSE(ctx.Db().InTransaction());
+            EXPECT_FALSE(RawSql(ctx).InTransaction());
             ctx.CloseAll();
             results[mode] = dump(folder / kDatabaseFileName);
         }
@@ -546,7 +590,7 @@ TEST_F(DatabaseTest, MasksAndPicturesCascadeToTheirLinks) {
 }
 
 TEST_F(DatabaseTest, FailureInTheMiddleOfACascadeChangesNothing) {
-    Transaction setup(ctx_.Db());
+    WriteTransaction setup(ctx_);
     const auto f = Node(0, 0, "Plant");
     const auto ws = Node(1, f, "Shop");
     const auto p = Node(3, Node(2, ws, "Route"), "Point");
@@ -566,7 +610,7 @@ TEST_F(DatabaseTest, FailureInTheMiddleOfACascadeChangesNothing) {
     }
     EXPECT_THROW(DeleteWhere(ctx_, "Factory", {{"ID", f}}), DbError);
     EXPECT_EQ(Counts(), before);
-    EXPECT_FALSE(ctx_.Db().InTransaction());
+    EXPECT_FALSE(RawSql(ctx_).InTransaction());
     // The failure went to the log with the engine's codes.
     std::ifstream log(root_ / "Velmorix.log");
     const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
@@ -678,8 +722,8 @@ TEST_F(DatabaseTest, FiltersTachoAndOpenState) {
     EXPECT_TRUE(ctx_.PassesLevelFilter(0, 12345));
     EXPECT_TRUE(ctx_.PassesLevelFilter(1, w1));
     EXPECT_FALSE(ctx_.PassesLevelFilter(1, w2));
-    const auto clause = ctx_.LevelFilterClause(1);
-    Statement st(ctx_.Db(), "SELECT ID FROM Workshop WHERE " + clause.sql + " ORDER BY ID");
+    const auto clause = RowAccess::LevelFilterClause(ctx_, 1, "ID");
+    Statement st(RawSql(ctx_), "SELECT ID FROM Workshop WHERE " + clause.sql + " ORDER BY ID");
     for (std::size_t i = 0; i < clause.params.size(); ++i)
         st.BindInt(static_cast<int>(i + 1), clause.params[i]);
     std::vector<std::int64_t> seen;
@@ -699,7 +743,7 @@ TEST_F(DatabaseTest, FiltersTachoAndOpenState) {
     EXPECT_FALSE(ctx_.AllTablesOpen());
     ctx_.ReopenAll();
     EXPECT_TRUE(ctx_.AllTablesOpen());
-    ctx_.Db().Exec("DROP TABLE ReportsData");
+    RawSql(ctx_).Exec("DROP TABLE ReportsData");
     ctx_.ReopenAll();
     EXPECT_FALSE(ctx_.AllTablesOpen());
     EXPECT_EQ(ctx_.OpenTableChecked("ReportsData", true, false, false), 1);
@@ -707,7 +751,7 @@ TEST_F(DatabaseTest, FiltersTachoAndOpenState) {
 
     ctx_.SetFolder(root_ / "Nowhere");
     EXPECT_FALSE(ctx_.Connected());
-    EXPECT_THROW(ctx_.Db(), vmx::Error);
+    EXPECT_THROW(RawSql(ctx_), vmx::Error);
     EXPECT_EQ(ctx_.OpenTableChecked("Masks", true, false, false), 1);
 }
 
@@ -776,7 +820,7 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
     const auto r = Node(2, Node(1, Node(0, 0, "F"), "W"), "R");
     std::map<std::int64_t, std::string> original;
     {
-        Transaction tx(ctx_.Db());
+        WriteTransaction tx(ctx_);
         for (int i = 0; i < 400; ++i) {
             const std::string remark = "point " + std::to_string(i) + std::string(200, 'r');
             const auto id = InsertRow(ctx_, 
@@ -927,8 +971,8 @@ TEST_F(DatabaseTest, RepairKeepsARowWhoseKeyRepeatsAnother) {
 TEST_F(DatabaseTest, FullCheckOnOpenAfterAnUncleanClose) {
     const auto r = Node(2, Node(1, Node(0, 0, "F"), "W"), "R");
     {
-        Transaction tx(ctx_.Db());
-        ctx_.Db().Exec("INSERT INTO Config (device_id, db_ver, db_crc, db_type, db_state) VALUES ('0', '3.6', 0, 1, 4)");
+        WriteTransaction tx(ctx_);
+        RawSql(ctx_).Exec("INSERT INTO Config (device_id, db_ver, db_crc, db_type, db_state) VALUES ('0', '3.6', 0, 1, 4)");
         for (int i = 0; i < 400; ++i)
             InsertRow(ctx_, "Location", {{"PID", r}, {"NAME", "P" + std::to_string(i)}, {"REMARK", std::string(200, 'r')}});
         tx.Commit();

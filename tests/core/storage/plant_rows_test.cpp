@@ -16,6 +16,7 @@
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "support/scripted_prompter.h"
+#include "support/raw_sql.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
         fs::remove_all(root_, ec);
     }
     std::int64_t Count(const std::string& sql) {
-        Statement st(ctx_.Db(), sql);
+        Statement st(RawSql(ctx_), sql);
         st.Step();
         return st.GetInt(0);
     }
@@ -188,7 +189,7 @@ TEST_F(PlantRowsTest, PurgeFailureLeavesDatabaseUnchanged) {
     for (int i = 0; i < 5; ++i) Measurement(pt, "m" + std::to_string(i));
     const auto boom = Measurement(pt, "boom");
     MarkDeleted(ctx_, r, 2);
-    ctx_.Db().Exec(
+    RawSql(ctx_).Exec(
         "CREATE TRIGGER forced BEFORE DELETE ON Measurements WHEN OLD.Name = 'boom' "
         "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
     EXPECT_THROW(PurgeAllDeleted(ctx_), DbError);
@@ -201,7 +202,7 @@ TEST_F(PlantRowsTest, PurgeFailureLeavesDatabaseUnchanged) {
 TEST_F(PlantRowsTest, AlarmAndInfo) {
     const auto pt = Chain()[3];
     const auto m = Measurement(pt, "m");
-    ctx_.Db().Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
+    RawSql(ctx_).Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
     EXPECT_TRUE(StoreMeasurementAlarm(ctx_, m, 3));
     EXPECT_FALSE(StoreMeasurementAlarm(ctx_, m, 3));
     EXPECT_FALSE(StoreMeasurementAlarm(ctx_, 999, 3));
@@ -364,7 +365,7 @@ TEST_F(PlantRowsTest, LoadingForDisplay) {
     const std::int64_t levelIds[] = {p, w, r, pt};
     for (int level = 0; level < 4; ++level) {
         const double date = 40000.25 + level;
-        Statement st(ctx_.Db(), "UPDATE " + std::string(LevelTableName(level)) + " SET CREATION_DATE = ? WHERE ID = ?");
+        Statement st(RawSql(ctx_), "UPDATE " + std::string(LevelTableName(level)) + " SET CREATION_DATE = ? WHERE ID = ?");
         st.BindDouble(1, date).BindInt(2, levelIds[level]).Run();
         ASSERT_TRUE(LoadNodeForDisplay(ctx_, level, levelIds[level], rec));
         EXPECT_DOUBLE_EQ(rec.CreationDate, date) << "level " << level;
@@ -385,7 +386,7 @@ TEST_F(PlantRowsTest, LoadingForDisplay) {
 TEST_F(PlantRowsTest, ShowingFromAReadOnlyDatabaseWritesNothing) {
     const auto pt = Chain()[3];
     const auto id = Bearing(pt);
-    ctx_.Db().Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
+    RawSql(ctx_).Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
     const fs::path file = ctx_.DatabaseFile();
     ctx_.CloseAll();
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

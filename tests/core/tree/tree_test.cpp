@@ -20,6 +20,7 @@
 #include "storage/versions.h"
 #include "support/scripted_prompter.h"
 #include "tree/checking.h"
+#include "core/tree/tree_fixture.h"
 #include "tree/name_rules.h"
 #include "tree/node_paths.h"
 #include "tree/tree_commands.h"
@@ -32,90 +33,13 @@ using namespace vmx::tree;
 using namespace vmx::storage;
 using vmx::app::Button;
 using vmx::test::ScriptedPrompter;
-
-class TreeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vmx_tree_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        vmx::app::SetLogFile(root_ / "Velmorix.log");
-        MakeDatabase(root_ / "Data", ctx_);
-        MakeDatabase(root_ / "Other", other_);
-    }
-    void TearDown() override {
-        ctx_.CloseAll();
-        other_.CloseAll();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    static void MakeDatabase(const fs::path& folder, TdmData& ctx) {
-        fs::create_directories(folder);
-        {
-            SqliteDb db(folder / kDatabaseFileName, OpenMode::Create);
-            CreateSchema(db);
-            db.Exec("INSERT INTO Config (device_id, db_ver, db_crc, db_type, db_state) VALUES ('0', '3.6', 0, 1, 1)");
-        }
-        ctx.SetFolder(folder);
-    }
-    void Load(PlantTree& tree) {
-        ScriptedPrompter none(Button::No);
-        vmx::app::NullProgress progress;
-        ASSERT_TRUE(LoadTree(tree, none, progress));
-    }
-    std::int64_t Count(TdmData& ctx, const std::string& sql) {
-        Statement st(ctx.Db(), sql);
-        st.Step();
-        return st.GetInt(0);
-    }
-    std::int64_t Measure(TdmData& ctx, std::int64_t point, const std::string& name, bool templ = false) {
-        MeasurementRow m;
-        m.pointId = point;
-        m.name = name;
-        m.kind = 4;
-        m.isTemplate = templ;
-        m.alarm = templ ? 0 : 2;
-        if (!templ) m.creationDate = 40000;
-        m.header.assign(74, 0);
-        return StoreMeasurement(ctx, m);
-    }
-    // Plant/W/R/P with two measurements; returns the IDs.
-    std::array<std::int64_t, 5> Sample(TdmData& ctx) {
-        const auto p = CreateNode(ctx, 0, "Plant", 0);
-        const auto w = CreateNode(ctx, 1, "W", p);
-        const auto r = CreateNode(ctx, 2, "R", w);
-        const auto pt = CreateNode(ctx, 3, "P", r);
-        const auto m = Measure(ctx, pt, "m");
-        Measure(ctx, pt, "t", true);
-        return {p, w, r, pt, m};
-    }
-    // name (level image overlay) children... for comparing whole trees.
-    static std::string Dump(const PlantTree& tree) {
-        std::string out;
-        tree.ForEach([&](TreeNode& n) {
-            out += std::string(static_cast<std::size_t>(n.level) * 2, ' ') + n.text + " i" + std::to_string(n.Image());
-            if (n.state >= 0) out += " s" + std::to_string(n.state);
-            if (n.bold) out += " b";
-            if (n.overlay != Overlay::None) out += " o" + std::to_string(static_cast<int>(n.overlay));
-            out += "\n";
-        });
-        return out;
-    }
-    TreeNode* Node(PlantTree& tree, std::string_view path) {
-        auto key = ResolveNodePath(tree.Context(), path);
-        return key ? tree.Find(key->level, key->id) : nullptr;
-    }
-
-    fs::path root_;
-    TdmData ctx_{"Session_1", "VELMRX_DATA"};
-    TdmData other_{"Session_3", "VELMRX_ANOTHER"};
-};
+using vmx::tree::test::TreeTest;
 
 // The alarm worked out when a measurement is shown reaches the node's state picture at once and
 // the stored row (unless read-only), never the modification date.
 TEST_F(TreeTest, MeasurementAlarmSetsStateAndRow) {
     const auto ids = Sample(ctx_);
-    ctx_.Db().Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
+    RawSql(ctx_).Exec("UPDATE Measurements SET MODIFICATION_DATE = 100");
     PlantTree tree(kMainTree, ctx_);
     Load(tree);
     TreeNode* m = tree.Find(4, ids[4]);
@@ -151,7 +75,7 @@ TEST_F(TreeTest, LooksPlaceholdersAndDeletedNodes) {
     const auto empty = CreateNode(ctx_, 1, "Empty", ids[0]);
     const auto pt2 = CreateNode(ctx_, 3, "Masked", ids[2]);
     LinkMask(ctx_, pt2, 0, 5);
-    ctx_.Db().Exec("UPDATE Location SET ALARM = 2 WHERE ID = " + std::to_string(pt2));
+    RawSql(ctx_).Exec("UPDATE Location SET ALARM = 2 WHERE ID = " + std::to_string(pt2));
     MarkDeleted(ctx_, empty, 1);
 
     PlantTree tree(kMainTree, ctx_);
@@ -186,7 +110,7 @@ TEST_F(TreeTest, FilterHookAndSelectionRestoredByIds) {
 
 TEST_F(TreeTest, DatabaseNeedingUpgradeCancelsSilently) {
     Sample(ctx_);
-    ctx_.Db().Exec("UPDATE Config SET db_ver = '3.51'");
+    RawSql(ctx_).Exec("UPDATE Config SET db_ver = '3.51'");
     PlantTree tree(kMainTree, ctx_);
     ScriptedPrompter none(Button::No);
     vmx::app::NullProgress progress;
@@ -515,7 +439,7 @@ TEST_F(TreeTest, MaskOfCopiedSpectrumFollowsIt) {
     const auto mask = SaveMask(ctx_, body, save);
     ASSERT_GT(mask, 0);
     // The measurement: an FFT spectrum of 400 lines.
-    ctx_.Db().Exec("UPDATE Measurements SET HEADER = zeroblob(74) WHERE ID = " + std::to_string(ids[4]));
+    RawSql(ctx_).Exec("UPDATE Measurements SET HEADER = zeroblob(74) WHERE ID = " + std::to_string(ids[4]));
     PlantTree tree(kMainTree, ctx_);
     Load(tree);
     ScriptedPrompter s(Button::No);
@@ -539,7 +463,7 @@ TEST_F(TreeTest, FailuresInTheMiddleLeaveDatabaseAsBefore) {
     };
     SetPictureLink(ctx_, ids[2], 2, {1, 0, 0, 1, 1, false});
     const auto counts = rows(ctx_);
-    ctx_.Db().Exec(
+    RawSql(ctx_).Exec(
         "CREATE TRIGGER forced BEFORE INSERT ON Measurements WHEN NEW.Name = 'boom' "
         "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
     ScriptedPrompter s(Button::No);
@@ -548,7 +472,7 @@ TEST_F(TreeTest, FailuresInTheMiddleLeaveDatabaseAsBefore) {
     EXPECT_EQ(Dump(tree), before);
 
     // Transfer into another database failing half-way leaves the target as it was.
-    other_.Db().Exec(
+    RawSql(other_).Exec(
         "CREATE TRIGGER forced BEFORE INSERT ON Measurements WHEN NEW.Name = 'boom' "
         "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
     PlantTree target(kAdditionalTree, other_);

@@ -74,7 +74,7 @@ class DiagnosticsDialogsTest : public QObject {
     std::int64_t route_ = 0, point_ = 0, other_ = 0;
 
     std::int64_t LinksTo(std::int64_t maskId) {
-        storage::Statement st(ctx_.Db(), "SELECT COUNT(*) FROM MaskLinks WHERE MID = ?");
+        storage::Statement st(storage::RawSql(ctx_), "SELECT COUNT(*) FROM MaskLinks WHERE MID = ?");
         st.BindInt(1, maskId);
         st.Step();
         return st.GetInt(0);
@@ -519,3 +519,4 @@ private slots:
 
 QTEST_MAIN(DiagnosticsDialogsTest)
 #include "diagnostics_dialogs_test.moc"
+#include "support/raw_sql.h"

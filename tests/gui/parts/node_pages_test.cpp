@@ -64,7 +64,7 @@ class NodePagesTest : public QObject {
 
     // Rows of (ID or PID, type) in a table that keys rows by node.
     std::int64_t Count(const std::string& sql, std::int64_t id, std::int64_t type) {
-        storage::Statement st(ctx_.Db(), sql);
+        storage::Statement st(storage::RawSql(ctx_), sql);
         st.BindInt(1, id).BindInt(2, type);
         st.Step();
         return st.GetInt(0);
@@ -372,7 +372,7 @@ private slots:
         const std::string count = "SELECT COUNT(*) FROM InfoLevel WHERE PID = ? AND TYPE = ?";
         QCOMPARE(Count(count, point_, 3), std::int64_t(1));
         {
-            storage::Statement st(ctx_.Db(), "DELETE FROM InfoLevel WHERE PID = ? AND TYPE = ?");
+            storage::Statement st(storage::RawSql(ctx_), "DELETE FROM InfoLevel WHERE PID = ? AND TYPE = ?");
             st.BindInt(1, point_).BindInt(2, 3).Run();
         }
         NodePages pages;
@@ -462,3 +462,4 @@ private slots:
 
 QTEST_MAIN(NodePagesTest)
 #include "node_pages_test.moc"
+#include "support/raw_sql.h"

@@ -9,7 +9,7 @@
 #include "features/graphs/graphs_rules.h"
 #include "graphs/blank_record.h"
 #include "mask_page.h"
-#include "report_commands.h"
+#include "features/reports/reports_feature.h"
 #include "report_preview.h"
 #include "reports/registry.h"
 #include "shell/node_display.h"

@@ -592,7 +592,7 @@ private slots:
 
         // The printed page, for looking at.
         rec.Path = "Plant G/Shop G/Route G/Pump DE";
-        rec.Loaded = &rec;
+        rec.Loaded = true;
         reports::ReportInput in;
         in.records = {&rec};
         in.shownChart = [&](const records::TNodeData&) { return printed; };
