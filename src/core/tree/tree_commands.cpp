@@ -277,7 +277,7 @@ TreeNode* AddNode(PlantTree& tree, app::Prompter& prompter, const TemplateChoose
     {
         // The tree may be older than the table: another program may have added the name since.
         // Checked and inserted under one write lock, so two adds never both pass the check.
-        storage::Transaction tx(ctx.Db());
+        storage::WriteTransaction tx(ctx);
         std::vector<std::int64_t> deleted;
         while (const auto same = storage::FindChildByNameExcept(ctx, level, ParentId(parent), *name, deleted)) {
             if (!storage::IsMarkedDeleted(ctx, *same, level)) throw Error(app::Tr("strDuplicateName"));

@@ -921,7 +921,7 @@ TEST_F(DatabaseTest, DamagedIndexIsMendedInPlace) {
 // A repair that never succeeds is not asked about forever: ten repairs, and the eleventh Yes
 // gives up with the reason.
 TEST_F(DatabaseTest, RepairThatKeepsFailingIsGivenUp) {
-    ctx_.Db().Exec("DROP TABLE ReportsData");
+    RawSql(ctx_).Exec("DROP TABLE ReportsData");
     ctx_.CloseAll();
     ScriptedPrompter yes(vmx::app::Button::Yes);
     try {

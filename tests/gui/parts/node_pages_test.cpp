@@ -30,6 +30,7 @@
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
+#include "support/raw_sql.h"
 
 using namespace vmx::gui;
 namespace storage = vmx::storage;
@@ -389,12 +390,12 @@ private slots:
         const std::filesystem::path file = folder / storage::kDatabaseFileName;
         {
             // As in a database from before points were made with their level row.
-            storage::Statement st(ctx_.Db(), "DELETE FROM InfoLevel");
+            storage::Statement st(storage::RawSql(ctx_), "DELETE FROM InfoLevel");
             st.Run();
         }
         std::vector<std::pair<int, std::int64_t>> nodes;
         for (int level = 0; level <= 4; ++level) {
-            storage::Statement st(ctx_.Db(), "SELECT ID FROM " + std::string(storage::LevelTableName(level)));
+            storage::Statement st(storage::RawSql(ctx_), "SELECT ID FROM " + std::string(storage::LevelTableName(level)));
             while (st.Step()) nodes.emplace_back(level, st.GetInt(0));
         }
         QVERIFY(nodes.size() > 6);
@@ -462,4 +463,3 @@ private slots:
 
 QTEST_MAIN(NodePagesTest)
 #include "node_pages_test.moc"
-#include "support/raw_sql.h"
