@@ -1,6 +1,7 @@
 #include "storage/node_view.h"
 
 #include "base/plant_levels.h"
+#include "storage/row_access.h"
 #include "storage/sqlite_db.h"
 
 namespace vmx::storage {
@@ -33,7 +34,7 @@ private:
 }  // namespace
 
 std::optional<NodeView> ReadNodeView(TdmData& ctx, int level, std::int64_t id) {
-    ReadTransaction read(ctx.Db());
+    ReadTransaction read(Connection(ctx));
     NodeView view;
     if (!LoadNodeForDisplay(ctx, level, id, view.record)) return std::nullopt;
     view.remarks = ReadRemarks(ctx, level, id);

@@ -118,7 +118,7 @@ std::int64_t CreateNode(TdmData& ctx, int level, std::string_view name, std::int
     Row row{{"NAME", std::string(name)}};
     if (level > kLevelPlant) row.push_back({"PID", parentId});
     // A point is born with its level row, so that showing it later never has to write.
-    Transaction tx(ctx.Db());
+    WriteTransaction tx(ctx);
     const std::int64_t id = InsertRow(ctx, LevelTableName(level), row);
     if (level == kLevelPoint && ctx.IsTableOpen("InfoLevel")) EnsurePointLevels(ctx, id);
     tx.Commit();
