@@ -17,6 +17,8 @@
 #include "storage/sqlite_db.h"
 #include "storage/upgrade.h"
 #include "support/scripted_prompter.h"
+#include "tree/checking.h"
+#include "tree/tree_commands.h"
 
 using namespace vmx;
 using gui::Workbench;
@@ -171,6 +173,26 @@ private slots:
         QCOMPARE(remarks.size(), std::size_t(1));
         QCOMPARE(remarks[0].text, std::string("bearing noise"));
         bench_->SetNodeDisplay(nullptr);
+    }
+
+    // What a tree announces reaches the signals of its own slot, without the caller telling.
+    void treeChangesBecomeTheSlotsSignals() {
+        QSignalSpy looks(bench_.get(), &Workbench::looksChanged);
+        QSignalSpy checks(bench_.get(), &Workbench::checksChanged);
+        QSignalSpy all(bench_.get(), &Workbench::allExpansionChanged);
+        tree::UnselectAll(bench_->Tree(Workbench::kMainSlot));
+        QCOMPARE(looks.count(), 1);
+        QCOMPARE(looks.takeFirst().at(0).value<Workbench::Slot>(), Workbench::kMainSlot);
+        QCOMPARE(checks.count(), 1);
+        tree::CopySelected(bench_->Tree(Workbench::kDeviceSlot));
+        QCOMPARE(looks.count(), 1);
+        QCOMPARE(looks.takeFirst().at(0).value<Workbench::Slot>(), Workbench::kDeviceSlot);
+        QCOMPARE(checks.count(), 1);
+        tree::CollapseAll(bench_->Tree(Workbench::kAdditionalSlot));
+        QCOMPARE(all.count(), 1);
+        QCOMPARE(all.first().at(0).value<Workbench::Slot>(), Workbench::kAdditionalSlot);
+        QCOMPARE(all.first().at(1).toBool(), false);
+        QCOMPARE(looks.count(), 0);
     }
 
     // The open checks only what is cheap; damage elsewhere in the file is found by the check

@@ -18,13 +18,6 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
-namespace vmx::app {
-class Prompter;
-}
-namespace vmx::storage {
-class TdmData;
-}
-
 namespace vmx::gui {
 
 // Three thresholds and four zone texts laid out "Below" T1, T1 "< x <" T2, T2 "< x <" T3,

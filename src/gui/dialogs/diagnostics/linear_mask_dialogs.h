@@ -17,13 +17,6 @@ class QListWidget;
 class QPushButton;
 class QTableWidget;
 
-namespace vmx::app {
-class Prompter;
-}
-namespace vmx::storage {
-class TdmData;
-}
-
 namespace vmx::gui {
 
 // Browse: from the main menu, no preview, "Select" off. Choose: from the spectrum window, with
