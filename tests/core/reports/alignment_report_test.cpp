@@ -257,7 +257,8 @@ TEST(AlignmentReport, FlatnessPointsFollowTheGridPitch) {
         std::vector<const Shape*> circles, values;
         for (const Shape& s : d.shapes) {
             if (s.kind == Shape::Circle && s.fill) circles.push_back(&s);
-            if (s.kind == Shape::Text && s.text.find('.') != std::string::npos) values.push_back(&s);
+            // Deviation values are written "0.000"; dimensions "0.0".
+            if (s.kind == Shape::Text && s.text.find('.') + 4 == s.text.size()) values.push_back(&s);
         }
         ASSERT_GT(circles.size(), static_cast<std::size_t>(c.columns * c.rows) / 2) << int(c.columns);
         ASSERT_FALSE(values.empty());

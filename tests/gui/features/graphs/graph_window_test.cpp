@@ -18,6 +18,7 @@
 #include "app/home.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "app/texts.h"
 #include "base/plant_levels.h"
 #include "device/file_conversion.h"
 #include "diagnostics/masks.h"
@@ -581,14 +582,18 @@ private slots:
         QCOMPARE(middle, static_cast<std::size_t>(w.View().PointCount()));
         w.close();
 
-        // The report printed from the window lists the point's masks with the other parameters.
+        // The report printed from the window lists the point's linear mask with the other parameters.
         const reports::Document report = gui::WindowChartReport(rec, *printed, printedRemark, db);
         bool maskRow = false;
+        QStringList rows;
         for (const reports::Group& g : report.groups)
             for (const reports::Block& b : g.blocks)
                 if (const auto* list = std::get_if<reports::KeyValueList>(&b))
-                    for (const auto& [key, value] : list->rows) maskRow = maskRow || value == "Print lines";
-        QVERIFY(maskRow);
+                    for (const auto& [key, value] : list->rows) {
+                        maskRow = maskRow || (key == app::Tr("parLinearMask") && !value.empty());
+                        rows << QString::fromStdString(key + "=" + value);
+                    }
+        QVERIFY2(maskRow, qPrintable(rows.join(QStringLiteral("; "))));
 
         // The printed page, for looking at.
         rec.Path = "Plant G/Shop G/Route G/Pump DE";
