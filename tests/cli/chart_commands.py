@@ -10,15 +10,13 @@ import subprocess
 import sys
 import tempfile
 
-from cli_harness import check, failures, runner
+from cli_harness import check, failures, fixture_database, headless_env, runner
 
 CLI, FIXTURES = sys.argv[1:3]
 WORK = tempfile.mkdtemp(prefix="vmx_chart_cli_")
 HOME = os.path.join(WORK, "home")
 run = runner(CLI, HOME)
-env = dict(os.environ)
-for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
-    env.pop(name, None)  # the program chooses the offscreen platform itself
+env = headless_env()
 
 
 def chart(*args, ok=True):
@@ -89,11 +87,7 @@ def linear_mask_blob(lines):
 
 
 try:
-    drive = os.path.join(WORK, "drive")
-    subprocess.run([FIXTURES, "drive", drive, "--kind", "5"], check=True, capture_output=True)
-    DB = os.path.join(WORK, "db")
-    run("db", "create", DB)
-    run("import", "folder", drive, DB)
+    DB = fixture_database(FIXTURES, WORK, run)
     con = sqlite3.connect(os.path.join(DB, "Velmorix.db"))
     fft, point = con.execute("SELECT ID, PID FROM Measurements WHERE TYPE = 4 ORDER BY ID").fetchone()
     other = con.execute("SELECT ID FROM Measurements WHERE TYPE NOT IN (3, 4, 6, 8) ORDER BY ID").fetchone()[0]

@@ -24,6 +24,24 @@ def runner(cli, home, binary=False):
     return run
 
 
+def headless_env():
+    """The environment without a display: the program chooses the offscreen platform itself."""
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+    return env
+
+
+def fixture_database(fixtures, work, run):
+    """A database folder under `work` filled from a drive folder of the fixture generator."""
+    drive = os.path.join(work, "drive")
+    subprocess.run([fixtures, "drive", drive, "--kind", "5"], check=True, capture_output=True)
+    db = os.path.join(work, "db")
+    run("db", "create", db)
+    run("import", "folder", drive, db)
+    return db
+
+
 def check(cond, what):
     if not cond:
         failures.append(what)

@@ -12,15 +12,13 @@ import subprocess
 import sys
 import tempfile
 
-from cli_harness import check, failures, rows, runner
+from cli_harness import check, failures, fixture_database, headless_env, rows, runner
 
 CLI, FIXTURES = sys.argv[1:3]
 WORK = tempfile.mkdtemp(prefix="vmx_output_cli_")
 HOME = os.path.join(WORK, "home")
 run = runner(CLI, HOME)
-env = dict(os.environ)
-for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
-    env.pop(name, None)  # the program chooses the offscreen platform itself
+env = headless_env()
 LIMIT = 8192  # above the database's journal, below every output
 
 
@@ -48,11 +46,7 @@ def in_use(db):
 
 
 try:
-    drive = os.path.join(WORK, "drive")
-    subprocess.run([FIXTURES, "drive", drive, "--kind", "5"], check=True, capture_output=True)
-    DB = os.path.join(WORK, "db")
-    run("db", "create", DB)
-    run("import", "folder", drive, DB)
+    DB = fixture_database(FIXTURES, WORK, run)
     con = sqlite3.connect(os.path.join(DB, "Velmorix.db"))
     fft = str(con.execute("SELECT ID FROM Measurements WHERE TYPE = 4 ORDER BY ID").fetchone()[0])
     con.close()
