@@ -166,10 +166,16 @@ bool ShowTipOfTheDay(QWidget* parent, vmx::app::ProgramSettings& settings, bool 
     settings.CurrentTip = NextTip(dialog.Tip(), TipCount());
     settings.ShowTipAtStartup = dialog.ShowAtStartup();
     // Only these two keys: the rest of the file may have been changed by other windows.
-    vmx::app::SettingsStore stored;
-    stored.Set(vmx::app::keys::CurrentTip, settings.CurrentTip);
-    stored.Set(vmx::app::keys::ShowTipAtStartup, settings.ShowTipAtStartup);
-    if (!stored.Save()) vmx::app::Log("Tip settings not saved to " + stored.File().string());
+    // Both go back into the file, a default the file does not hold yet included.
+    using namespace vmx::app;
+    SettingsStore stored;
+    const auto put = [&stored](const auto& key, const auto& value, const std::string& text) {
+        if (stored.Has(key)) stored.Set(key, value);
+        else stored.Set(TextKey{key.section, key.name}, text);
+    };
+    put(keys::CurrentTip, settings.CurrentTip, std::to_string(settings.CurrentTip));
+    put(keys::ShowTipAtStartup, settings.ShowTipAtStartup, settings.ShowTipAtStartup ? "1" : "0");
+    if (!stored.Save()) Log("Tip settings not saved to " + stored.File().string());
     return true;
 }
 
