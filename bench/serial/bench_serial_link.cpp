@@ -7,13 +7,38 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "app/home.h"
+#include "app/interaction.h"
 #include "core/device/sim_process.h"
 #include "device/serial_link.h"
 
 namespace dev = vmx::device;
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Notes when each block arrives, as the read reports its position.
+class BlockClock final : public vmx::app::ProgressSink {
+public:
+    std::vector<Clock::time_point> times;
+    void SetCaption(const std::string&) override {}
+    void SetStatusText(const std::string&) override {}
+    void SetMaximum(std::int64_t) override {}
+    void SetPosition(std::int64_t position) override {
+        if (position <= last_) return;
+        last_ = position;
+        times.push_back(Clock::now());
+    }
+    void Step(std::int64_t) override {}
+    bool Cancelled() override { return false; }
+
+private:
+    std::int64_t last_ = 0;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const int memoryKb = argc > 1 ? std::atoi(argv[1]) : 256;
@@ -24,17 +49,15 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         vmx::test::SimProcess sim({"--memory-kb", std::to_string(memoryKb), "--baud", "115200"}, tmp / "sim.log");
-        std::vector<Clock::time_point> blockTimes;
-        dev::ScopedProgressHook hook([&](const std::string&, int, std::int64_t, std::int64_t) {
-            blockTimes.push_back(Clock::now());
-        });
+        BlockClock clock;
+        const std::vector<Clock::time_point>& blockTimes = clock.times;
         std::size_t size = 0;
         std::vector<std::uint8_t> image;
         auto start = Clock::now();
-        int code = dev::ReadMemoryImage(dev::PortId::Path(sim.Path()), 115200, size, image);
+        const dev::LinkResult code = dev::ReadMemoryImage(dev::PortId::Path(sim.Path()), 115200, size, image, clock);
         double total = std::chrono::duration<double>(Clock::now() - start).count();
-        if (code != dev::kLinkOk || blockTimes.size() < 2) {
-            std::cerr << "read failed with code " << code << '\n';
+        if (code != dev::LinkResult::Ok || blockTimes.size() < 2) {
+            std::cerr << "read failed with code " << dev::Code(code) << '\n';
             return 1;
         }
         const double lineRate = 115200.0 / 10;
@@ -53,13 +76,14 @@ int main(int argc, char** argv) {
         vmx::test::SimProcess sim({"--memory-kb", "32", "--baud", "9600"}, tmp / "sim9600.log");
         dev::PosixSerialPort port(sim.Path(), 9600);
         port.Open();
-        dev::PortState state;
+        vmx::app::NullProgress quiet;
         std::vector<std::uint8_t> block(dev::kMemoryBlockSize);
         auto start = Clock::now();
-        int code = dev::WakeDevice(port) ? dev::ReadBlock(port, state, dev::kMemoryBlockSize, 3, block) : dev::kLinkTimeOut;
+        const dev::LinkResult code = dev::WakeDevice(port, quiet) ? dev::ReadBlock(port, quiet, dev::kMemoryBlockSize, 3, block)
+                                                                  : dev::LinkResult::TimeOut;
         double t = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("9600 baud: one block in %.2f s, result %d\n", t, code);
-        if (code != dev::kLinkOk) rc = 1;
+        std::printf("9600 baud: one block in %.2f s, result %d\n", t, dev::Code(code));
+        if (code != dev::LinkResult::Ok) rc = 1;
     }
     std::filesystem::remove_all(tmp);
     return rc;

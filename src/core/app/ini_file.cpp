@@ -252,7 +252,9 @@ private:
                 lines_[i] = Line(written + assignment.substr(key.size()));
                 return;
             }
-            if (!TrimLine(lines_[i]).empty()) insertAt = i + 1;
+            // A new key follows the section's last entry: comments after it belong to what follows.
+            const std::string_view text = TrimLine(lines_[i]);
+            if (!text.empty() && text.front() != ';' && text.front() != '#') insertAt = i + 1;
         }
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line(assignment));
     }

@@ -2,6 +2,10 @@
 
 #include "app/home.h"
 
+#include <string>
+#include <variant>
+#include <vector>
+
 namespace vmx::app {
 
 int DeviceSearchMask(bool useComPorts, bool useUsbPorts, bool useFolders) {
@@ -63,11 +67,36 @@ struct Reader {
     }
 };
 
+using Value = std::variant<bool, int, double, std::string>;
+
+struct Collector {
+    std::vector<Value>* values;
+    template <typename Key, typename T>
+    void operator()(const Key&, const T& v) const { values->emplace_back(std::in_place_type<T>, v); }
+};
+
+// Writes what the file does not hold. A key the file lacks stays out while its value is the one a
+// missing key reads as (`defaults`, in the order of the key table): a save leaves a file made by
+// hand as it is.
 struct Writer {
     SettingsStore& store;
+    const std::vector<Value>& defaults;
+    std::size_t* next;
     template <typename Key, typename T>
-    void operator()(const Key& key, const T& v) const { store.Set(key, v); }
+    void operator()(const Key& key, const T& v) const {
+        const Value& missing = defaults.at((*next)++);
+        if (!store.Has(key) && std::get<T>(missing) == v) return;
+        store.Set(key, v);
+    }
 };
+
+template <typename Settings, typename ForEach>
+void StoreChanged(const Settings& s, const Settings& defaults, SettingsStore& store, ForEach forEach) {
+    std::vector<Value> values;
+    forEach(defaults, Collector{&values});
+    std::size_t next = 0;
+    forEach(s, Writer{store, values, &next});
+}
 
 }  // namespace
 
@@ -96,7 +125,7 @@ void ProgramSettings::Load() {
 }
 
 void ProgramSettings::Store(SettingsStore& store) const {
-    ForEachKey(*this, Writer{store});
+    StoreChanged(*this, Defaults(), store, [](const ProgramSettings& s, auto fn) { ForEachKey(s, fn); });
 }
 
 bool ProgramSettings::Save(SettingsStore& store) const {
@@ -119,7 +148,9 @@ void BearingSettings::Load() {
     Load(store);
 }
 
-void BearingSettings::Store(SettingsStore& store) const { ForEachBearingKey(*this, Writer{store}); }
+void BearingSettings::Store(SettingsStore& store) const {
+    StoreChanged(*this, BearingSettings{}, store, [](const BearingSettings& s, auto fn) { ForEachBearingKey(s, fn); });
+}
 
 bool BearingSettings::Save(SettingsStore& store) const {
     Store(store);

@@ -1,7 +1,10 @@
 #include "app/settings_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <climits>
 
 #include "app/home.h"
 
@@ -12,6 +15,16 @@ std::string FloatText(double value) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+// Whether a change of the settings could be kept in `file` now: an existing regular file that
+// may be written, or a missing one in a folder that may be written.
+bool Writable(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::exists(status)) return std::filesystem::is_regular_file(status) && ::access(file.c_str(), W_OK) == 0;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    return ::access(folder.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -36,25 +49,49 @@ bool SettingsStore::Get(const BoolKey& key) const { return ini_.ReadBool(key.sec
 
 std::string SettingsStore::Get(const TextKey& key) const { return ini_.ReadString(key.section, key.name, key.def); }
 
+// The file holds a value already when its text reads as that value whatever the default, however
+// it is spelled ("yes" and "1", "$4" and "4"); a missing key or an unreadable text holds nothing.
+bool SettingsStore::Holds(const IntKey& key, int value) const {
+    if (!Has(key)) return false;
+    const int low = ini_.ReadInt(key.section, key.name, INT_MIN);
+    return low == ini_.ReadInt(key.section, key.name, INT_MAX) && low == value;
+}
+
+bool SettingsStore::Holds(const FloatKey& key, double value) const {
+    if (!Has(key)) return false;
+    const double low = ini_.ReadFloat(key.section, key.name, std::numeric_limits<double>::lowest());
+    return low == ini_.ReadFloat(key.section, key.name, std::numeric_limits<double>::max()) && low == value;
+}
+
+bool SettingsStore::Holds(const BoolKey& key, bool value) const {
+    if (!Has(key)) return false;
+    const bool low = ini_.ReadBool(key.section, key.name, false);
+    return low == ini_.ReadBool(key.section, key.name, true) && low == value;
+}
+
+bool SettingsStore::Holds(const TextKey& key, std::string_view value) const {
+    return Has(key) && ini_.ReadString(key.section, key.name) == value;
+}
+
 void SettingsStore::Set(const IntKey& key, int value) {
     value = InRange(key, value);
-    if (Get(key) != value) Record(key.section, key.name, std::to_string(value));
+    if (!Holds(key, value)) Record(key.section, key.name, std::to_string(value));
 }
 
 void SettingsStore::Set(const FloatKey& key, double value) {
     value = InRange(key, value);
-    if (Get(key) != value) Record(key.section, key.name, FloatText(value));
+    if (!Holds(key, value)) Record(key.section, key.name, FloatText(value));
 }
 
 void SettingsStore::Set(const BoolKey& key, bool value) {
-    if (Get(key) != value) Record(key.section, key.name, value ? "1" : "0");
+    if (!Holds(key, value)) Record(key.section, key.name, value ? "1" : "0");
 }
 
 void SettingsStore::Set(const TextKey& key, std::string_view value) {
     // A line break cannot live in an ini value: it is stored as a space.
     std::string text(value);
     std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    if (Get(key) != text) Record(key.section, key.name, std::move(text));
+    if (!Holds(key, text)) Record(key.section, key.name, std::move(text));
 }
 
 void SettingsStore::Record(std::string_view section, std::string_view name, std::string text) {
@@ -65,7 +102,8 @@ void SettingsStore::Record(std::string_view section, std::string_view name, std:
 }
 
 bool SettingsStore::Save() {
-    if (changed_.empty()) return true;
+    // Nothing to write: whether a change could be kept is still the answer the caller reports.
+    if (changed_.empty()) return Writable(ini_.File());
     if (!ini_.Save()) return false;  // the ini file keeps its changes for the next Save
     const IniFile back(ini_.File());
     bool ok = true;

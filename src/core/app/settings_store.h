@@ -71,8 +71,9 @@ public:
     bool Get(const BoolKey& key) const;
     std::string Get(const TextKey& key) const;
 
-    // Records the value (a number brought into its range first) when it differs from what the
-    // key reads as now: a key set to what it already holds is not written, whatever its spelling.
+    // Records the value (a number brought into its range first) unless the file holds it
+    // already: a key set to what it holds is not written, whatever its spelling; a missing key or
+    // a text that does not read as a value of the key is written.
     void Set(const IntKey& key, int value);
     void Set(const FloatKey& key, double value);
     void Set(const BoolKey& key, bool value);
@@ -80,11 +81,16 @@ public:
 
     bool HasChanges() const { return !changed_.empty(); }
     // Writes the changed keys into the file as it is on disk now and reads them back. False when
-    // the file could not be written or does not read back what was set; the changes are kept for
-    // a later Save and nothing else in the file is touched.
+    // the file could not be written or does not read back what was set (with nothing changed:
+    // when it could not be written now); the changes are kept for a later Save and nothing else
+    // in the file is touched.
     bool Save();
 
 private:
+    bool Holds(const IntKey& key, int value) const;
+    bool Holds(const FloatKey& key, double value) const;
+    bool Holds(const BoolKey& key, bool value) const;
+    bool Holds(const TextKey& key, std::string_view value) const;
     struct Changed {
         std::string section, name, text;
     };

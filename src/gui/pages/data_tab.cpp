@@ -11,7 +11,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ini_file.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "app/settings_store.h"
 #include "base/display_format.h"
 #include "node_pages.h"
 #include "page_context.h"
@@ -224,9 +226,10 @@ void DataTab::LayOutSummary() {
     layout.valueGridTop = dataSplitter_->y();
     layout.rowsHeight = summaryGrid_->horizontalHeader()->height() + 4;
     for (int r = 0; r < summary_->rowCount(); ++r) layout.rowsHeight += summaryGrid_->rowHeight(r);
-    const app::IniFile ini(page_.Ini());
-    const std::string key = SummaryHeightKey(rec.DataKind);
-    if (ini.HasKey(kSummaryHeightSection, key)) layout.stored = ini.ReadInt(kSummaryHeightSection, key, 0);
+    const app::SettingsStore settings(page_.Ini());
+    const std::string kind = SummaryHeightKey(rec.DataKind);
+    const app::IntKey key = app::keys::SummaryHeight(kind);
+    if (settings.Has(key)) layout.stored = settings.Get(key);
     int summaryHeight = SummaryGridHeight(rec.DataKind, program, layout);
     if (summaryComment_->isVisible()) summaryHeight += summaryComment_->sizeHint().height();
     const int total = std::max(dataSplitter_->height(), summaryHeight + 60);
@@ -235,9 +238,10 @@ void DataTab::LayOutSummary() {
 
 void DataTab::SaveSummaryHeight() {
     if (!page_.IsMeasurement() || !summaryPanel_->isVisible()) return;
-    app::IniFile ini(page_.Ini());
-    ini.WriteInt(kSummaryHeightSection, SummaryHeightKey(page_.rec.DataKind), dataSplitter_->sizes().value(0));
-    ini.Save();
+    app::SettingsStore settings(page_.Ini());
+    const std::string kind = SummaryHeightKey(page_.rec.DataKind);
+    settings.Set(app::keys::SummaryHeight(kind), dataSplitter_->sizes().value(0));
+    if (!settings.Save()) app::Log("The height of the summary grid could not be remembered in " + settings.File().string());
 }
 
 void DataTab::ApplyValueFilter() {

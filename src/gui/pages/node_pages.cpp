@@ -2,7 +2,8 @@
 
 #include <QEvent>
 
-#include "app/ini_file.h"
+#include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/interaction.h"
 #include "app/log.h"
 #include "attributes_tab.h"
@@ -207,9 +208,10 @@ void NodePages::ShowNode(vmx::storage::TdmData& ctx, int level, std::int64_t id,
         }
         if (level == kLevelMeasurement) ShowMeasurement();
         if (!p.IsTemplate()) {
-            const app::IniFile ini(p.Ini());
-            const std::string key = TabKey();
-            if (ini.HasKey(kTabsSection, key)) ActivateTab(QString::fromStdString(ini.ReadString(kTabsSection, key)));
+            const app::SettingsStore settings(p.Ini());
+            const std::string kind = TabKey();
+            const app::TextKey key = app::keys::RememberedTab(kind);
+            if (settings.Has(key)) ActivateTab(QString::fromStdString(settings.Get(key)));
         }
         properties_->Refresh(picture_->Remarks());
         picture_->UpdateRemarkText();
@@ -251,9 +253,10 @@ bool NodePages::SavePendingEdits() {
 
 void NodePages::RememberActiveTab() {
     if (!page_->shown || page_->IsTemplate()) return;
-    app::IniFile ini(page_->Ini());
-    ini.WriteString(kTabsSection, TabKey(), ActiveTabName().toStdString());
-    ini.Save();
+    app::SettingsStore settings(page_->Ini());
+    const std::string kind = TabKey();
+    settings.Set(app::keys::RememberedTab(kind), ActiveTabName().toStdString());
+    if (!settings.Save()) app::Log("The tab of the node page could not be remembered in " + settings.File().string());
 }
 
 const vmx::records::TNodeData* NodePages::ShownRecord() const { return page_->shown ? &page_->rec : nullptr; }

@@ -19,9 +19,6 @@ inline constexpr const char* kTabMask = "tsMask";
 inline constexpr const char* kTabNodeResource = "tsNodeResource";
 inline constexpr const char* kTabAttributes = "tsAttributes";
 
-inline constexpr const char* kTabsSection = "Tabs";
-inline constexpr const char* kSummaryHeightSection = "SummaryHeight";
-
 // "Node" + level + "_" + record kind + "_" + template flag; nodes above measurements have kind 0.
 std::string TabMemoryKey(int level, int kind, bool isTemplate);
 // "Node" + kind.

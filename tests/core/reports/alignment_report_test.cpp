@@ -109,20 +109,21 @@ TEST(AlignmentReport, SignClassesAndPositionAdjustment) {
     }
 }
 
-// The offsets and angles of a horizontal alignment: three decimals with the unit, and the
-// symbol of the sign class numbered by its symbol set (offsets use the second set).
+// The offsets and angles of a horizontal alignment: three decimals with the unit, the symbol of
+// the sign class in its symbol set (offsets use the second, outlined set), and the turn of the
+// angular rows.
 TEST(AlignmentReport, OffsetAndAngleRows) {
     const auto rec = Alignment(0);
     const Document doc = Build({rec.get()});
     const Table* values = nullptr;
     for (const Table* t : BlocksOf<Table>(doc))
-        if (t->columns.size() == 3 && t->columns[1].caption == "Value") values = t;
+        if (t->columns.size() >= 3 && t->columns[1].caption == "Value") values = t;
     ASSERT_NE(values, nullptr);
     const std::vector<std::vector<std::string>> expected{
-        {"Horizontal offset:", "0.120 mm", "\xE2\x96\xB2 2"},
-        {"Horizontal angular:", "0.034 1/100 mm", "\xE2\x96\xB2"},
-        {"Vertical offset:", "-0.050 mm", "\xE2\x96\xBC 2"},
-        {"Vertical angular:", "0.021 1/100 mm", "\xE2\x96\xB2"},
+        {"Horizontal offset:", "0.120 mm", "\xE2\x96\xB3", ""},
+        {"Horizontal angular:", "0.034 1/100 mm", "\xE2\x96\xB2", "\xE2\x86\xBB"},
+        {"Vertical offset:", "-0.050 mm", "\xE2\x96\xBD", ""},
+        {"Vertical angular:", "0.021 1/100 mm", "\xE2\x96\xB2", "\xE2\x86\xBB"},
     };
     EXPECT_EQ(values->rows, expected);
 }

@@ -34,6 +34,7 @@
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
+#include "support/raw_sql.h"
 
 using namespace vmx::gui;
 namespace storage = vmx::storage;
@@ -519,4 +520,3 @@ private slots:
 
 QTEST_MAIN(DiagnosticsDialogsTest)
 #include "diagnostics_dialogs_test.moc"
-#include "support/raw_sql.h"

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "app/ini_file.h"
+#include "app/settings.h"
 #include "base/date_time.h"
 #include "records/chart_model.h"
 #include "core/records/record_fixtures.h"
@@ -318,7 +319,7 @@ private slots:
         pages.ShowNode(ctx_, 3, point_, false);
         QCOMPARE(pages.ActiveTabName(), QString(kTabPicture));
         const vmx::app::IniFile ini(vmx::app::Home::IniFile());
-        QCOMPARE(ini.ReadString(kTabsSection, "Node4_4_0"), std::string(kTabProperties));
+        QCOMPARE(ini.ReadString(vmx::app::keys::kTabsSection, "Node4_4_0"), std::string(kTabProperties));
 
         pages.ShowNode(ctx_, 4, fft2_, false);  // another FFT spectrum
         QCOMPARE(pages.ActiveTabName(), QString(kTabProperties));
@@ -326,7 +327,7 @@ private slots:
         // A remembered tab the node does not have is ignored.
         {
             vmx::app::IniFile writable(vmx::app::Home::IniFile());
-            writable.WriteString(kTabsSection, "Node3_0_0", kTabSpectrum);
+            writable.WriteString(vmx::app::keys::kTabsSection, "Node3_0_0", kTabSpectrum);
             writable.Save();
         }
         pages.ShowNode(ctx_, 3, point_, false);
@@ -338,7 +339,7 @@ private slots:
         QVERIFY(!pages.SpectrumTabVisible());
         pages.ActivateTab(kTabProperties);
         pages.ShowNode(ctx_, 3, point_, false);
-        QVERIFY(!vmx::app::IniFile(vmx::app::Home::IniFile()).HasKey(kTabsSection, "Node4_4_1"));
+        QVERIFY(!vmx::app::IniFile(vmx::app::Home::IniFile()).HasKey(vmx::app::keys::kTabsSection, "Node4_4_1"));
     }
 
     // The condition worked out for a shown bearing measurement is handed on (the tree keeps the
