@@ -1,10 +1,10 @@
 #include "app/settings.h"
 
-#include "app/home.h"
-
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "app/home.h"
 
 namespace vmx::app {
 
