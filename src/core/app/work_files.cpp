@@ -1,9 +1,12 @@
 #include "app/work_files.h"
 
+#include "app/home.h"
+#include "app/log.h"
 #include "app/texts.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 #include <cstring>
 #include <charconv>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -105,6 +110,77 @@ void RemoveStaleWorkFolders(const fs::path& dir, std::string_view prefix) {
         fs::remove_all(it->path(), removeEc);
     }
 }
+
+namespace {
+
+// True when no open file of any process holds `folder` locked: its run is gone.
+bool Unheld(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+int otherCopies = 0;
+
+}  // namespace
+
+int RemoveStaleRunFolders(const fs::path& dir, std::string_view prefix) {
+    const std::string own = std::string(prefix) + std::to_string(::getpid());
+    int others = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeEc;
+        if (name == own || name.compare(0, prefix.size(), prefix) != 0 || it->is_symlink(typeEc) ||
+            !it->is_directory(typeEc))
+            continue;
+        const std::string_view digits = std::string_view(name).substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        if (!Unheld(it->path())) {
+            ++others;
+            continue;
+        }
+        std::error_code removeEc;
+        fs::remove_all(it->path(), removeEc);
+    }
+    return others;
+}
+
+fs::path RunFolder(const fs::path& dir, std::string_view prefix) {
+    static std::mutex guard;
+    static std::map<fs::path, fs::path> taken;
+    const std::lock_guard lock(guard);
+    const fs::path key = dir / std::string(prefix);
+    if (const auto it = taken.find(key); it != taken.end()) return it->second;
+    RemoveStaleRunFolders(dir, prefix);
+    const fs::path folder = dir / (std::string(prefix) + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // Held for the life of the process: the descriptor is never closed, and a child the
+    // program starts does not inherit it.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0) ::close(fd);
+        return {};
+    }
+    taken.emplace(key, folder);
+    return folder;
+}
+
+fs::path DeviceMemoryFolder() {
+    const fs::path temp = Home::TempDir();
+    std::error_code ec;
+    fs::create_directories(temp, ec);
+    const int others = RemoveStaleRunFolders(temp, kDeviceMemoryPrefix);
+    if (others > 0 && otherCopies == 0)
+        Log("Another copy of the program runs on this program home; each copy keeps its own device memory.");
+    otherCopies = others;
+    return RunFolder(temp, kDeviceMemoryPrefix);
+}
+
+int OtherCopiesRunning() { return otherCopies; }
 
 void RemoveStaleReplacements(const fs::path& file) {
     if (const auto target = WriteTarget(file)) {

@@ -20,6 +20,23 @@ void MarkWorkFolder(const std::filesystem::path& folder);
 // that is gone. Folders without an owner file are not ours and stay.
 void RemoveStaleWorkFolders(const std::filesystem::path& dir, std::string_view prefix);
 
+// A folder of this run that lives as long as the process: "<dir>/<prefix><process ID>", made on
+// the first call for `dir` and `prefix` and held by a lock, so that another run sees it taken even
+// when a process ID has been reused since. Folders of runs that are gone are removed first.
+// Empty when it cannot be made.
+std::filesystem::path RunFolder(const std::filesystem::path& dir, std::string_view prefix);
+// Removes the folders RunFolder made under `dir` with `prefix` that no living run holds; returns
+// how many other living runs hold one.
+int RemoveStaleRunFolders(const std::filesystem::path& dir, std::string_view prefix);
+
+inline constexpr std::string_view kDeviceMemoryPrefix = "DeviceMemory.";
+// The folder of this run's device-memory database, under the program's "Temp": each running copy
+// of the program keeps its own, so that a second copy never empties the first one's.
+std::filesystem::path DeviceMemoryFolder();
+// How many other running copies held a device-memory folder under the same program home when
+// this run last asked for its own.
+int OtherCopiesRunning();
+
 // Replaces `file` with `data` so that a crash leaves either the old or the new file, never half:
 // through a temporary file beside it (named by WorkName) renamed over it. A link is written
 // through and kept; the file's permissions are kept. Every write, the fsync and the close are

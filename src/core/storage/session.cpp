@@ -6,6 +6,7 @@
 #include "app/ini_file.h"
 #include "app/log.h"
 #include "app/texts.h"
+#include "app/work_files.h"
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "records/coefficients.h"
@@ -155,10 +156,9 @@ DatabaseSettingsResult DatabaseSession::UpgradeOlderDatabases(const DatabaseSett
 
 void DatabaseSession::RebuildDeviceMemory(app::Prompter& prompter) {
     deviceMemory_.CloseAll();
-    const fs::path folder = app::Home::TempDir();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!CreateEmptyDatabase(folder, settings_.ActiveLanguage, true, prompter)) return;
+    // A folder of this run's own: a second copy of the program must not empty the first one's.
+    const fs::path folder = app::DeviceMemoryFolder();
+    if (folder.empty() || !CreateEmptyDatabase(folder, settings_.ActiveLanguage, true, prompter)) return;
     deviceMemory_.SetFolder(folder);
     deviceMemory_.OpenAllTables(prompter);
 }

@@ -61,8 +61,8 @@ public:
     DatabaseSettingsResult UpgradeOlderDatabases(const DatabaseSettingsResult& applied, app::Prompter& prompter,
                                                  app::ProgressSink& progress);
 
-    // Closes the device-memory context, puts an empty database into "Temp" under the program
-    // home and opens it.
+    // Closes the device-memory context, puts an empty database into this run's own folder under
+    // "Temp" in the program home and opens it.
     void RebuildDeviceMemory(app::Prompter& prompter);
 
     // The start of a run without windows: applies the database settings (a failure is shown

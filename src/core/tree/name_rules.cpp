@@ -54,7 +54,14 @@ std::optional<std::string> AskNodeName(PlantTree& tree, TreeNode* parent, int le
         // Compared as it will be stored: two names equal in their first 50 characters are one.
         const std::size_t kept = limit > 0 ? limit : kStoredNameLength;
         if (base::Utf8Length(name) > kept) name = base::Utf8Left(name, kept);
-        if (name.empty()) return std::nullopt;
+        if (name.empty()) {
+            // OK on an empty field is not a cancel: say why nothing was named, and ask again.
+            if (giveUpOnRepeat && refused && refused->empty()) return std::nullopt;
+            prompter.ShowError("strNameEmpty", app::Tr("strNameEmpty"));
+            refused = name;
+            current.clear();
+            continue;
+        }
         if (!IsAcceptableName(name)) {
             if (giveUpOnRepeat && refused && *refused == name) return std::nullopt;
             prompter.ShowError("strNameBadCharacters", app::TrF("strNameBadCharacters", {base::EscapeControlCharacters(name)}));

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -126,6 +127,47 @@ TEST_F(ReplaceFileTest, KilledMidWriteLeavesTheOldFile) {
     // The leftover carries the killed run's process ID, so that a later run removes it.
     RemoveStaleReplacements(dir_ / "out.pdf");
     EXPECT_TRUE(Others(dir_, "out.pdf").empty());
+}
+
+// Each running copy keeps a folder of its own; a second copy leaves the first one's alone and
+// counts it, and the folders of runs that are gone are removed at the next take.
+TEST_F(ReplaceFileTest, RunFoldersAreOwnPerRunAndStaleOnesGo) {
+    fs::create_directories(dir_ / "Mem.999999999");  // a run that is gone
+    fs::create_directories(dir_ / "Mem.notes");      // not one of ours
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(release[1]);
+        const fs::path own = RunFolder(dir_, "Mem.");
+        std::ofstream(own / "Velmorix.db") << "first copy";
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);  // until the parent lets go
+        ::_exit(own.empty() ? 1 : 0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const fs::path firstCopy = dir_ / ("Mem." + std::to_string(child));
+
+    const fs::path own = RunFolder(dir_, "Mem.");
+    EXPECT_EQ(own, dir_ / ("Mem." + std::to_string(::getpid())));
+    EXPECT_EQ(RunFolder(dir_, "Mem."), own);  // the same folder for the whole run
+    EXPECT_EQ(Read(firstCopy / "Velmorix.db"), "first copy");
+    EXPECT_FALSE(fs::exists(dir_ / "Mem.999999999"));
+    EXPECT_TRUE(fs::exists(dir_ / "Mem.notes"));
+    EXPECT_EQ(RemoveStaleRunFolders(dir_, "Mem."), 1);
+
+    ::close(release[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(RemoveStaleRunFolders(dir_, "Mem."), 0);
+    EXPECT_FALSE(fs::exists(firstCopy));
+    EXPECT_TRUE(fs::exists(own));
+    for (int fd : {ready[0], ready[1], release[0]}) ::close(fd);
 }
 
 }  // namespace

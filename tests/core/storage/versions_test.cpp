@@ -852,7 +852,8 @@ TEST_F(SessionTest, FirstStartCreatesTheDatabaseWithoutAsking) {
         ConfigRow config;
         ASSERT_TRUE(ReadConfig(Home() / "Data", config));
         EXPECT_EQ(config.state, 4);
-        EXPECT_TRUE(IsDatabaseComplete(Home() / "Temp", "3.6"));
+        EXPECT_TRUE(IsDatabaseComplete(session.DeviceMemory().Folder(), "3.6"));
+        EXPECT_EQ(session.DeviceMemory().Folder().parent_path(), Home() / "Temp");
         EXPECT_NE(Ini().find("IsFirstStart=0"), std::string::npos);
 
         // The device memory is empty again at every start.

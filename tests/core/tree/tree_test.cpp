@@ -179,6 +179,9 @@ TEST_F(TreeTest, AddingNodesWithNameRules) {
     EXPECT_EQ(AddNode(tree, s), nullptr);
     s.names = {""};
     EXPECT_EQ(AddNode(tree, s), nullptr);
+    // OK on an empty field is told why nothing was added (and asked again, here cancelled).
+    EXPECT_EQ(s.keys.back(), "strNameEmpty");
+    EXPECT_EQ(s.inputs.size(), 7u);
     EXPECT_EQ(Count(ctx_, "SELECT COUNT(*) FROM Factory"), 2);
 
     // Control characters and bytes that are not UTF-8 are refused (and asked again with the bad
