@@ -1,7 +1,9 @@
 #include "report_preview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -61,7 +64,21 @@ private:
 namespace {
 // 100 % is the paper's own size on a screen of 96 pixels per inch.
 constexpr double kActualPxPerMm = 96 / 25.4;
+
+// The zoom of the last preview closed in this run: the next one opens at it.
+ReportPreview::ZoomMode keptMode = ReportPreview::ZoomMode::WholePage;
+int keptPercent = 100;
 }  // namespace
+
+QSize PreviewWindowSize(const QRect& available, const QSizeF& pageMm) {
+    // Room for the window frame and the tool row around the page.
+    constexpr int kFrame = 40, kToolRow = 50, kSides = 40;
+    const int height = std::max(200, available.height() * 9 / 10 - kFrame);
+    const double aspect = pageMm.height() > 0 ? pageMm.width() / pageMm.height() : 1;
+    const int pageHeight = height - kToolRow;
+    const int width = std::max(static_cast<int>(pageHeight * aspect) + kSides, 640);
+    return QSize(std::min(width, available.width() * 9 / 10), height);
+}
 
 ReportPreview::ReportPreview(reports::Document doc, QWidget* parent)
     : QDialog(parent), doc_(std::move(doc)), layout_(std::make_unique<render::ReportLayout>(doc_)) {
@@ -112,9 +129,14 @@ ReportPreview::ReportPreview(reports::Document doc, QWidget* parent)
     scroll_->viewport()->installEventFilter(this);
     scroll_->installEventFilter(this);
 
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("lblStatus"));
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(scroll_, 1);
+    layout->addWidget(status_);
 
     connect(first_, &QToolButton::clicked, this, [this] { GoToPage(1); });
     connect(previous_, &QToolButton::clicked, this, [this] { GoToPage(page_ - 1); });
@@ -122,7 +144,7 @@ ReportPreview::ReportPreview(reports::Document doc, QWidget* parent)
     connect(last_, &QToolButton::clicked, this, [this] { GoToPage(PageCount()); });
     connect(wholePage_, &QToolButton::clicked, this, [this] { SetZoomMode(ZoomMode::WholePage); });
     connect(pageWidth_, &QToolButton::clicked, this, [this] { SetZoomMode(ZoomMode::PageWidth); });
-    connect(actualSize_, &QToolButton::clicked, this, [this] { SetZoomPercent(100); actualSize_->setChecked(true); });
+    connect(actualSize_, &QToolButton::clicked, this, [this] { SetZoomPercent(100); });
     connect(pageEdit_, &QLineEdit::returnPressed, this, [this] { GoToPage(pageEdit_->text().toInt()); });
     connect(zoomEdit_, &QLineEdit::returnPressed, this, [this] {
         bool ok = false;
@@ -139,9 +161,18 @@ ReportPreview::ReportPreview(reports::Document doc, QWidget* parent)
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, &ReportPreview::Print);
 
-    resize(900, 1000);
+    zoomMode_ = keptMode;
+    percent_ = keptPercent;
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    resize(screen != nullptr ? PreviewWindowSize(screen->availableGeometry(), layout_->PageSizeMm()) : QSize(900, 700));
     Retranslate();
     UpdateView();
+}
+
+void ReportPreview::done(int result) {
+    keptMode = zoomMode_;
+    keptPercent = ZoomPercent();
+    QDialog::done(result);
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -188,7 +219,9 @@ void ReportPreview::SetZoomPercent(int percent) {
 
 void ReportPreview::UpdateView() {
     const QSizeF mm = layout_->PageSizeMm();
-    const QSize area = scroll_->viewport()->size() - QSize(8, 8);
+    // The scroll area's inside with or without its scroll bars, so that a bar coming or going
+    // does not change the fit.
+    const QSize area = scroll_->contentsRect().size() - QSize(8, 8);
     if (zoomMode_ == ZoomMode::WholePage)
         percent_ = 100 * std::min(area.width() / mm.width(), area.height() / mm.height()) / kActualPxPerMm;
     else if (zoomMode_ == ZoomMode::PageWidth)
@@ -208,12 +241,7 @@ void ReportPreview::UpdateControls() {
     last_->setEnabled(page_ < PageCount());
     wholePage_->setChecked(zoomMode_ == ZoomMode::WholePage);
     pageWidth_->setChecked(zoomMode_ == ZoomMode::PageWidth);
-    actualSize_->setChecked(false);
-}
-
-void ReportPreview::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (zoomMode_ != ZoomMode::Percent) UpdateView();
+    actualSize_->setChecked(zoomMode_ == ZoomMode::Percent && ZoomPercent() == 100);
 }
 
 void ReportPreview::ExitOrStop() {
@@ -264,9 +292,15 @@ void ReportPreview::Print() {
     Retranslate();
 }
 
+QString ReportPreview::StatusText() const { return status_->text(); }
+
 bool ReportPreview::SaveAsPdf(const QString& file) {
     QString error;
-    if (render::WritePdf(*layout_, file, &error)) return true;
+    if (render::WritePdf(*layout_, file, &error)) {
+        status_->setText(tr("Saved as PDF: %1").arg(QDir::toNativeSeparators(file)));
+        return true;
+    }
+    status_->setText(tr("Not saved: %1").arg(error));
     QMessageBox::critical(this, windowTitle(), tr("Cannot write the PDF file \"%1\": %2").arg(file, error));
     return false;
 }
@@ -288,6 +322,9 @@ void ReportPreview::Wheel(int delta) {
 }
 
 bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    // The fit follows the scroll area's own size, which is known only once the layout placed it
+    // (not when the window is resized before it is shown).
+    if (event->type() == QEvent::Resize && watched == scroll_ && zoomMode_ != ZoomMode::Percent) UpdateView();
     if (event->type() == QEvent::Wheel && watched == scroll_->viewport()) {
         Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true;
@@ -334,13 +371,23 @@ void ReportPreview::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void ShowReport(reports::Document doc, QWidget* parent) {
+void ShowReport(const std::function<reports::Document()>& build, QWidget* parent) {
     WaitWindow wait(parent);
     wait.ShowWait(QObject::tr("Preparing report ..."), 0, {});
-    auto* preview = new ReportPreview(std::move(doc), parent);
+    ReportPreview* preview = nullptr;
+    try {
+        preview = new ReportPreview(build(), parent);
+    } catch (...) {
+        wait.HideWait();
+        throw;
+    }
     wait.HideWait();
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->exec();
+}
+
+void ShowReport(reports::Document doc, QWidget* parent) {
+    ShowReport([&doc] { return std::move(doc); }, parent);
 }
 
 }  // namespace vmx::gui

@@ -3,6 +3,9 @@
 // mouse wheel, printing and saving as PDF. Pages are painted when shown, so long reports open
 // at once.
 #include <QDialog>
+#include <QRect>
+#include <QSizeF>
+#include <functional>
 #include <memory>
 
 #include "reports/document.h"
@@ -27,11 +30,17 @@ QPrinter& ReportPrinter();
 // "Printer setup...": the system's page and printer setup for ReportPrinter().
 void ShowPrinterSetup(QWidget* parent);
 
+// The preview's first size: the page upright in most of the screen's available area (what the
+// task bar and panels leave), never larger than that area.
+QSize PreviewWindowSize(const QRect& available, const QSizeF& pageMm);
+
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
     enum class ZoomMode { WholePage, PageWidth, Percent };
 
+    // Opens at the zoom the last closed preview of the run had (at first the whole page), in a
+    // window that fits the screen.
     explicit ReportPreview(reports::Document doc, QWidget* parent = nullptr);
     ~ReportPreview() override;
 
@@ -47,12 +56,15 @@ public:
 
     // Prints through the print dialog; the Exit button reads "Stop" meanwhile.
     void Print();
+    // Writes the PDF; the preview's status line says where, a failure says why.
     bool SaveAsPdf(const QString& file);
+    QString StatusText() const;
+
+    void done(int result) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -85,9 +97,12 @@ private:
     QPushButton* print_ = nullptr;
     QPushButton* savePdf_ = nullptr;
     QPushButton* exit_ = nullptr;
+    QLabel* status_ = nullptr;  // what the last save did
 };
 
-// Shows a report modally: "Preparing report ..." while it is laid out, then the preview.
+// Shows a report modally: "Preparing report ..." while `build` loads and builds it and while it
+// is laid out, then the preview.
+void ShowReport(const std::function<reports::Document()>& build, QWidget* parent);
 void ShowReport(reports::Document doc, QWidget* parent);
 
 }  // namespace vmx::gui

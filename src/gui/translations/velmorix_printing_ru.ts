@@ -67,6 +67,14 @@
         <source>Cannot write the PDF file &quot;%1&quot;: %2</source>
         <translation>Не удаётся записать файл PDF &quot;%1&quot;: %2</translation>
     </message>
+    <message>
+        <source>Saved as PDF: %1</source>
+        <translation>Сохранено в PDF: %1</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>Не сохранено: %1</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -2,13 +2,16 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
+#include "gui/window_support.h"
 #include "report_preview.h"
+#include "wait_window.h"
 
 using namespace vmx;
 using namespace vmx::gui;
@@ -149,6 +152,7 @@ private slots:
         QTemporaryDir dir;
         ReportPreview w(Doc(100));
         QVERIFY(w.SaveAsPdf(dir.filePath(QStringLiteral("r.pdf"))));
+        QCOMPARE(w.StatusText(), QStringLiteral("Saved as PDF: ") + dir.filePath(QStringLiteral("r.pdf")));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("r.pdf"))).size() > 1000);
         QTimer::singleShot(0, [] {
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -158,6 +162,77 @@ private slots:
                 }
         });
         QVERIFY(!w.SaveAsPdf(dir.filePath(QStringLiteral("missing/r.pdf"))));
+        QVERIFY(w.StatusText().startsWith(QStringLiteral("Not saved: ")));
+    }
+
+    // A preview opens at the whole page, in a window that fits the screen's available area; on
+    // a screen 1000 pixels high too.
+    void opensAtTheWholePageInAWindowThatFits() {
+        ReportPreview w(Doc(10));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect available = w.screen()->availableGeometry();
+        QVERIFY(w.frameGeometry().height() <= available.height());
+        QVERIFY(w.frameGeometry().width() <= available.width());
+        QCOMPARE(w.Zoom(), ReportPreview::ZoomMode::WholePage);
+        // The page fills the height or the width of the area it is shown in.
+        const QScrollArea* scroll = w.findChild<QScrollArea*>();
+        const QSize page = scroll->widget()->size(), area = scroll->viewport()->size();
+        QVERIFY2(page.height() > area.height() * 9 / 10 || page.width() > area.width() * 9 / 10,
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4 at %5 %").arg(page.width()).arg(page.height())
+                                .arg(area.width()).arg(area.height()).arg(w.ZoomPercent())));
+
+        const QSize onSmallScreen = PreviewWindowSize(QRect(0, 30, 1920, 970), QSizeF(210, 297));
+        QVERIFY(onSmallScreen.height() <= 970 - 40);
+        QVERIFY(onSmallScreen.width() < onSmallScreen.height());
+        const QSize landscape = PreviewWindowSize(QRect(0, 0, 1024, 738), QSizeF(297, 210));
+        QVERIFY(landscape.width() <= 1024 && landscape.height() <= 738 - 40);
+    }
+
+    // The zoom a preview was closed with is where the next one opens.
+    void nextPreviewOpensAtTheZoomKept() {
+        {
+            ReportPreview first(Doc(10));
+            first.show();
+            first.SetZoomPercent(150);
+            first.reject();
+        }
+        ReportPreview second(Doc(10));
+        second.show();
+        QCOMPARE(second.Zoom(), ReportPreview::ZoomMode::Percent);
+        QCOMPARE(second.ZoomPercent(), 150);
+        Button(second, "View whole page")->click();
+        second.reject();
+    }
+
+    // "100 %" stays pressed while the zoom is 100 %, paging included.
+    void actualSizeStaysPressedWhilePaging() {
+        ReportPreview w(Doc(400));
+        w.show();
+        Button(w, "100 %")->click();
+        QVERIFY(Button(w, "100 %")->isChecked());
+        Button(w, "Next page")->click();
+        QCOMPARE(w.CurrentPage(), 2);
+        QVERIFY(Button(w, "100 %")->isChecked());
+        Type(w.findChild<QLineEdit*>(QStringLiteral("zoomEdit")), QStringLiteral("150"));
+        QVERIFY(!Button(w, "100 %")->isChecked());
+    }
+
+    // "Preparing report ..." shows while the report is built, not only while it is laid out.
+    void preparingShowsWhileTheReportIsBuilt() {
+        QWidget parent;
+        parent.show();
+        QString during;
+        vmx::test::WhenModal<ReportPreview> close([](ReportPreview& p) { p.reject(); });
+        ShowReport(
+            [&] {
+                for (WaitWindow* wait : parent.findChildren<WaitWindow*>())
+                    if (wait->IsShown()) during = wait->Status();
+                return Doc(3);
+            },
+            &parent);
+        QVERIFY(close.seen);
+        QCOMPARE(during, QStringLiteral("Preparing report ..."));
     }
 };
 

@@ -126,10 +126,14 @@ std::vector<std::string> ReportsFeature::ReportsFor(const std::vector<const reco
 }
 
 void ReportsFeature::PrintTree() {
-    reports::ReportInput in;
-    in.settings = CurrentReportSettings();
-    in.tree = reports::TreeRowsOf(workbench_.CurrentTree(), false);
-    ShowReport(reports::BuildTreeReport(in), workbench_.DialogParent());
+    ShowReport(
+        [this] {
+            reports::ReportInput in;
+            in.settings = CurrentReportSettings();
+            in.tree = reports::TreeRowsOf(workbench_.CurrentTree(), false);
+            return reports::BuildTreeReport(in);
+        },
+        workbench_.DialogParent());
 }
 
 void ReportsFeature::PrintData() {
@@ -159,7 +163,13 @@ void ReportsFeature::SpectrumCatalogue() {
     const tree::SelectionRecords recs = tree::LoadSelectionRecords(t, tree::WorkingNodes(t), rules);
     std::set<int> kinds;
     for (const auto& r : recs.records) kinds.insert(r->DataKind);
-    if (kinds.empty()) return;
+    if (kinds.empty()) {
+        workbench_.Prompter().ShowInfo(
+            "guiCatalogueNothing",
+            tr("The selected nodes hold no spectra, time signals or octave spectra: the catalogue has nothing to print.")
+                .toStdString());
+        return;
+    }
     CatalogueDialog dialog(kinds, workbench_.DialogParent());
     reports::ReportSettings settings = CurrentReportSettings();
     dialog.SetOptions({}, settings.paperOrientation == 1);
@@ -173,7 +183,7 @@ void ReportsFeature::SpectrumCatalogue() {
     in.catalogue = dialog.Options();
     settings.paperOrientation = dialog.Landscape() ? 1 : 0;
     in.settings = settings;
-    ShowReport(catalogue->build(in), workbench_.DialogParent());
+    ShowReport([&] { return catalogue->build(in); }, workbench_.DialogParent());
 }
 
 void ReportsFeature::ComplexReport() {
