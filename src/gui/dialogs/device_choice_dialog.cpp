@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -107,7 +108,12 @@ DeviceChoiceDialog::DeviceChoiceDialog(std::vector<DeviceKindRow> kinds, bool au
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (QListWidgetItem* item = list_->currentItem()) Activate(item);
+        if (QListWidgetItem* item = list_->currentItem()) {
+            Activate(item);
+            return;
+        }
+        // OK without a row would otherwise seem to do nothing.
+        QMessageBox::information(this, windowTitle(), tr("Choose a device in the list, then press OK."));
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QListWidget::itemActivated, this, &DeviceChoiceDialog::Activate);

@@ -140,8 +140,9 @@ void MainWindow::BuildLayout() {
 
     split_->addWidget(treeArea_);
     split_->addWidget(dataArea_);
-    split_->setStretchFactor(0, 0);
-    split_->setStretchFactor(1, 1);
+    split_->setObjectName(QStringLiteral("splMain"));
+    split_->setStretchFactor(0, kTreePanelStretch);
+    split_->setStretchFactor(1, kDataPanelStretch);
     setCentralWidget(split_);
 
     statusText_ = new QLabel(this);
@@ -400,7 +401,7 @@ void MainWindow::RestoreLayout() {
     SetPanelShown(kAdditionalSlot, settings.ShowAdditional());
     SetPanelShown(kDeviceSlot, settings.ShowDeviceMemory());
     SetSideBySide(settings.SideBySide());
-    const int width = settings.PathPanelWidth(320);
+    const int width = settings.PathPanelWidth(FirstTreePanelWidth(this->width()));
     split_->setSizes({width, std::max(100, this->width() - width)});
 }
 

@@ -1,5 +1,7 @@
 #include "shell/panel_arrangement.h"
 
+#include <algorithm>
+
 namespace vmx::gui {
 
 PanelSizes ArrangePanels(int extent, bool additionalShown, bool deviceMemoryShown) {
@@ -12,5 +14,7 @@ PanelSizes ArrangePanels(int extent, bool additionalShown, bool deviceMemoryShow
     s.deviceMemory = extent - s.main - s.additional;
     return s;
 }
+
+int FirstTreePanelWidth(int windowWidth) { return std::clamp(windowWidth / 3, 320, 480); }
 
 }  // namespace vmx::gui

@@ -17,4 +17,11 @@ struct PanelSizes {
 // whether the additional and the device-memory sub-panels are shown. The main tree always is.
 PanelSizes ArrangePanels(int extent, bool additionalShown, bool deviceMemoryShown);
 
+// The tree panel's width before the user sets one: a third of the window, within limits that
+// keep names readable and leave the pages room. When the window grows, the panel takes
+// kTreePanelStretch of every kDataPanelStretch + kTreePanelStretch pixels added.
+int FirstTreePanelWidth(int windowWidth);
+inline constexpr int kTreePanelStretch = 1;
+inline constexpr int kDataPanelStretch = 3;
+
 }  // namespace vmx::gui

@@ -71,6 +71,11 @@ QVariant PlantTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole:
             return QString::fromStdString(node->text);
+        case Qt::ToolTipRole:
+            // A narrow panel cuts names; the full name tells apart nodes that differ only at the
+            // end (the channel of a two-channel spectrum).
+            if (node->placeholder) return {};
+            return QString::fromStdString(node->text);
         case Qt::DecorationRole:
             return TreeIcons::Instance().NodePicture(*node);
         case Qt::FontRole:

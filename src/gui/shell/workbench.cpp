@@ -7,6 +7,7 @@
 
 #include "render/qt_text.h"
 #include "app/log.h"
+#include "app/work_files.h"
 #include "base/error.h"
 #include "base/plant_levels.h"
 #include "gui_prompter.h"
@@ -285,6 +286,9 @@ void Workbench::Start(const std::function<void()>& settingsRead) {
         emit mainDatabaseUnusable();
     }
     LoadTree(kDeviceSlot);
+    if (app::OtherCopiesRunning() > 0)
+        SetStatus(tr("Another copy of the program is running on this program home; each copy keeps its own "
+                     "data in device."));
 }
 
 void Workbench::ApplyDatabaseSettings() {

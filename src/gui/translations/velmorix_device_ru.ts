@@ -39,5 +39,17 @@
         <source>Information</source>
         <translation>Информация</translation>
     </message>
+    <message>
+        <source>The database is read only: nothing was placed.</source>
+        <translation>База данных открыта только для чтения: ничего не размещено.</translation>
+    </message>
+    <message>
+        <source>Placing cancelled: nothing was written.</source>
+        <translation>Размещение отменено: ничего не записано.</translation>
+    </message>
+    <message>
+        <source>Placed: %1 measurements added, %2 replaced, %3 skipped; %4 nodes created.</source>
+        <translation>Размещено: добавлено замеров %1, заменено %2, пропущено %3; создано узлов %4.</translation>
+    </message>
 </context>
 </TS>

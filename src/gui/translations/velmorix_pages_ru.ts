@@ -61,6 +61,10 @@
         <source>Select the directory for loading</source>
         <translation>Выберите папку для загрузки</translation>
     </message>
+    <message>
+        <source>Choose a device in the list, then press OK.</source>
+        <translation>Выберите прибор в списке и нажмите OK.</translation>
+    </message>
 </context>
 <context>
     <name>vmx::gui::DeviceInfoDialog</name>

@@ -81,5 +81,9 @@
         <source>Printer setup...</source>
         <translation>Настройка принтера...</translation>
     </message>
+    <message>
+        <source>The selected nodes hold no spectra, time signals or octave spectra: the catalogue has nothing to print.</source>
+        <translation>В выбранных узлах нет спектров, временных сигналов и октавных спектров: каталогу нечего печатать.</translation>
+    </message>
 </context>
 </TS>

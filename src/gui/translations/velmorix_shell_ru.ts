@@ -139,4 +139,11 @@
         <translation>фильтр</translation>
     </message>
 </context>
+<context>
+    <name>vmx::gui::Workbench</name>
+    <message>
+        <source>Another copy of the program is running on this program home; each copy keeps its own data in device.</source>
+        <translation>С этой же папкой программы работает другая её копия; у каждой копии свои данные в приборе.</translation>
+    </message>
+</context>
 </TS>

@@ -123,5 +123,13 @@
         <source>Measurement kind:</source>
         <translation>Вид измерения:</translation>
     </message>
+    <message>
+        <source>Show deleted nodes</source>
+        <translation>Показывать удалённые узлы</translation>
+    </message>
+    <message>
+        <source>%1 nodes marked as deleted</source>
+        <translation>Помечено как удалённые узлов: %1</translation>
+    </message>
 </context>
 </TS>

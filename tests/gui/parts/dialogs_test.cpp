@@ -312,6 +312,16 @@ private slots:
         QCOMPARE(two.List()->count(), 2);
         QCOMPARE(two.List()->item(0)->text(), QString("T58K"));
         QVERIFY(!two.List()->currentItem());
+        // OK without a row says why nothing happens.
+        QString told;
+        WhenModal([&told](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                told = box->text();
+                box->accept();
+            }
+        });
+        two.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(told, QString("Choose a device in the list, then press OK."));
         two.AcceptFolder("/media/card");
         QCOMPARE(two.Result().kind, 12);
         QCOMPARE(two.Result().folder, QString("/media/card"));

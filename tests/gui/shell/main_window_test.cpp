@@ -49,6 +49,14 @@
 #include "storage/upgrade.h"
 #include "storage/versions.h"
 #include "support/scripted_prompter.h"
+#include "app/work_files.h"
+#include "features/help/user_guide_window.h"
+#include "report_preview.h"
+#include <QSplitter>
+#include <QTextBrowser>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include "gui/screenshot.h"
 #include "gui/window_support.h"
 #include "tree/checking.h"
@@ -160,7 +168,8 @@ private slots:
         QVERIFY(!std::filesystem::exists(home / "Data"));
         Open();
         QVERIFY(std::filesystem::exists(home / "Data" / storage::kDatabaseFileName));
-        QVERIFY(std::filesystem::exists(home / "Temp" / storage::kDatabaseFileName));
+        QVERIFY(std::filesystem::exists(session_->DeviceMemory().Folder() / storage::kDatabaseFileName));
+        QCOMPARE(session_->DeviceMemory().Folder().parent_path(), home / "Temp");
         QVERIFY(MainDb().AllTablesOpen());
         QVERIFY(prompter_->asked.empty());  // nothing was asked
         QVERIFY(ReadFile(app::Home::LogFile()).find("Velmorix started.") != std::string::npos);
@@ -479,11 +488,11 @@ private slots:
             "actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste | actToggleCheck "
             "actSelectLevels actUnselectAll | actProperties",
             "actToolBar actShowTree actShowData actShowAdditional actShowDevice actArrangement | actShowDataTab "
-            "actOpenGraph | actExpand actCollapse actExpandAll actCollapseAll | actLinearMasks actDefects "
+            "actOpenGraph | actExpand actCollapse actExpandAll actCollapseAll actShowDeleted | actLinearMasks actDefects "
             "actProcessLinearMasks",
             "actReadData actPlaceData actLoadBuffer actSaveBuffer | actInformation",
             "actRussian actEnglish actOtherLanguage | actReloadLanguage",
-            "actTip actWebSite actAbout",
+            "actUserGuide actTip actWebSite actAbout",
             // the trees' menu
             "actOpen | actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste actPlaceData | "
             "actToggleCheck actSelectLevels actUnselectAll | actExpand actCollapse | actRefresh actProperties | "
@@ -813,6 +822,165 @@ private slots:
         Close();
         settings.DataFolder = data;
         QVERIFY(settings.Save());
+    }
+
+    // A second copy of the program on the same home keeps its own device memory and says that
+    // another copy runs; the first copy's device memory stays as it was.
+    void secondCopyKeepsItsOwnDeviceMemory() {
+        int ready[2], release[2];
+        QCOMPARE(::pipe(ready), 0);
+        QCOMPARE(::pipe(release), 0);
+        const pid_t first = ::fork();
+        QVERIFY(first >= 0);
+        if (first == 0) {
+            // The first copy: its device-memory folder, held for as long as it runs.
+            ::close(release[1]);
+            const std::filesystem::path own =
+                app::Home::TempDir() / (std::string(app::kDeviceMemoryPrefix) + std::to_string(::getpid()));
+            std::filesystem::create_directories(own);
+            std::ofstream(own / storage::kDatabaseFileName) << "read by the first copy";
+            const int lock = ::open(own.c_str(), O_RDONLY | O_DIRECTORY);
+            ::flock(lock, LOCK_EX);
+            char c = 1;
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), 1);
+        const std::filesystem::path firstMemory =
+            app::Home::TempDir() / (std::string(app::kDeviceMemoryPrefix) + std::to_string(first));
+        Open();
+        QVERIFY2(window_->StatusText().startsWith(QStringLiteral("Another copy of the program is running")),
+                 qPrintable(window_->StatusText()));
+        QVERIFY(session_->DeviceMemory().Folder() != firstMemory);
+        QVERIFY(session_->DeviceMemory().AllTablesOpen());
+        QCOMPARE(ReadFile(firstMemory / storage::kDatabaseFileName), std::string("read by the first copy"));
+        QVERIFY(ReadFile(app::Home::LogFile()).find("Another copy of the program runs") != std::string::npos);
+
+        ::close(release[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(first, &status, 0), first);
+        for (int fd : {ready[0], ready[1], release[0]}) ::close(fd);
+        Close();
+        // Once the first copy is gone, its folder goes at the next start and nothing is said.
+        Open();
+        QVERIFY(!std::filesystem::exists(firstMemory));
+        QVERIFY(!window_->StatusText().startsWith(QStringLiteral("Another copy")));
+    }
+
+    // Delete says how many nodes it marked; "Show deleted nodes" in the View menu shows them
+    // (the ShowDeleted setting, kept), so that Restore is at hand.
+    void showDeletedNodesFromTheViewMenu() {
+        app::ProgramSettings settings;
+        settings.Load();
+        settings.ShowDeleted = false;
+        QVERIFY(settings.Save());
+        Open();
+        const auto id = storage::CreateNode(MainDb(), 0, "Deleted by mistake", 0);
+        Act("actRefresh")->trigger();
+        tree::PlantTree& t = window_->Tree(MainWindow::kMainSlot);
+        window_->SelectNode(t.Find(0, id));
+        Act("actDelete")->trigger();
+        QCOMPARE(window_->StatusText(), QStringLiteral("1 nodes marked as deleted"));
+        QVERIFY(t.Find(0, id) == nullptr);
+
+        QAction* show = MenuAction(window_->menuBar(), QStringLiteral("&View"), QStringLiteral("Show deleted nodes"));
+        QVERIFY(show != nullptr);
+        QVERIFY(show->isCheckable() && !show->isChecked());
+        show->trigger();
+        QVERIFY(show->isChecked());
+        settings.Load();
+        QVERIFY(settings.ShowDeleted);
+        tree::TreeNode* found = t.Find(0, id);
+        QVERIFY(found != nullptr);
+        QVERIFY(found->deleted);
+        window_->SelectNode(found);
+        QVERIFY(Act("actRestore")->isVisible() && Act("actRestore")->isEnabled());
+        Act("actRestore")->trigger();
+        QVERIFY(!storage::IsMarkedDeleted(MainDb(), id, 0));
+
+        // Kept for the next start; off again hides deleted nodes at once.
+        Close();
+        Open();
+        show = Act("actShowDeleted");
+        QVERIFY(show->isChecked());
+        window_->SelectNode(window_->Tree(MainWindow::kMainSlot).Find(0, id));
+        Act("actDelete")->trigger();
+        QVERIFY(window_->Tree(MainWindow::kMainSlot).Find(0, id) != nullptr);
+        show->trigger();
+        QVERIFY(!show->isChecked());
+        QVERIFY(window_->Tree(MainWindow::kMainSlot).Find(0, id) == nullptr);
+        settings.Load();
+        QVERIFY(!settings.ShowDeleted);
+    }
+
+    // A name cut by a narrow panel reads whole in its tooltip; a wider window gives the tree panel
+    // its share too.
+    void treeNamesReadWholeAndThePanelGrowsWithTheWindow() {
+        Open();
+        const auto id = storage::CreateNode(MainDb(), 0, "Compressor station 4, the long-named plant", 0);
+        Act("actRefresh")->trigger();
+        gui::PlantTreeModel* model = MainModel();
+        const QModelIndex plant = model->IndexOf(window_->Tree(MainWindow::kMainSlot).Find(0, id));
+        QCOMPARE(plant.data(Qt::ToolTipRole).toString(), QStringLiteral("Compressor station 4, the long-named plant"));
+        const QModelIndex placeholder = model->index(0, 0, plant);
+        QCOMPARE(placeholder.data().toString(), QStringLiteral("----------"));
+        QVERIFY(placeholder.data(Qt::ToolTipRole).isNull());
+
+        auto* split = window_->findChild<QSplitter*>(QStringLiteral("splMain"));
+        QVERIFY(split != nullptr);
+        window_->resize(900, 700);
+        QTRY_COMPARE(window_->width(), 900);
+        const int narrow = split->sizes().value(0);
+        window_->resize(1800, 700);
+        QTRY_COMPARE(window_->width(), 1800);
+        QVERIFY2(split->sizes().value(0) >= narrow + 150,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(narrow).arg(split->sizes().value(0))));
+        QVERIFY(split->sizes().value(1) > split->sizes().value(0));
+    }
+
+    // A spectrum catalogue of nodes without spectra says why nothing is printed.
+    void catalogueWithoutSpectraSaysWhy() {
+        Open();
+        const auto id = storage::CreateNode(MainDb(), 0, "Plant without spectra", 0);
+        Act("actRefresh")->trigger();
+        window_->SelectNode(window_->Tree(MainWindow::kMainSlot).Find(0, id));
+        Act("actSpectrumCatalogue")->trigger();
+        QCOMPARE(prompter_->keys.back(), std::string("guiCatalogueNothing"));
+        QVERIFY(prompter_->asked.back().find("nothing to print") != std::string::npos);
+    }
+
+    // F1 opens the user's guide at the page of the window in front, also over a modal report
+    // preview; the "?" tool button keeps "About".
+    void f1OpensTheGuideAtThePageOfTheWindowInFront() {
+        Open();
+        window_->activateWindow();
+        QTest::keyClick(window_->View(MainWindow::kMainSlot), Qt::Key_F1);
+        auto* guide = window_->findChild<gui::UserGuideWindow*>();
+        QVERIFY(guide != nullptr);
+        QVERIFY(guide->isVisible());
+        QCOMPARE(guide->Page(), QStringLiteral("main-window.md"));
+        QVERIFY(guide->Browser()->toPlainText().contains(QStringLiteral("Show deleted nodes")));
+        guide->close();
+
+        QString pageOverPreview;
+        vmx::test::WhenModal<gui::ReportPreview> preview([&](gui::ReportPreview& p) {
+            vmx::test::SaveScreenshot(&p, "report_preview");
+            QTest::keyClick(&p, Qt::Key_F1);
+            if (auto* over = p.findChild<gui::UserGuideWindow*>()) {
+                pageOverPreview = over->Page();
+                over->close();
+            }
+            p.reject();
+        });
+        Act("actPrint")->trigger();
+        QVERIFY(preview.seen);
+        QCOMPARE(pageOverPreview, QStringLiteral("reports.md"));
+
+        vmx::test::WhenModal<gui::AboutDialog> about([](gui::AboutDialog& d) { d.reject(); });
+        Act("actHelp")->trigger();
+        QVERIFY(about.seen);
     }
 
     void closingAsksAndShutsTheDatabasesDown() {

@@ -261,13 +261,25 @@ void DeviceFeature::Read(bool routes) {
 // ---------------------------------------------------------------------------------------------
 // Placing and buffers
 
+QString DeviceFeature::PlacedText(const device::PlacingResult& result) {
+    if (result.cancelled) return tr("Placing cancelled: nothing was written.");
+    return tr("Placed: %1 measurements added, %2 replaced, %3 skipped; %4 nodes created.")
+        .arg(result.measurementsAdded)
+        .arg(result.measurementsReplaced)
+        .arg(result.measurementsSkipped)
+        .arg(result.nodesCreated);
+}
+
 void DeviceFeature::PlaceData() {
     if (!DataRead()) return;
     const Workbench::Slot slot = workbench_.Current();
     if (slot == Workbench::kDeviceSlot) return;
     tree::PlantTree& tree = workbench_.Tree(slot);
     storage::TdmData& ctx = tree.Context();
-    if (ctx.ReadOnly()) return;
+    if (ctx.ReadOnly()) {
+        workbench_.SetStatus(tr("The database is read only: nothing was placed."));
+        return;
+    }
     workbench_.Run({.postEdits = true}, [&] {
         const tree::TreeNode* node = tree.Selected();
         if (node == nullptr && !tree.Roots().empty()) node = tree.Roots().front().get();
@@ -280,6 +292,7 @@ void DeviceFeature::PlaceData() {
             result = workbench_.DeviceData().PlaceInto(ctx, selection, prompter, workbench_.Settings().NoiseReduction);
         });
         if (placed == Workbench::Outcome::Done && result.placed && !result.cancelled) workbench_.LoadTree(slot);
+        if (placed == Workbench::Outcome::Done) workbench_.SetStatus(PlacedText(result));
     });
 }
 

@@ -52,6 +52,8 @@ protected:
 private:
     vmx::device::DeviceChooser& Chooser();
     void Read(bool routes);
+    // The status line after "Place data here": what went where, or that nothing was written.
+    static QString PlacedText(const vmx::device::PlacingResult& result);
     // Ends the wait of a transfer (once): the status-bar gauge runs to its end after a serial
     // read, then the wait window goes.
     void EndTransfer();

@@ -1,5 +1,7 @@
 #pragma once
-// "Tip", "About...", the web site and the reference button. Always enabled, so this feature has no rules.
+// "Tip", "About...", the web site, the reference button and the user's guide, which F1 opens at
+// the page of the window in front (also over a modal dialog, where window shortcuts do not
+// reach). Always enabled, so this feature has no enabling rules.
 #include "shell/feature.h"
 
 namespace vmx::gui {
@@ -13,6 +15,12 @@ public:
     void UpdateEnabling(const EnablingState&) override {}
     void Retranslate() override;
 
+    // The guide at the page of the window the user works in.
+    void OpenGuideInFront();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void About();
 
@@ -20,6 +28,7 @@ private:
     QAction* about_ = nullptr;
     QAction* webSite_ = nullptr;
     QAction* reference_ = nullptr;
+    QAction* guide_ = nullptr;
 };
 
 }  // namespace vmx::gui

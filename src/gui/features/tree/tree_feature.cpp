@@ -10,6 +10,7 @@
 
 #include "render/qt_text.h"
 #include "app/home.h"
+#include "app/texts.h"
 #include "base/plant_levels.h"
 #include "device/device_kinds.h"
 #include "features/tree/tree_rules.h"
@@ -59,6 +60,12 @@ TreeFeature::TreeFeature(Workbench& workbench, QObject* parent) : Feature(workbe
     properties_->setIcon(TreeIcons::Command(QStringLiteral("properties")));
     properties_->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
 
+    showDeleted_ = new QAction(this);
+    showDeleted_->setObjectName(QStringLiteral("actShowDeleted"));
+    showDeleted_->setCheckable(true);
+    // Triggered only by the user: the enabling sets the check without storing anything.
+    connect(showDeleted_, &QAction::triggered, this, &TreeFeature::SetShowDeleted);
+
     connect(&workbench_, &Workbench::mainDatabaseUnusable, this, [this] { OfferDatabaseFolder(); });
 }
 
@@ -94,7 +101,7 @@ void TreeFeature::Contribute(ShellBuilder& shell) {
         shell.Add(TreeMenuGroup::Checks, a);
     }
     shell.Add(EditGroup::Properties, properties_);
-    for (QAction* a : {expand_, collapse_, expandAll_, collapseAll_}) shell.Add(ViewGroup::Tree, a);
+    for (QAction* a : {expand_, collapse_, expandAll_, collapseAll_, showDeleted_}) shell.Add(ViewGroup::Tree, a);
     shell.Add(TreeMenuGroup::Open, open_);
     shell.Add(TreeMenuGroup::Expansion, expand_);
     shell.Add(TreeMenuGroup::Expansion, collapse_);
@@ -136,6 +143,8 @@ void TreeFeature::UpdateEnabling(const EnablingState& state) {
     removeDeletedMenu_->setEnabled(c.removeDeleted);
     open_->setEnabled(c.open);
     properties_->setEnabled(c.open);
+    showDeleted_->setChecked(state.showDeleted);
+    showDeleted_->setEnabled(!state.busy);
 }
 
 void TreeFeature::Retranslate() {
@@ -165,6 +174,7 @@ void TreeFeature::Retranslate() {
     set(collapseAll_, tr("Collapse all"));
     set(open_, tr("Open"));
     set(properties_, tr("Properties"));
+    set(showDeleted_, tr("Show deleted nodes"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,7 +293,10 @@ void TreeFeature::Rename() {
 
 void TreeFeature::Delete() {
     tree::PlantTree& t = workbench_.CurrentTree();
-    RunOnTrees([&] { tree::DeleteWorkingSet(t); });
+    int marked = 0;
+    RunOnTrees([&] { marked = tree::DeleteWorkingSet(t); });
+    // Deleted nodes may vanish from the tree at once: the count and the way back are told.
+    if (marked > 0) workbench_.SetStatus(tr("%1 nodes marked as deleted").arg(marked));
 }
 
 void TreeFeature::Restore() {
@@ -370,6 +383,21 @@ void TreeFeature::RemoveDeleted(bool wholeDatabase) {
         reload.language = workbench_.Settings().ActiveLanguage;
         tree::PurgeDeletedNodes(t, wholeDatabase, workbench_.Prompter(), wait, reload);
     });
+}
+
+void TreeFeature::SetShowDeleted(bool on) {
+    app::ProgramSettings& settings = workbench_.Settings();
+    if (settings.ShowDeleted == on) return;
+    workbench_.Run({.postEdits = true}, [&] {
+        settings.ShowDeleted = on;
+        if (!settings.Save())
+            workbench_.Prompter().ShowWarning("strSettingsNotSaved", app::Tr("strSettingsNotSaved"));
+        for (Workbench::Slot slot : {Workbench::kMainSlot, Workbench::kAdditionalSlot}) {
+            workbench_.Tree(slot).showDeleted = on;
+            if (workbench_.Tree(slot).Context().AllTablesOpen()) workbench_.LoadTree(slot);
+        }
+    });
+    showDeleted_->setChecked(settings.ShowDeleted);
 }
 
 void TreeFeature::Open() { workbench_.ShowNode(workbench_.CurrentTree().Selected()); }

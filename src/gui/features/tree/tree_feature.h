@@ -52,6 +52,8 @@ private:
     void RemoveDeleted(bool wholeDatabase);
     void Open();
     void Properties();
+    // "Show deleted nodes": the ShowDeleted setting, stored, and the trees loaded again by it.
+    void SetShowDeleted(bool on);
 
     QMenu* recentMenu_ = nullptr;
     QMenu* removeDeletedMenu_ = nullptr;
@@ -75,6 +77,7 @@ private:
     QAction* collapseAll_ = nullptr;
     QAction* open_ = nullptr;
     QAction* properties_ = nullptr;
+    QAction* showDeleted_ = nullptr;
 };
 
 }  // namespace vmx::gui

@@ -195,8 +195,11 @@ private slots:
         Act("actPlaceData")->trigger();
         QVERIFY(prompter_->asked.empty());
         QVERIFY(prompter_->collisions.empty());
-        // The tree was reloaded from the database it went into.
+        // The tree was reloaded from the database it went into, and the status line says so.
         QCOMPARE(Measurements(Tree(MainWindow::kMainSlot)).size(), count);
+        QVERIFY2(window_->StatusText().startsWith(
+                     QStringLiteral("Placed: %1 measurements added, 0 replaced, 0 skipped;").arg(count)),
+                 qPrintable(window_->StatusText()));
         for (tree::TreeNode* m : Measurements(Tree(MainWindow::kMainSlot))) {
             if (m->text.find("FFT") == std::string::npos) continue;
             window_->SelectNode(m);
