@@ -51,5 +51,13 @@
         <source>Placed: %1 measurements added, %2 replaced, %3 skipped; %4 nodes created.</source>
         <translation>Размещено: добавлено замеров %1, заменено %2, пропущено %3; создано узлов %4.</translation>
     </message>
+    <message>
+        <source>No device was found. Check that the instrument is connected and switched on, and which devices and folders the settings let the program search.</source>
+        <translation>Прибор не найден. Проверьте, что прибор подключён и включён и какие приборы и папки разрешено искать в настройках.</translation>
+    </message>
+    <message>
+        <source>%1 was found, but this program cannot read data from it.</source>
+        <translation>Найден прибор %1, но программа не может читать из него данные.</translation>
+    </message>
 </context>
 </TS>

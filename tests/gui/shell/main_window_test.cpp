@@ -947,6 +947,7 @@ private slots:
         Act("actRefresh")->trigger();
         window_->SelectNode(window_->Tree(MainWindow::kMainSlot).Find(0, id));
         Act("actSpectrumCatalogue")->trigger();
+        QVERIFY(!prompter_->keys.empty());
         QCOMPARE(prompter_->keys.back(), std::string("guiCatalogueNothing"));
         QVERIFY(prompter_->asked.back().find("nothing to print") != std::string::npos);
     }

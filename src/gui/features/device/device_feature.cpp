@@ -206,6 +206,14 @@ void DeviceFeature::Read(bool routes) {
         WaitCursor cursor;
         found = device::ProbeDevices(device::ProbePurpose::Reading, probe, volumes);
     }
+    if (found.found.empty()) {
+        // Otherwise the command would end without a word.
+        workbench_.Prompter().ShowInfo(
+            "guiNoDeviceFound", tr("No device was found. Check that the instrument is connected and switched on, and "
+                                   "which devices and folders the settings let the program search.")
+                                    .toStdString());
+        return;
+    }
     const device::DeviceChoice choice = device::ChooseDevice(Chooser(), found.found, false);
     if (!choice.Chosen()) return;
 
@@ -254,6 +262,12 @@ void DeviceFeature::Read(bool routes) {
     workbench_.NoteDeviceDataChanged();
     // Said once the wait window is gone, so that it stays in the status bar.
     if (!outcome.summary.empty()) workbench_.SetStatus(Q(outcome.summary));
+    if (outcome.status == device::ReadStatus::Unsupported) {
+        workbench_.Prompter().ShowInfo("guiReadUnsupported",
+                                       tr("%1 was found, but this program cannot read data from it.")
+                                           .arg(Q(device::DeviceKindName(choice.kind)))
+                                           .toStdString());
+    }
     if (read == Workbench::Outcome::Done && outcome.nothingFound)
         workbench_.Prompter().ShowInfo("strReadNothingFound", outcome.summary);
 }

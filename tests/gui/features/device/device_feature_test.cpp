@@ -176,6 +176,16 @@ private slots:
         QCOMPARE(prompter_->asked, std::vector<std::string>{said.toStdString()});
     }
 
+    // With nothing the settings let the program search, reading says why instead of ending
+    // without a word.
+    void readingWithNothingToSearchSaysWhy() {
+        Open();
+        session_->Settings().UseFolders = false;
+        Act("actReadData")->trigger();
+        QVERIFY(!prompter_->keys.empty());
+        QCOMPARE(prompter_->keys.back(), std::string("guiNoDeviceFound"));
+    }
+
     void placingFilesTheMeasurementsAndAsksOnceForSkipAll() {
         Open();
         storage::CreateNode(session_->Main(), 0, "Plant X", 0);
