@@ -46,10 +46,12 @@ HelpFeature::HelpFeature(Workbench& workbench, QObject* parent) : Feature(workbe
 }
 
 void HelpFeature::OpenGuideInFront() {
+    // F1 in the guide itself stays on the page the user reads.
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active->inherits("vmx::gui::UserGuideWindow"))
+        return;
     QWidget* front = QApplication::activeModalWidget();
     if (front == nullptr) front = QApplication::activeWindow();
     if (front == nullptr) front = workbench_.DialogParent();
-    if (front != nullptr && front->inherits("vmx::gui::UserGuideWindow")) return;
     UserGuideWindow::Open(front, GuidePageFor(front));
 }
 

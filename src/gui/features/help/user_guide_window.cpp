@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,7 +51,7 @@ UserGuideWindow::UserGuideWindow(QWidget* parent) : QDialog(parent) {
     connect(contents_, &QToolButton::clicked, this, [this] { ShowPage(QString::fromLatin1(kGuideContents)); });
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QToolButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QToolButton::setEnabled);
-    connect(browser_, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(tr("User's guide - %1").arg(browser_->documentTitle())); });
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] { Retranslate(); });
     back_->setEnabled(false);
     forward_->setEnabled(false);
 
@@ -81,7 +82,9 @@ void UserGuideWindow::Retranslate() {
     back_->setText(tr("Back"));
     forward_->setText(tr("Forward"));
     contents_->setText(tr("Contents"));
-    if (browser_->documentTitle().isEmpty()) setWindowTitle(tr("User's guide"));
+    // The page's heading names it in the title.
+    const QString heading = browser_->document()->firstBlock().text().trimmed();
+    setWindowTitle(heading.isEmpty() ? tr("User's guide") : tr("User's guide - %1").arg(heading));
 }
 
 void UserGuideWindow::changeEvent(QEvent* event) {

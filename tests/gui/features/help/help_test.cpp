@@ -23,6 +23,7 @@ private slots:
         for (const QString& page : pages) {
             guide.ShowPage(page);
             QCOMPARE(guide.Page(), page);
+            QVERIFY2(guide.windowTitle().startsWith(QStringLiteral("User's guide - ")), qPrintable(guide.windowTitle()));
             QTextDocument* doc = guide.Browser()->document();
             QVERIFY2(!guide.Browser()->toPlainText().trimmed().isEmpty(), qPrintable(page));
             for (QTextBlock b = doc->begin(); b != doc->end(); b = b.next()) {
