@@ -18,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Text(const fs::path& p) {
-    const auto s = p.u8string();
-    return {s.begin(), s.end()};
-}
-
 // The moment the plans run at: --now as YYYY-MM-DDTHH:MM:SS, else the local time.
 double Moment(const std::string& now) {
     if (now.empty()) return base::NowDayCount();
@@ -33,7 +28,7 @@ double Moment(const std::string& now) {
 
 nlohmann::json Paths(const std::vector<fs::path>& paths) {
     nlohmann::json out = nlohmann::json::array();
-    for (const fs::path& p : paths) out.push_back(Text(p));
+    for (const fs::path& p : paths) out.push_back(p.string());
     return out;
 }
 
@@ -115,7 +110,7 @@ void AddBackupCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
             if (!maintenance::RestoreWithChecks(restore->archive, target, prompter, *ctx.progress)) {
                 throw vmx::SilentCancel();
             }
-            PrintJson({{"archive", restore->archive}, {"restored", Text(target)}});
+            PrintJson({{"archive", restore->archive}, {"restored", target.string()}});
         });
     });
 }

@@ -10,18 +10,15 @@
 #include "base/error.h"
 #include "cli/cli_context.h"
 #include "maintenance/pack.h"
+#include "maintenance/table_repair.h"
 #include "maintenance/transfer.h"
+#include "storage/desktop_tables.h"
 #include "storage/dm_data.h"
 
 namespace vmx::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Text(const fs::path& p) {
-    const auto s = p.u8string();
-    return {s.begin(), s.end()};
-}
 
 void AddPack(CLI::App* db, CliContext& ctx, const Runner& run) {
     auto folder = std::make_shared<std::string>();
@@ -37,7 +34,7 @@ void AddPack(CLI::App* db, CliContext& ctx, const Runner& run) {
             data.SetFolder(*folder);
             if (!maintenance::PackDatabase(data, *ctx.progress)) throw vmx::Error(app::TrF("strPackFailed", {*folder}));
             data.CloseAll();
-            PrintJson({{"folder", Text(*folder)}, {"sizeBefore", before}, {"sizeAfter", fs::file_size(file, ec)}});
+            PrintJson({{"folder", *folder}, {"sizeBefore", before}, {"sizeAfter", fs::file_size(file, ec)}});
         });
     });
 }
@@ -121,12 +118,47 @@ void AddTransfer(CLI::App* db, CliContext& ctx, const Runner& run) {
     });
 }
 
+nlohmann::json CheckJson(const fs::path& file, const storage::DesktopCheck& check) {
+    return {{"table", file.string()},
+            {"status", static_cast<int>(check.status)},
+            {"message", maintenance::DesktopStatusMessage(check.status)},
+            {"blocks", check.blocks},
+            {"damagedBlocks", check.damagedBlocks},
+            {"readableRecords", check.readableRecords},
+            {"problems", check.problems}};
+}
+
+void AddDesktopTableCommands(CLI::App* db, const Runner& run) {
+    auto file = std::make_shared<std::string>();
+    auto* test = db->add_subcommand("test-table", "Check every block and record of a table of the oldest format (FILE.DB)");
+    test->add_option("FILE", *file, "The table")->required();
+    test->callback([run, file] {
+        run([file] {
+            const storage::DesktopCheck check = storage::CheckDesktopTable(*file);
+            PrintJson(CheckJson(*file, check));
+            if (check.status != storage::DesktopStatus::NoErrors) throw vmx::SilentCancel();
+        });
+    });
+    auto* cure = db->add_subcommand("cure-table", "Rebuild a table of the oldest format from every readable record (the old file kept as Backup.Db)");
+    cure->add_option("FILE", *file, "The table")->required();
+    cure->callback([run, file] {
+        run([file] {
+            const storage::DesktopCheck check = storage::RebuildDesktopTable(*file);
+            nlohmann::json j = CheckJson(*file, check);
+            j["rebuilt"] = true;
+            j["backup"] = (fs::path(*file).parent_path() / "Backup.Db").string();
+            PrintJson(j);
+        });
+    });
+}
+
 }  // namespace
 
 void AddDbCareCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     CLI::App* db = app.get_subcommand("db");
     AddPack(db, ctx, run);
     AddTransfer(db, ctx, run);
+    AddDesktopTableCommands(db, run);
 }
 
 }  // namespace vmx::cli

@@ -6,6 +6,9 @@
 #include "app/texts.h"
 #include "app/work_files.h"
 #include "app/home.h"
+#include "app/settings.h"
+#include "app/settings_store.h"
+#include "base/date_time.h"
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "maintenance/archive_names.h"
@@ -122,7 +125,8 @@ BackupResult RunBackupPlan(const BackupFolders& folders, const BackupPlan& plan,
     for (int slot = 0; slot < kBackupSlots; ++slot) {
         const int share = slot == kBackupSlots - 1 ? kPlanSteps - done : kPlanSteps / kBackupSlots;
         const fs::path& folder = folders[static_cast<std::size_t>(slot)];
-        if (plan.Folders[static_cast<std::size_t>(slot)] && !folder.empty()) {
+        // A folder that does not exist (yet) holds no database to keep.
+        if (plan.Folders[static_cast<std::size_t>(slot)] && !folder.empty() && IsFolder(folder)) {
             if (progress.StopRequested()) throw vmx::SilentCancel();
             const fs::path target = PlanTargetFolder(plan, backupFolder);
             const std::vector<fs::path> archives = ListArchives(target, ArchivePrefix(folder, method));
@@ -172,6 +176,16 @@ BackupResult RunBackupPlans(const BackupFolders& folders, const std::vector<Back
         }
     }
     return all;
+}
+
+BackupResult BackupAtStart(app::Prompter& prompter, app::ProgressSink& progress) {
+    app::SettingsStore store;
+    app::ProgramSettings settings = app::ProgramSettings::Defaults();
+    settings.Load(store);
+    const std::vector<BackupPlan> plans = LoadBackupPlans(store);
+    if (plans.empty()) return {};
+    return RunBackupPlans({fs::path(settings.DataFolder), fs::path(), fs::path(settings.AnotherFolder)}, plans,
+                          settings.BackupFolder, base::NowDayCount(), progress, prompter);
 }
 
 BackupResult RunManualBackup(const BackupFolders& folders, const fs::path& folder, double now,

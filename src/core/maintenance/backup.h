@@ -41,6 +41,11 @@ BackupResult RunBackupPlans(const BackupFolders& folders, const std::vector<Back
                             const std::filesystem::path& backupFolder, double now, app::ProgressSink& progress,
                             app::Prompter& prompter);
 
+// The backups of a program start, before the databases are opened: the plans of the settings
+// file on its main and additional database folders, into its backup folder (created when
+// missing), with the caption "Backuping...".
+BackupResult BackupAtStart(app::Prompter& prompter, app::ProgressSink& progress);
+
 // The manager's manual backup: one plan with method "manual" into `folder`, never deleting.
 BackupResult RunManualBackup(const BackupFolders& folders, const std::filesystem::path& folder, double now,
                              app::ProgressSink& progress);

@@ -63,6 +63,20 @@ constexpr app::TextEntry kTable[] = {
      "%s не является списком уровней (all или цифры от 0 до 4 через запятую)."},
     {"strCliNoAdditional", "No additional database is set.", "Дополнительная база данных не задана."},
 
+    // Test/Cure of tables of the oldest format.
+    {"strVerifyNoErrors", "Verification Successful. Table has no errors.", "Проверка успешна. Таблица не содержит ошибок."},
+    {"strVerifyCompleted", "Verification Successful. Verification completed.", "Проверка успешна. Проверка завершена."},
+    {"strVerifyNotCompleted", "Verification Successful. Verification could not be completed.",
+     "Проверка успешна. Проверку не удалось завершить."},
+    {"strVerifyRebuildManually", "Verification Successful. Table must be rebuild manually.",
+     "Проверка успешна. Таблицу нужно перестроить вручную."},
+    {"strVerifyCannotRebuild", "Verification Successful. Table cannot be rebuilt.",
+     "Проверка успешна. Таблицу невозможно перестроить."},
+    {"strVerifyUnsuccessful", "Verification unsuccessful.", "Проверка не удалась."},
+    {"strRebuildDone", "Rebuild was successful.", "Перестроение выполнено успешно."},
+    {"strRebuildFailed", "Rebuild was not successful.", "Перестроение не удалось."},
+    {"strSelectTablesFolder", "Select folder with tables", "Выберите папку с таблицами"},
+
     // Pack.
     {"strFreeingDeleted", "Freeing deleted records...", "Освобождение удалённых записей..."},
     {"strPackFailed", "The database in folder %s could not be packed; it was left as it was.",

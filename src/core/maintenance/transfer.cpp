@@ -233,18 +233,18 @@ std::string StateWord(FolderState state) {
 CopyName UniqueCopyName(TdmData& target, int level, std::int64_t parentId, const std::string& name, bool keep) {
     const std::size_t size = static_cast<std::size_t>(storage::NodeNameLength(level));
     CopyName result{name, 0};
-    std::string base = name;
+    std::string stem = name;
     std::string suffix;
     for (int k = 1;; ++k) {
-        const auto found = storage::FindNamesake(target, level, parentId, base + suffix);
+        const auto found = storage::FindNamesake(target, level, parentId, stem + suffix);
         if (!found) break;
         result.namesakeId = *found;
         if (keep) break;
         suffix = "_" + std::to_string(k);
-        const std::string whole = base + suffix;
-        if (size > 0 && base::Utf8Left(whole, size) != whole) base = base::Utf8Left(base, size > suffix.size() ? size - suffix.size() : 0);
+        const std::string whole = stem + suffix;
+        if (size > 0 && base::Utf8Left(whole, size) != whole) stem = base::Utf8Left(stem, size > suffix.size() ? size - suffix.size() : 0);
     }
-    result.name = base + suffix;
+    result.name = stem + suffix;
     return result;
 }
 
@@ -295,6 +295,33 @@ bool RunTransfer(const fs::path& source, const fs::path& target, const TransferO
         return false;
     }
     prompter.ShowInfo("strTransferDone", app::Tr("strTransferDone"));
+    return true;
+}
+
+bool ReleaseFolders(TdmData& main, TdmData& additional, const fs::path& source, const fs::path& target,
+                    app::Prompter& prompter) {
+    // "Data", "Data/" and "./Data/" name one folder; letter case is ignored as the old system did.
+    auto text = [](const fs::path& p) {
+        std::string s = fs::path(Trimmed(p.string())).lexically_normal().string();
+        while (s.size() > 1 && s.back() == '/') s.pop_back();
+        return s;
+    };
+    auto on = [&](const TdmData& ctx) {
+        const std::string folder = text(ctx.Folder());
+        auto same = [&](const fs::path& p) {
+            return !folder.empty() && !text(p).empty() && base::EqualsIgnoreCase(text(p), folder);
+        };
+        return ctx.AllTablesOpen() && (same(source) || same(target));
+    };
+    const bool mainOn = on(main);
+    const bool additionalOn = on(additional);
+    if (!mainOn && !additionalOn) return true;
+    if (prompter.Ask({app::MessageKind::Warning, "strReleaseFolders", app::Tr("strReleaseFolders"),
+                      {app::Button::Yes, app::Button::No}}) != app::Button::Yes) {
+        return false;
+    }
+    if (mainOn) main.CloseAll();
+    if (additionalOn) additional.CloseAll();
     return true;
 }
 

@@ -78,6 +78,12 @@ bool RunTransfer(const std::filesystem::path& source, const std::filesystem::pat
                  const TransferOptions& options, app::Prompter& prompter, app::ProgressSink& progress,
                  TransferStats* stats = nullptr);
 
+// Before the transfer window opens: when the main or the additional context is usable on either
+// folder (compared ignoring case), asks whether to close them and does; false when the user
+// declines. Goes on without asking when neither is open there.
+bool ReleaseFolders(storage::TdmData& main, storage::TdmData& additional, const std::filesystem::path& source,
+                    const std::filesystem::path& target, app::Prompter& prompter);
+
 // "Add masks" / "Add defects": the catalogue table ("Masks" or "InfoLevelTypes") of `target`
 // replaced by the one of `source`, in one transaction.
 void CopyTableFrom(const std::filesystem::path& source, const std::filesystem::path& target, std::string_view table);

@@ -128,12 +128,12 @@ std::optional<std::int64_t> FindMaskNamed(TdmData& ctx, std::string_view name) {
 
 std::string FreeMaskName(TdmData& ctx, std::string_view name) {
     const int size = GetTable("Masks").Field("Name")->size;
-    std::string base(name);
-    std::string candidate = base;
+    std::string stem(name);
+    std::string candidate = stem;
     for (int k = 1; FindMaskNamed(ctx, candidate); ++k) {
         const std::string suffix = "_" + std::to_string(k);
         const std::size_t room = static_cast<std::size_t>(std::max<int>(0, size - static_cast<int>(suffix.size())));
-        candidate = base::Utf8Left(base, room) + suffix;
+        candidate = base::Utf8Left(stem, room) + suffix;
     }
     return candidate;
 }

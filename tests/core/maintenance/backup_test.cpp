@@ -13,7 +13,7 @@
 #include "base/date_time.h"
 #include "maintenance/archive_names.h"
 #include "maintenance/backup_plan.h"
-#include "maintenance_fixture.h"
+#include "support/database_folders.h"
 #include "storage/archive.h"
 #include "support/scripted_prompter.h"
 
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vmx::maintenance;
 using vmx::base::EncodeDayCount;
-using vmx::test::MaintenanceTest;
+using vmx::test::TempDatabaseTest;
 
 double At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return EncodeDayCount({y, mo, d, h, mi, s}); }
 
@@ -62,7 +62,7 @@ TEST(ArchiveNames, NameAndTimeReadBack) {
     EXPECT_FALSE(SamePeriod(BackupMethod::EveryStart, At(2009, 2, 1, 10, 0, 0), At(2009, 2, 1, 10, 0, 1)));
 }
 
-class BackupPlans : public MaintenanceTest {
+class BackupPlans : public TempDatabaseTest {
 protected:
     // Archive files of the database "Data" and the method, by their times (content is not read).
     void Plant(const fs::path& folder, BackupMethod method, std::initializer_list<double> times) {
@@ -73,7 +73,7 @@ protected:
         return RunBackupPlan({data_, {}, {}}, plan, backups_, now, progress);
     }
     void SetUp() override {
-        MaintenanceTest::SetUp();
+        TempDatabaseTest::SetUp();
         data_ = MakeDatabase("Data", 3);
         backups_ = Dir("Backups");
     }

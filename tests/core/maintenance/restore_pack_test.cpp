@@ -6,7 +6,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/pack.h"
 #include "maintenance/restore.h"
-#include "maintenance_fixture.h"
+#include "support/database_folders.h"
 #include "storage/archive.h"
 #include "storage/dm_data.h"
 #include "support/scripted_prompter.h"
@@ -15,12 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vmx::maintenance;
-using vmx::test::MaintenanceTest;
+using vmx::test::TempDatabaseTest;
 
-class Restore : public MaintenanceTest {
+class Restore : public TempDatabaseTest {
 protected:
     void SetUp() override {
-        MaintenanceTest::SetUp();
+        TempDatabaseTest::SetUp();
         const fs::path source = MakeDatabase("Source", 5);
         WriteFile(source / "filters", "saved filter");
         archive_ = root_ / "Source_n_20090101000000.z";

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "base/error.h"
-#include "maintenance_fixture.h"
+#include "support/database_folders.h"
 #include "storage/dm_data.h"
 #include "support/scripted_prompter.h"
 
@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 using namespace vmx::maintenance;
 using vmx::storage::TdmData;
 
-class Transfer : public vmx::test::MaintenanceTest {
+class Transfer : public vmx::test::TempDatabaseTest {
 protected:
     void SetUp() override {
-        MaintenanceTest::SetUp();
+        TempDatabaseTest::SetUp();
         src_ = MakeDatabase("Src");
         dst_ = MakeDatabase("Dst");
     }
@@ -218,6 +218,30 @@ TEST_F(Transfer, FolderChecksAndAnEmptyDestinationCreatedFirst) {
     EXPECT_TRUE(RunTransfer(src_, dst_, {}, refused, progress));
     EXPECT_EQ(refused.keys.back(), "strTransferDone");
     EXPECT_EQ(Children("Factory", "1"), "P:");
+}
+
+TEST_F(Transfer, OpenDatabasesOnEitherFolderAreClosedOnlyWhenTheUserAgrees) {
+    TdmData main("Session_1", "VELMRX_DATA"), additional("Session_3", "VELMRX_ANOTHER");
+    main.SetFolder(src_);
+    main.ReopenAll();
+    additional.SetFolder(MakeDatabase("Elsewhere"));
+    additional.ReopenAll();
+    ASSERT_TRUE(main.AllTablesOpen());
+    const fs::path spelled = src_.string() + "/";  // the same folder written otherwise
+
+    vmx::test::ScriptedPrompter no(vmx::app::Button::No);
+    EXPECT_FALSE(ReleaseFolders(main, additional, spelled, dst_, no));
+    EXPECT_EQ(no.keys, std::vector<std::string>{"strReleaseFolders"});
+    EXPECT_TRUE(main.AllTablesOpen());
+
+    vmx::test::ScriptedPrompter yes;
+    EXPECT_TRUE(ReleaseFolders(main, additional, dst_, spelled, yes));
+    EXPECT_FALSE(main.AllTablesOpen());
+    EXPECT_TRUE(additional.AllTablesOpen());  // on neither folder: left open
+
+    vmx::test::ScriptedPrompter unasked;
+    EXPECT_TRUE(ReleaseFolders(main, additional, src_, dst_, unasked));
+    EXPECT_TRUE(unasked.keys.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// A temporary program home with small real databases for the maintenance tests.
+// A temporary program home (and system temporary folder) per test, with small real databases of
+// the current version made in it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,11 +20,11 @@ namespace vmx::test {
 
 namespace fs = std::filesystem;
 
-class MaintenanceTest : public ::testing::Test {
+class TempDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static const fs::path base = fs::temp_directory_path();
-        root_ = base / ("vmx_maint_" + std::to_string(::getpid()) + "_" +
+        root_ = base / ("vmx_db_" + std::to_string(::getpid()) + "_" +
                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "home");
