@@ -49,12 +49,14 @@ protected:
         {
             storage::SqliteDb db(folder / storage::kDatabaseFileName, storage::OpenMode::Create);
             storage::CreateSchema(db);
+            storage::Transaction tx(db);
             storage::Statement ins(db, "INSERT INTO Factory (NAME) VALUES (?)");
             for (int i = 1; i <= plants; ++i) {
                 ins.BindText(1, "P" + std::to_string(i));
                 ins.Run();
                 ins.Reset();
             }
+            tx.Commit();
         }
         storage::WriteConfig(folder, storage::kCurrentVersion, 0, 1, 1);
         return folder;

@@ -75,8 +75,13 @@ TEST_F(Restore, DamagedArchivesLeaveTheTargetAsItWas) {
     const fs::path truncated = root_ / "truncated.z";
     WriteFile(truncated, bytes.substr(0, bytes.size() / 2));
 
+    // A database that says it is of the current version but lacks all its tables but one.
     const fs::path junkFolder = Dir("Junk");
-    WriteFile(junkFolder / vmx::storage::kDatabaseFileName, std::string(8192, 'j'));
+    {
+        vmx::storage::SqliteDb db(junkFolder / vmx::storage::kDatabaseFileName, vmx::storage::OpenMode::Create);
+        vmx::storage::CreateTables(db, {"Config"});
+    }
+    vmx::storage::WriteConfig(junkFolder, vmx::storage::kCurrentVersion, 0, 1, 1);
     const fs::path junk = root_ / "junk.z";
     {
         vmx::storage::Archive zip;
