@@ -220,6 +220,13 @@ TEST_F(Transfer, FolderChecksAndAnEmptyDestinationCreatedFirst) {
     EXPECT_EQ(Children("Factory", "1"), "P:");
 }
 
+TEST_F(Transfer, AddMasksReplacesTheWholeCatalogue) {
+    Exec(src_, "INSERT INTO Masks (ID, Name, LinesCount, Type) VALUES (5, 'A', 400, 1), (9, 'B', 800, 2)");
+    Exec(dst_, "INSERT INTO Masks (ID, Name, LinesCount, Type) VALUES (1, 'Old', 100, 1)");
+    CopyTableFrom(src_, dst_, "Masks");
+    EXPECT_EQ(Query(dst_, "SELECT group_concat(ID || Name || LinesCount) FROM Masks"), "5A400,9B800");
+}
+
 TEST_F(Transfer, OpenDatabasesOnEitherFolderAreClosedOnlyWhenTheUserAgrees) {
     TdmData main("Session_1", "VELMRX_DATA"), additional("Session_3", "VELMRX_ANOTHER");
     main.SetFolder(src_);
