@@ -119,6 +119,9 @@ const std::string& RequireText(const std::string& text);
 using Runner = std::function<void(std::function<void()>)>;
 void AddTreeCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddDbCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+// Adds pack, transfer and the older format's table commands to the `db` command AddDbCommands made.
+void AddDbCareCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddBackupCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddArchiveCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddDiagCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run);

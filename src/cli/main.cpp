@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     };
     AddTreeCommands(app, ctx, run);
     AddDbCommands(app, ctx, run);
+    AddDbCareCommands(app, ctx, run);
+    AddBackupCommands(app, ctx, run);
     AddArchiveCommands(app, ctx, run);
     AddDiagCommands(app, ctx, run);
     AddDeviceCommands(app, ctx, run);

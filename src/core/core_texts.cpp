@@ -3,6 +3,7 @@
 #include "device/device_texts.h"
 #include "diagnostics/diagnostics_texts.h"
 #include "graphs/graphs_texts.h"
+#include "maintenance/maintenance_texts.h"
 #include "records/records_texts.h"
 #include "reports/report_texts.h"
 #include "storage/storage_texts.h"
@@ -15,6 +16,7 @@ namespace vmx {
 void RegisterCoreTexts() {
     records::RegisterTexts();
     storage::RegisterTexts();
+    maintenance::RegisterTexts();
     tree::RegisterTexts();
     diagnostics::RegisterTexts();
     graphs::RegisterTexts();

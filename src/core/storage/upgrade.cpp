@@ -16,6 +16,7 @@
 #include "base/oem_text.h"
 #include "records/measurement_name.h"
 #include "storage/archive.h"
+#include "storage/desktop_tables.h"
 #include "storage/dm_data.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
@@ -154,15 +155,18 @@ void ReplaceDatabase(const fs::path& source, const fs::path& target) {
     }
 }
 
-// The actual names of the version's files in the folder (names compared ignoring case).
+// The actual names of the version's files in the folder (names compared ignoring case), in the
+// order of the version's list.
 std::vector<std::string> DesktopFiles(const fs::path& folder, const std::vector<std::string>& wanted) {
-    std::vector<std::string> out;
+    std::vector<std::string> present;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) { return base::EqualsIgnoreCase(w, name); })) {
-            out.push_back(name);
-        }
+        present.push_back(it->path().filename().string());
+    }
+    std::vector<std::string> out;
+    for (const std::string& w : wanted) {
+        auto it = std::find_if(present.begin(), present.end(), [&](const std::string& name) { return base::EqualsIgnoreCase(w, name); });
+        if (it != present.end()) out.push_back(*it);
     }
     return out;
 }
@@ -187,6 +191,114 @@ bool SourceReadOnly(const fs::path& folder) {
 struct FieldCopy {
     const FieldDef* target = nullptr;
     int sourceColumn = -1;  // -1: not in the source
+};
+
+// Writes the rows of one old table into its table of the new database, field by field name:
+// texts of single-byte builds made UTF-8 and cut to their fields, empty measurement names filled
+// (every name for versions before "3.3").
+class TableWriter {
+public:
+    TableWriter(SqliteDb& dst, const TableDef& def, const std::vector<std::string>& sourceColumns, bool fillAllNames)
+        : def_(def), fillAllNames_(fillAllNames) {
+        for (const FieldDef& f : def.fields) {
+            auto it = std::find_if(sourceColumns.begin(), sourceColumns.end(),
+                                   [&](const std::string& c) { return base::EqualsIgnoreCase(c, f.name); });
+            if (it == sourceColumns.end()) continue;
+            fields_.push_back({&f, static_cast<int>(it - sourceColumns.begin())});
+        }
+        if (fields_.empty()) return;
+        if (def.name == "Measurements") {
+            if (IndexOf("Name") < 0) fields_.push_back({def.Field("Name"), -1});  // older tables had no names
+            nameIndex_ = IndexOf("Name");
+            typeIndex_ = IndexOf("TYPE");
+            headerIndex_ = IndexOf("HEADER");
+            dateIndex_ = IndexOf("CREATION_DATE");
+        }
+        std::string insert = "INSERT INTO " + std::string(def.name) + " (";
+        std::string params;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (i > 0) {
+                insert += ", ";
+                params += ", ";
+            }
+            insert += std::string(fields_[i].target->name);
+            params += "?";
+        }
+        insert += ") VALUES (" + params + ")";
+        dst.Exec("DELETE FROM " + std::string(def.name));
+        write_.emplace(dst, insert);
+    }
+
+    // No field of the table is in the source.
+    bool Empty() const { return fields_.empty(); }
+    // The source columns written, in source order of their first use.
+    const std::vector<FieldCopy>& Fields() const { return fields_; }
+
+    // One row of the source, values in the order of its columns.
+    void Write(const std::vector<Value>& source) {
+        std::vector<Value> values(fields_.size());
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            const int col = fields_[i].sourceColumn;
+            if (col < 0 || col >= static_cast<int>(source.size())) continue;
+            values[i] = source[static_cast<std::size_t>(col)];
+            if (auto* s = std::get_if<std::string>(&values[i]); s != nullptr && fields_[i].target->type == FieldType::String) {
+                // Texts that are not UTF-8 come from single-byte builds: the Windows code page.
+                if (!base::IsValidUtf8(*s)) *s = base::AnsiToUtf8(*s);
+                *s = base::Utf8Left(*s, static_cast<std::size_t>(fields_[i].target->size));
+            }
+        }
+        if (nameIndex_ >= 0) FillName(values);
+        for (std::size_t i = 0; i < values.size(); ++i) write_->Bind(static_cast<int>(i) + 1, values[i]);
+        write_->Run();
+        write_->Reset();
+        write_->ClearBindings();
+    }
+
+private:
+    int IndexOf(std::string_view n) const {
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (fields_[i].target->name == n) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    void FillName(std::vector<Value>& values) const {
+        const Value& name = values[static_cast<std::size_t>(nameIndex_)];
+        const auto* text = std::get_if<std::string>(&name);
+        if (!fillAllNames_ && !IsNull(name) && (text == nullptr || !text->empty())) return;
+        auto intOf = [&](int i) -> std::int64_t {
+            if (i < 0) return 0;
+            const Value& v = values[static_cast<std::size_t>(i)];
+            if (auto* n = std::get_if<std::int64_t>(&v)) return *n;
+            if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+            return 0;
+        };
+        auto doubleOf = [&](int i) -> double {
+            if (i < 0) return 0;
+            const Value& v = values[static_cast<std::size_t>(i)];
+            if (auto* d = std::get_if<double>(&v)) return *d;
+            if (auto* n = std::get_if<std::int64_t>(&v)) return static_cast<double>(*n);
+            return 0;  // a template has no date: the day count 0
+        };
+        Blob header;
+        if (headerIndex_ >= 0) {
+            if (auto* b = std::get_if<Blob>(&values[static_cast<std::size_t>(headerIndex_)])) header = *b;
+        }
+        try {
+            const std::string computed =
+                records::MeasurementName(static_cast<int>(intOf(typeIndex_)), header, doubleOf(dateIndex_));
+            values[static_cast<std::size_t>(nameIndex_)] =
+                base::Utf8Left(computed, static_cast<std::size_t>(fields_[static_cast<std::size_t>(nameIndex_)].target->size));
+        } catch (const std::exception&) {
+            // A header the name rule cannot read keeps the name it had.
+        }
+    }
+
+    const TableDef& def_;
+    bool fillAllNames_;
+    std::vector<FieldCopy> fields_;
+    std::optional<Statement> write_;
+    int nameIndex_ = -1, typeIndex_ = -1, headerIndex_ = -1, dateIndex_ = -1;
 };
 
 // Copies every row of the source tables of `version` that the new database also has, by field
@@ -230,56 +342,27 @@ void TransferRows(const fs::path& sourceFile, const fs::path& targetFile, const 
             throw openError(table);
         }
 
-        std::vector<FieldCopy> fields;
-        std::string select;
-        for (const FieldDef& f : def->fields) {
-            auto it = std::find_if(srcColumns.begin(), srcColumns.end(),
-                                   [&](const std::string& c) { return base::EqualsIgnoreCase(c, f.name); });
-            if (it == srcColumns.end()) continue;
-            if (!select.empty()) select += ", ";
-            select += QuoteIdentifier(*it);
-            fields.push_back({&f, static_cast<int>(fields.size())});
-        }
-        const bool isMeasurements = def->name == "Measurements";
-        int nameIndex = -1, typeIndex = -1, headerIndex = -1, dateIndex = -1;
-        if (isMeasurements) {
-            auto indexOf = [&](std::string_view n) {
-                for (std::size_t i = 0; i < fields.size(); ++i) {
-                    if (fields[i].target->name == n) return static_cast<int>(i);
-                }
-                return -1;
-            };
-            if (indexOf("Name") < 0) fields.push_back({def->Field("Name"), -1});  // older tables had no names
-            nameIndex = indexOf("Name");
-            typeIndex = indexOf("TYPE");
-            headerIndex = indexOf("HEADER");
-            dateIndex = indexOf("CREATION_DATE");
-        }
-        if (select.empty()) {
+        TableWriter writer(dst, *def, srcColumns, fillAllNames);
+        if (writer.Empty()) {
             progress.Step();
             continue;
         }
-
-        std::string insert = "INSERT INTO " + std::string(def->name) + " (";
-        std::string params;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) {
-                insert += ", ";
-                params += ", ";
-            }
-            insert += std::string(fields[i].target->name);
-            params += "?";
+        // Only the columns written are read.
+        std::vector<int> used;
+        std::string select;
+        for (const FieldCopy& f : writer.Fields()) {
+            if (f.sourceColumn < 0 || std::find(used.begin(), used.end(), f.sourceColumn) != used.end()) continue;
+            if (!select.empty()) select += ", ";
+            select += QuoteIdentifier(srcColumns[static_cast<std::size_t>(f.sourceColumn)]);
+            used.push_back(f.sourceColumn);
         }
-        insert += ") VALUES (" + params + ")";
-
-        dst.Exec("DELETE FROM " + std::string(def->name));
-        Statement write(dst, insert);
         std::optional<Statement> read;
         try {
             read.emplace(src, "SELECT " + select + " FROM " + QuoteIdentifier(table));
         } catch (const DbError&) {
             throw openError(table);
         }
+        std::vector<Value> row(srcColumns.size());
         while (true) {
             bool more = false;
             try {
@@ -288,52 +371,8 @@ void TransferRows(const fs::path& sourceFile, const fs::path& targetFile, const 
                 throw openError(table);
             }
             if (!more) break;
-            std::vector<Value> values(fields.size());
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (fields[i].sourceColumn < 0) continue;
-                values[i] = read->Get(fields[i].sourceColumn);
-                if (auto* s = std::get_if<std::string>(&values[i]); s != nullptr && fields[i].target->type == FieldType::String) {
-                    // Texts that are not UTF-8 come from single-byte builds: the Windows code page.
-                    if (!base::IsValidUtf8(*s)) *s = base::AnsiToUtf8(*s);
-                    *s = base::Utf8Left(*s, static_cast<std::size_t>(fields[i].target->size));
-                }
-            }
-            if (isMeasurements && nameIndex >= 0) {
-                const Value& name = values[static_cast<std::size_t>(nameIndex)];
-                const auto* text = std::get_if<std::string>(&name);
-                if (fillAllNames || IsNull(name) || (text != nullptr && text->empty())) {
-                    auto intOf = [&](int i) -> std::int64_t {
-                        if (i < 0) return 0;
-                        const Value& v = values[static_cast<std::size_t>(i)];
-                        if (auto* n = std::get_if<std::int64_t>(&v)) return *n;
-                        if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
-                        return 0;
-                    };
-                    auto doubleOf = [&](int i) -> double {
-                        if (i < 0) return 0;
-                        const Value& v = values[static_cast<std::size_t>(i)];
-                        if (auto* d = std::get_if<double>(&v)) return *d;
-                        if (auto* n = std::get_if<std::int64_t>(&v)) return static_cast<double>(*n);
-                        return 0;  // a template has no date: the day count 0
-                    };
-                    Blob header;
-                    if (headerIndex >= 0) {
-                        if (auto* b = std::get_if<Blob>(&values[static_cast<std::size_t>(headerIndex)])) header = *b;
-                    }
-                    try {
-                        std::string computed = records::MeasurementName(static_cast<int>(intOf(typeIndex)), header,
-                                                                        doubleOf(dateIndex));
-                        values[static_cast<std::size_t>(nameIndex)] =
-                            base::Utf8Left(computed, static_cast<std::size_t>(fields[nameIndex].target->size));
-                    } catch (const std::exception&) {
-                        // A header the name rule cannot read keeps the name it had.
-                    }
-                }
-            }
-            for (std::size_t i = 0; i < values.size(); ++i) write.Bind(static_cast<int>(i) + 1, values[i]);
-            write.Run();
-            write.Reset();
-            write.ClearBindings();
+            for (std::size_t i = 0; i < used.size(); ++i) row[static_cast<std::size_t>(used[i])] = read->Get(static_cast<int>(i));
+            writer.Write(row);
         }
 
         // IDs are never reused: the new table continues where the old counter stood.
@@ -358,6 +397,40 @@ void TransferRows(const fs::path& sourceFile, const fs::path& targetFile, const 
     tx.Commit();
 }
 
+// The same from the desktop-format tables of a "1.0" folder: each ".DB" table of the version's
+// set into the table of its name, in one transaction of the new database. The old files are only
+// read.
+void TransferDesktopRows(const fs::path& folder, const fs::path& targetFile, app::ProgressSink& progress) {
+    const std::vector<std::string> listed = VersionFiles(kDesktopFormatVersion);
+    progress.SetCaption(app::Tr("strTransferingData"));
+    progress.SetMaximum(static_cast<std::int64_t>(listed.size()));
+    progress.SetPosition(0);
+    SqliteDb dst(targetFile, OpenMode::ReadWrite);
+    Transaction tx(dst);
+    for (const std::string& name : DesktopFiles(folder, listed)) {
+        if (progress.Cancelled()) throw vmx::SilentCancel();
+        const std::string upper = base::Utf8Upper(name);
+        const TableDef* def = upper.size() > 3 && upper.substr(upper.size() - 3) == ".DB"
+                                  ? FindTable(name.substr(0, name.find('.')))
+                                  : nullptr;
+        if (def != nullptr && dst.TableExists(def->name)) {
+            const fs::path file = folder / name;
+            DesktopTableInfo info;
+            try {
+                info = ReadDesktopHeader(file);
+            } catch (const vmx::Error&) {
+                throw vmx::Error(app::TrF("strErrorOpeningTableUpgrade", {Text(file)}));
+            }
+            std::vector<std::string> columns;
+            for (const DesktopField& f : info.fields) columns.push_back(f.name);
+            TableWriter writer(dst, *def, columns, true);
+            if (!writer.Empty()) ReadDesktopRows(file, [&writer](std::vector<Value>& row) { writer.Write(row); });
+        }
+        progress.Step();
+    }
+    tx.Commit();
+}
+
 // The new database holds every table of the current version, says so in its Config row and
 // passes the engine's check.
 std::optional<std::string> CheckUpgraded(const fs::path& folder) {
@@ -371,6 +444,20 @@ std::optional<std::string> CheckUpgraded(const fs::path& folder) {
         return std::string(e.what());
     }
     return std::nullopt;
+}
+
+// Every desktop-format table of the folder has a header that can be read: checked before the
+// user is asked anything about a database that could not be upgraded anyway.
+void RequireReadableDesktopTables(const fs::path& folder) {
+    for (const std::string& name : DesktopFiles(folder, VersionFiles(kDesktopFormatVersion))) {
+        const std::string upper = base::Utf8Upper(name);
+        if (upper.size() <= 3 || upper.substr(upper.size() - 3) != ".DB") continue;
+        try {
+            ReadDesktopHeader(folder / name);
+        } catch (const vmx::Error&) {
+            throw vmx::Error(app::TrF("strErrorOpeningTableUpgrade", {Text(folder / name)}));
+        }
+    }
 }
 
 }  // namespace
@@ -484,10 +571,7 @@ void CopyVersionFiles(const fs::path& source, const fs::path& target, const std:
 bool UpgradeDatabase(const fs::path& folder, app::Prompter& prompter, app::ProgressSink& progress) {
     const std::string version = DetectDatabaseVersion(folder);
     VersionFiles(version);  // an unknown version stops here
-    if (version == kDesktopFormatVersion) {
-        // Reading the older desktop table format is not available; the folder is left alone.
-        throw vmx::Error(app::TrF("strUpgradeNotAvailable", {Text(folder), version}));
-    }
+    if (version == kDesktopFormatVersion) RequireReadableDesktopTables(folder);
     if (!prompter.Confirm(
             "strUpgradeQuestion",
             app::TrF("strUpgradeQuestion", {Text(folder), version, std::string(kCurrentVersion)}))) {
@@ -538,14 +622,19 @@ bool UpgradeDatabase(const fs::path& folder, app::Prompter& prompter, app::Progr
     const int language = static_cast<int>(app::TextTable::Instance().ActiveLanguage());
     if (!CreateEmptyDatabase(temp, language, true, prompter)) return false;
 
-    if (SourceReadOnly(folder)) {
+    const bool desktop = version == kDesktopFormatVersion;
+    if (!desktop && SourceReadOnly(folder)) {
         prompter.ShowError("strDatabaseReadOnly", app::TrF("strDatabaseReadOnly", {Text(folder)}));
         return false;
     }
 
     ConfigRow oldConfig;
     ReadConfig(folder, oldConfig);
-    TransferRows(folder / kDatabaseFileName, temp / kDatabaseFileName, version, progress);
+    if (desktop) {
+        TransferDesktopRows(folder, temp / kDatabaseFileName, progress);
+    } else {
+        TransferRows(folder / kDatabaseFileName, temp / kDatabaseFileName, version, progress);
+    }
     WriteConfig(temp, kCurrentVersion, 0, 1, (oldConfig.state & 0x10000) | 2);
 
     if (const auto problem = CheckUpgraded(temp)) {

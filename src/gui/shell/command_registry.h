@@ -9,7 +9,7 @@
 
 namespace vmx::gui {
 
-enum class CommandId { Refresh, ReadData, DeviceInformation, PrinterSetup, About, kCount };
+enum class CommandId { Refresh, ReadData, DeviceInformation, PrinterSetup, About, OpenTransfer, OpenBackupManager, kCount };
 
 class CommandRegistry {
 public:

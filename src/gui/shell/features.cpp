@@ -1,5 +1,6 @@
 #include "shell/features.h"
 
+#include "features/database/database_feature.h"
 #include "features/device/device_feature.h"
 #include "features/graphs/graphs_feature.h"
 #include "features/help/help_feature.h"
@@ -17,6 +18,7 @@ std::vector<Feature*> CreateFeatures(Workbench& workbench, QObject* owner) {
         new ReportsFeature(workbench, owner),
         new GraphsFeature(workbench, owner),
         new MasksFeature(workbench, owner),
+        new DatabaseFeature(workbench, owner),
         new HelpFeature(workbench, owner),
     };
 }

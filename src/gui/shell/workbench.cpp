@@ -11,6 +11,8 @@
 #include "base/error.h"
 #include "base/plant_levels.h"
 #include "gui_prompter.h"
+#include "maintenance/backup.h"
+#include "maintenance/pack.h"
 #include "records/kinds.h"
 #include "records/node_data.h"
 #include "shell/lazy_wait.h"
@@ -277,7 +279,16 @@ QString Workbench::PathOf(const TreeNode* node) {
 // Databases
 
 void Workbench::Start(const std::function<void()>& settingsRead) {
+    Guard([&] {
+        LazyWait wait(wait_.get());
+        maintenance::BackupAtStart(*prompter_, wait);  // before any database is opened
+    });
     storage::DatabaseSettingsResult result = session_.Start(*prompter_);
+    if (Settings().PackDataAtStart && result.mainLoaded) {
+        LazyWait wait(wait_.get());
+        maintenance::PackDatabase(session_.Main(), wait);
+        session_.Main().ReopenAll();
+    }
     if (settingsRead) settingsRead();
     OfferUpgrades(result);
     if (session_.Main().AllTablesOpen()) {

@@ -720,11 +720,9 @@ TEST_F(UpgradeTest, VersionsThatCannotBeUpgraded) {
     vmx::app::NullProgress progress;
     try {
         UpgradeDatabase(desktop, prompter, progress);
-        ADD_FAILURE() << "a desktop-format database cannot be read";
+        ADD_FAILURE() << "files that only carry the names of desktop-format tables cannot be read";
     } catch (const vmx::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "The database in folder " + desktop.string() +
-                                             " has version 1.0.\r\nUpgrading databases of this version is not "
-                                             "available.");
+        EXPECT_EQ(std::string(e.what()), "Error encountered while opening table (" + (desktop / "Alarms.DB").string() + ")!");
     }
     EXPECT_TRUE(prompter.asked.empty());
     for (const std::string& file : VersionFiles("1.0")) EXPECT_EQ(ReadFile(desktop / file), file);
@@ -992,8 +990,7 @@ TEST_F(SessionUpgradeTest, OlderDatabasesAreOfferedForUpgradeAtStart) {
                                            "strDbNotAccessible"};
     EXPECT_EQ(prompter.keys, keys);
     ASSERT_EQ(prompter.asked.size(), 4u);
-    EXPECT_EQ(prompter.asked[2], "The database in folder " + other.string() +
-                                     " has version 1.0.\r\nUpgrading databases of this version is not available.");
+    EXPECT_EQ(prompter.asked[2], "Error encountered while opening table (" + (other / "Alarms.DB").string() + ")!");
     EXPECT_EQ(prompter.asked[3], "The database (" + other.string() + ") is not accessible!");
     EXPECT_TRUE(after.mainLoaded);
     EXPECT_FALSE(after.mainNeedsUpgrade);

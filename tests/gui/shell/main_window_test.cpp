@@ -483,8 +483,9 @@ private slots:
         menus << names(window_->findChild<QMenu*>(QStringLiteral("mnuTree"))->actions());
         menus << names(window_->findChild<QToolBar*>(QStringLiteral("tbMain"))->actions());
         const QStringList expected = {
-            "mnuSelectDb actRefresh [actRemoveDeletedAll actRemoveDeletedSelected] | actPrint actPrintData "
-            "actSpectrumCatalogue actComplexReport actPrinterSetup | actExit",
+            "mnuSelectDb actRefresh [actRemoveDeletedAll actRemoveDeletedSelected] | actPackDb actBackupManager "
+            "actCopyDb actTestCureDb | actPrint actPrintData actSpectrumCatalogue actComplexReport actPrinterSetup | "
+            "actExit",
             "actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste | actToggleCheck "
             "actSelectLevels actUnselectAll | actProperties",
             "actToolBar actShowTree actShowData actShowAdditional actShowDevice actArrangement | actShowDataTab "
