@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "records/kinds.h"
@@ -31,9 +33,15 @@ CatalogueDialog::CatalogueDialog(const std::set<int>& kinds, QWidget* parent) : 
     auto* page = new QGroupBox(tr("Page orientation"), this);
     portrait_ = new QRadioButton(tr("Portrait"), page);
     landscape_ = new QRadioButton(tr("Landscape"), page);
+    columns_ = new QSpinBox(page);
+    columns_->setObjectName(QStringLiteral("columns"));
+    columns_->setRange(1, 4);
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->addWidget(portrait_);
     pageLayout->addWidget(landscape_);
+    pageLayout->addStretch();
+    pageLayout->addWidget(new QLabel(tr("columns number"), page));
+    pageLayout->addWidget(columns_);
 
     auto* initial = new QPushButton(tr("Initial settings"), this);
     auto* buttons = new QDialogButtonBox(this);
@@ -56,7 +64,16 @@ CatalogueDialog::CatalogueDialog(const std::set<int>& kinds, QWidget* parent) : 
     InitialSettings();
 }
 
-void CatalogueDialog::InitialSettings() { SetOptions(reports::CatalogueOptions{}, landscape_->isChecked()); }
+void CatalogueDialog::InitialSettings() {
+    const int columns = columns_->value();
+    SetOptions(reports::CatalogueOptions{}, landscape_->isChecked());
+    columns_->setValue(columns);
+}
+
+void CatalogueDialog::SetPageLayout(bool landscape, int columns) {
+    (landscape ? landscape_ : portrait_)->setChecked(true);
+    columns_->setValue(columns);
+}
 
 void CatalogueDialog::SetOptions(const reports::CatalogueOptions& o, bool landscape) {
     masks_->setChecked(o.masks);
@@ -66,6 +83,7 @@ void CatalogueDialog::SetOptions(const reports::CatalogueOptions& o, bool landsc
     coloured_->setChecked(o.coloured);
     nameOnly_->setChecked(o.nameOnly);
     (landscape ? landscape_ : portrait_)->setChecked(true);
+    columns_->setValue(o.columns);
     UpdateEnabling();
 }
 
@@ -82,6 +100,7 @@ reports::CatalogueOptions CatalogueDialog::Options() const {
     o.linearMasks = linearMasks_->isChecked();
     o.coloured = coloured_->isChecked();
     o.nameOnly = o.properties && nameOnly_->isChecked();
+    o.columns = columns_->value();
     return o;
 }
 

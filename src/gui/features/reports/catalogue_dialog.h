@@ -10,6 +10,7 @@ class QCheckBox;
 class QListWidget;
 class QRadioButton;
 class QPushButton;
+class QSpinBox;
 
 namespace vmx::gui {
 
@@ -21,7 +22,9 @@ public:
 
     reports::CatalogueOptions Options() const;
     bool Landscape() const;
+    // The options; the page layout (orientation, columns) is set apart with SetPageLayout.
     void SetOptions(const reports::CatalogueOptions& options, bool landscape);
+    void SetPageLayout(bool landscape, int columns);
     // The options a new catalogue starts from.
     void InitialSettings();
 
@@ -37,6 +40,7 @@ private:
     QCheckBox* nameOnly_ = nullptr;
     QRadioButton* portrait_ = nullptr;
     QRadioButton* landscape_ = nullptr;
+    QSpinBox* columns_ = nullptr;
 };
 
 }  // namespace vmx::gui
