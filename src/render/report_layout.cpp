@@ -212,7 +212,7 @@ struct ReportLayout::Impl {
                 if (!up.isEmpty()) upper = std::max(upper, WrappedHeight(f, up, w - 1) + 1);
                 i = j;
             }
-            look.head = CaptionHeight(t->caption, bodyWidth) + (t->captionRow ? upper + std::max(lower, 4.5) : 0);
+            look.head = CaptionHeight(t->caption, bodyWidth) + (true ? upper + std::max(lower, 4.5) : 0);
             m.head = look.head;
             m.rows = look.rows;
             looks[{g, k}] = std::move(look);
@@ -654,14 +654,15 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi, bool printing) 
         DrawText(p, QRectF(x, m.bodyTop, avail, 12), Qt::AlignLeft | Qt::AlignVCenter, shown, font);
         if (titleLogo) p.drawImage(m.logoRect, m.logo);
     }
+    // Blocks are drawn in their column; the header, footer and title above span the page.
     for (const Placement& pl : placed) {
-        const double left = kMargin + pl.column * (m.bodyWidth + kCellGap), width = m.bodyWidth;
-        Painter pt{p, left, width, m.bodyBottom - m.bodyTop, dpi, printing};
+        const double x = kMargin + pl.column * (m.bodyWidth + kCellGap), w = m.bodyWidth;
+        Painter pt{p, x, w, m.bodyBottom - m.bodyTop, dpi, printing};
         const Block& b = doc_.groups[pl.group].blocks[pl.block];
         if (const auto* h = std::get_if<Heading>(&b)) {
             pt.HeadingAt(*h, pl.y, m.HeadingWidth(*h, doc_), pl.height);
             if (m.HasRecordLogo(*h, doc_))
-                p.drawImage(QRectF(QPointF(left + width - m.logoRect.width(), pl.y), m.logoRect.size()), m.logo);
+                p.drawImage(QRectF(QPointF(x + w - m.logoRect.width(), pl.y), m.logoRect.size()), m.logo);
         } else if (const auto* kv = std::get_if<KeyValueList>(&b)) {
             pt.KeyValuesAt(*kv, m.Look(pl.group, pl.block), pl.y, pl.from, pl.to);
         } else if (const auto* t = std::get_if<Table>(&b)) {
@@ -669,13 +670,13 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi, bool printing) 
         } else if (const auto* tr = std::get_if<TreeRows>(&b)) {
             pt.TreeAt(*tr, m.treeLines[m.treeIndex[pl.group][pl.block]], pl.y, pl.from, pl.to);
         } else if (const auto* row = std::get_if<DrawingRow>(&b)) {
-            const CellGrid grid = GridOf(*row, width);
+            const CellGrid grid = GridOf(*row, w);
             pt.DrawingRowAt(*row, pl.y, pl.from, pl.to, grid.perLine, grid.lineHeight);
         } else if (const auto* memo = std::get_if<Memo>(&b)) {
-            DrawText(p, QRectF(left, pl.y, width, pl.height), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+            DrawText(p, QRectF(x, pl.y, w, pl.height), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      Q(memo->text), ReportFont(8));
         } else if (const auto* c = std::get_if<Chart>(&b)) {
-            DrawChart(p, QRectF(left, pl.y, width, pl.height), *c);
+            DrawChart(p, QRectF(x, pl.y, w, pl.height), *c);
         } else if (const auto* d = std::get_if<Drawing>(&b)) {
             pt.DrawingAt(*d, pl.y);
         } else if (const auto* pic = std::get_if<Picture>(&b)) {

@@ -2,6 +2,7 @@
 report rendered to PDF without a display and read back with poppler's pdfinfo and pdftotext."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -176,9 +177,11 @@ try:
     j = json.loads(report("summary", DB, "--node", plant, "--pdf", out).stdout)
     text = pdf_text(out)
     check(j["printed"] == 1, f"summary: {j}")
-    for s in ["Summary report", "Rotation frequency 1500 rot/min (25 Hz)", "25.0 Hz", "shaft", "harmonics (3)",
-              "modulation (5Hz; 2)", "14.03."]:
+    for s in ["Summary report", "Rotation frequency 1500 rot/min (25 Hz)", "25.0 Hz", "shaft", "rotating",
+              "harmonics (3)", "modulation (5Hz; 2)"]:
         check(s in text, f"summary PDF lacks {s!r}")
+    check(re.search(r"\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d +[\d.]+ +(yes|no)\(\d+%\)", text) is not None,
+          "summary rows: date, level, harmonics verdict")
 
     # Failures say why and leave no file behind.
     for args, why in [
