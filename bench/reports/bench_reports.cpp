@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,21 +55,27 @@ std::vector<std::unique_ptr<records::TNodeData>> Spectra(int count) {
     return out;
 }
 
+// Builds a document with `build`, lays it out and writes it as a PDF, each iteration; counts the
+// pages and the peak memory.
+void ReportToPdf(benchmark::State& state, const std::function<reports::Document()>& build) {
+    QTemporaryDir dir;
+    int pages = 0;
+    for (auto _ : state) {
+        const reports::Document doc = build();
+        const render::ReportLayout layout(doc);
+        pages = layout.PageCount();
+        QString error;
+        if (!render::WritePdf(layout, dir.filePath(QStringLiteral("report.pdf")), &error)) state.SkipWithError("pdf");
+    }
+    state.counters["pages"] = pages;
+    state.counters["maxrss_MB"] = MaxRssMb();
+}
+
 void BM_Catalogue200Pages(benchmark::State& state) {
     const auto recs = Spectra(200);
     reports::ReportInput in;
     for (const auto& r : recs) in.records.push_back(r.get());
-    QTemporaryDir dir;
-    int pages = 0;
-    for (auto _ : state) {
-        const reports::Document doc = reports::BuildCatalogueReport(in);
-        const render::ReportLayout layout(doc);
-        pages = layout.PageCount();
-        QString error;
-        if (!render::WritePdf(layout, dir.filePath(QStringLiteral("catalogue.pdf")), &error)) state.SkipWithError("pdf");
-    }
-    state.counters["pages"] = pages;
-    state.counters["maxrss_MB"] = MaxRssMb();
+    ReportToPdf(state, [&] { return reports::BuildCatalogueReport(in); });
 }
 BENCHMARK(BM_Catalogue200Pages)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -78,17 +85,7 @@ void BM_FftReport1000(benchmark::State& state) {
     reports::ReportInput in;
     in.settings.printParameters = false;
     for (const auto& r : recs) in.records.push_back(r.get());
-    QTemporaryDir dir;
-    int pages = 0;
-    for (auto _ : state) {
-        const reports::Document doc = reports::BuildFftReport(in);
-        const render::ReportLayout layout(doc);
-        pages = layout.PageCount();
-        QString error;
-        if (!render::WritePdf(layout, dir.filePath(QStringLiteral("fft.pdf")), &error)) state.SkipWithError("pdf");
-    }
-    state.counters["pages"] = pages;
-    state.counters["maxrss_MB"] = MaxRssMb();
+    ReportToPdf(state, [&] { return reports::BuildFftReport(in); });
 }
 BENCHMARK(BM_FftReport1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -110,23 +107,15 @@ void BM_Summary100Points(benchmark::State& state) {
         row.modFreq = 2.5;
         settings.tables[records::QuantityV].push_back(row);
     }
-    QTemporaryDir dir;
-    int pages = 0;
-    for (auto _ : state) {
+    ReportToPdf(state, [&] {
         std::vector<reports::SummaryPoint> points;
         for (int p = 0; p < 100; ++p) {
             reports::SummaryPoint point{p + 1, "Plant/Shop/Route/Point " + std::to_string(p), settings, {}};
             point.tabs = reports::SummaryTabsOf(settings, measurements);
             points.push_back(std::move(point));
         }
-        const reports::Document doc = reports::SummaryDocument(points, {});
-        const render::ReportLayout layout(doc);
-        pages = layout.PageCount();
-        QString error;
-        if (!render::WritePdf(layout, dir.filePath(QStringLiteral("summary.pdf")), &error)) state.SkipWithError("pdf");
-    }
-    state.counters["pages"] = pages;
-    state.counters["maxrss_MB"] = MaxRssMb();
+        return reports::SummaryDocument(points, {});
+    });
 }
 BENCHMARK(BM_Summary100Points)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "app/texts.h"
 #include "base/display_format.h"
@@ -72,6 +73,21 @@ void AddParameters(Group& g, const TNodeData& rec, const ReportInput& in, bool a
     if (in.settings.printParameters && !average) g.blocks.push_back(ParametersList(rec, in.masks));
 }
 
+// The record's value table as printed, the rows `keep` allows (all when empty).
+Table ValueTable(const TNodeData& rec, bool dB, const std::function<bool(std::size_t)>& keep = {}) {
+    records::RecordTable values = records::MakeValueTable();
+    records::FillValueTable(values, rec, dB);
+    Table t = PrintedTable(values, keep);
+    t.caption = app::Tr("rptValues");
+    return t;
+}
+
+KeyValueList SummaryList(const TNodeData& rec, bool dB) {
+    records::RecordTable summary = records::MakeSummaryTable();
+    records::FillSummaryTable(summary, rec, dB);
+    return PrintedSummary(summary);
+}
+
 std::string FilterNote(const MeasurementOptions& o) {
     return app::TrF("rptFilterDeviation", {base::ShownPicture("0.##", o.Deviation())});
 }
@@ -108,16 +124,10 @@ Document BuildFftReport(const ReportInput& in) {
     for (std::size_t i = 0; i < all.records.size(); ++i) {
         const TNodeData& rec = *all.records[i];
         Group g = RecordGroup(rec);
-        records::RecordTable values = records::MakeValueTable();
-        records::FillValueTable(values, rec, o.decibels);
         const std::vector<bool> shown = FftRowsShown(rec, o);
-        Table t = PrintedTable(values, [&](std::size_t r) { return r < shown.size() && shown[r]; });
-        t.caption = app::Tr("rptValues");
-        g.blocks.push_back(std::move(t));
+        g.blocks.push_back(ValueTable(rec, o.decibels, [&](std::size_t r) { return r < shown.size() && shown[r]; }));
         if (o.Deviation() > 0) g.blocks.push_back(Memo{FilterNote(o)});
-        records::RecordTable summary = records::MakeSummaryTable();
-        records::FillSummaryTable(summary, rec, o.decibels);
-        KeyValueList sums = PrintedSummary(summary);
+        KeyValueList sums = SummaryList(rec, o.decibels);
         sums.caption = app::Tr("rptSummaryValues");
         for (int q : {records::QuantityA, records::QuantityV, records::QuantityS})
             sums.rows.emplace_back(app::TrF("rptLinesRms", {records::QuantityName(q)}),
@@ -140,24 +150,19 @@ Document BuildOctaveReport(const ReportInput& in) {
         const TNodeData& rec = *all.records[i];
         Group g = RecordGroup(rec);
         g.keepTogether = doc.columns > 1;
-        records::RecordTable values = records::MakeValueTable();
-        records::FillValueTable(values, rec, o.decibels);
         const double x = o.Deviation();
+        const std::size_t n = std::min({static_cast<std::size_t>(std::max(rec.PointCount, 0)), rec.X.size(),
+                                        rec.OctaveValues.size()});
         double maximum = 0;
-        const std::size_t n = values.RowCount();
-        for (std::size_t b = 0; b < n && b < rec.OctaveValues.size(); ++b) maximum = std::max(maximum, rec.OctaveValues[b]);
-        Table t = PrintedTable(values, [&](std::size_t r) {
-            return r >= rec.OctaveValues.size() ||
-                   records::PassesValueFilter(rec.OctaveValues[r], maximum, rec.Quantity, x, false);
+        for (std::size_t b = 0; b < n; ++b) maximum = std::max(maximum, rec.OctaveValues[b]);
+        Table t = ValueTable(rec, o.decibels, [&](std::size_t r) {
+            return r >= n || records::PassesValueFilter(rec.OctaveValues[r], maximum, rec.Quantity, x, false);
         });
-        t.caption = app::Tr("rptValues");
         // Several columns print the bands without their caption row.
         t.captionRow = doc.columns == 1;
         g.blocks.push_back(std::move(t));
         if (x > 0) g.blocks.push_back(Memo{FilterNote(o)});
-        records::RecordTable summary = records::MakeSummaryTable();
-        records::FillSummaryTable(summary, rec, o.decibels);
-        g.blocks.push_back(PrintedSummary(summary));
+        g.blocks.push_back(SummaryList(rec, o.decibels));
         AddParameters(g, rec, in, i >= all.records.size() - all.averages.size());
         doc.groups.push_back(std::move(g));
     }
@@ -170,14 +175,8 @@ Document BuildApfcReport(const ReportInput& in) {
     Document doc = NewDocument(app::Tr("rptApfc"), in.settings, o.orientation == 1);
     for (const TNodeData* rec : Take(doc, in, records::DataKindApfc)) {
         Group g = RecordGroup(*rec);
-        records::RecordTable values = records::MakeValueTable();
-        records::FillValueTable(values, *rec, o.decibels);
-        Table t = PrintedTable(values);
-        t.caption = app::Tr("rptValues");
-        g.blocks.push_back(std::move(t));
-        records::RecordTable summary = records::MakeSummaryTable();
-        records::FillSummaryTable(summary, *rec, o.decibels);
-        if (KeyValueList s = PrintedSummary(summary); !s.rows.empty()) g.blocks.push_back(std::move(s));
+        g.blocks.push_back(ValueTable(*rec, o.decibels));
+        if (KeyValueList s = SummaryList(*rec, o.decibels); !s.rows.empty()) g.blocks.push_back(std::move(s));
         AddParameters(g, *rec, in, false);
         doc.groups.push_back(std::move(g));
         ++doc.printed;
@@ -190,9 +189,9 @@ Document BuildSlideBearingReport(const ReportInput& in) {
     for (const TNodeData* rec : Take(doc, in, records::DataKindSlideBearing)) {
         Group g = RecordGroup(*rec);
         g.keepTogether = true;
-        records::RecordTable values = records::MakeValueTable();
-        records::FillValueTable(values, *rec, false);
-        g.blocks.push_back(PrintedTable(values));
+        Table t = ValueTable(*rec, false);
+        t.caption.clear();
+        g.blocks.push_back(std::move(t));
         doc.groups.push_back(std::move(g));
         ++doc.printed;
     }

@@ -47,28 +47,12 @@
         <translation>только имя и путь</translation>
     </message>
     <message>
-        <source>Page orientation</source>
-        <translation>Ориентация страницы</translation>
-    </message>
-    <message>
-        <source>Portrait</source>
-        <translation>Книжная</translation>
-    </message>
-    <message>
-        <source>Landscape</source>
-        <translation>Альбомная</translation>
-    </message>
-    <message>
         <source>Initial settings</source>
         <translation>Начальные установки</translation>
     </message>
     <message>
         <source>Generate</source>
         <translation>Сформировать</translation>
-    </message>
-    <message>
-        <source>columns number</source>
-        <translation>количество колонок</translation>
     </message>
 </context>
 <context>
@@ -136,22 +120,6 @@
 </context>
 <context>
     <name>vmx::gui::ReportOptionsDialog</name>
-    <message>
-        <source>Page orientation</source>
-        <translation>Ориентация страницы</translation>
-    </message>
-    <message>
-        <source>Portrait</source>
-        <translation>Книжная</translation>
-    </message>
-    <message>
-        <source>Landscape</source>
-        <translation>Альбомная</translation>
-    </message>
-    <message>
-        <source>columns number</source>
-        <translation>количество колонок</translation>
-    </message>
     <message>
         <source>in decibels</source>
         <translation>в децибелах</translation>
@@ -294,6 +262,25 @@
     <message>
         <source>Do you want to save changes before close!</source>
         <translation>Сохранить изменения перед закрытием!</translation>
+    </message>
+</context>
+<context>
+    <name>vmx::gui::PageLayoutBox</name>
+    <message>
+        <source>Page orientation</source>
+        <translation>Ориентация страницы</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>Книжная</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>Альбомная</translation>
+    </message>
+    <message>
+        <source>columns number</source>
+        <translation>количество колонок</translation>
     </message>
 </context>
 </TS>

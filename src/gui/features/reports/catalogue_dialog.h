@@ -10,9 +10,10 @@ class QCheckBox;
 class QListWidget;
 class QRadioButton;
 class QPushButton;
-class QSpinBox;
 
 namespace vmx::gui {
+
+class PageLayoutBox;
 
 class CatalogueDialog : public QDialog {
     Q_OBJECT
@@ -38,9 +39,7 @@ private:
     QCheckBox* linearMasks_ = nullptr;
     QCheckBox* coloured_ = nullptr;
     QCheckBox* nameOnly_ = nullptr;
-    QRadioButton* portrait_ = nullptr;
-    QRadioButton* landscape_ = nullptr;
-    QSpinBox* columns_ = nullptr;
+    PageLayoutBox* page_ = nullptr;
 };
 
 }  // namespace vmx::gui

@@ -5,14 +5,11 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/log.h"
+#include "page_layout_box.h"
 #include "app/settings_store.h"
 #include "records/kinds.h"
 
@@ -23,20 +20,10 @@ ReportOptionsDialog::ReportOptionsDialog(const QString& title, int pages, QWidge
     tabs_ = new QTabWidget(this);
 
     auto* layoutPage = new QWidget;
-    auto* orientation = new QGroupBox(tr("Page orientation"), layoutPage);
-    portrait_ = new QRadioButton(tr("Portrait"), orientation);
-    landscape_ = new QRadioButton(tr("Landscape"), orientation);
-    portrait_->setObjectName(QStringLiteral("portrait"));
-    landscape_->setObjectName(QStringLiteral("landscape"));
-    auto* ol = new QHBoxLayout(orientation);
-    ol->addWidget(portrait_);
-    ol->addWidget(landscape_);
-    columns_ = new QSpinBox(layoutPage);
-    columns_->setObjectName(QStringLiteral("columns"));
-    columns_->setRange(1, 4);
-    auto* ll = new QFormLayout(layoutPage);
-    ll->addRow(orientation);
-    ll->addRow(tr("columns number"), columns_);
+    page_ = new PageLayoutBox(layoutPage);
+    auto* ll = new QVBoxLayout(layoutPage);
+    ll->addWidget(page_);
+    ll->addStretch();
 
     auto* formatPage = new QWidget;
     decibels_ = new QCheckBox(tr("in decibels"), formatPage);
@@ -73,12 +60,18 @@ ReportOptionsDialog::ReportOptionsDialog(const QString& title, int pages, QWidge
     al->addRow(tr("Average method"), method_);
     al->addRow(averageOnly_);
 
-    if (pages & PageLayout) tabs_->addTab(layoutPage, tr("Page layout"));
-    else delete layoutPage;
-    if (pages & DataFormat) tabs_->addTab(formatPage, tr("Data format"));
-    else delete formatPage;
-    if (pages & Average) tabs_->addTab(averagePage, tr("Average"));
-    else delete averagePage;
+    // A page the report does not have stays hidden: its controls keep the defaults.
+    const std::pair<QWidget*, QString> all[] = {
+        {layoutPage, tr("Page layout")}, {formatPage, tr("Data format")}, {averagePage, tr("Average")}};
+    const int flags[] = {PageLayout, DataFormat, Average};
+    for (int i = 0; i < 3; ++i) {
+        if (pages & flags[i]) {
+            tabs_->addTab(all[i].first, all[i].second);
+        } else {
+            all[i].first->setParent(this);
+            all[i].first->hide();
+        }
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -92,8 +85,7 @@ ReportOptionsDialog::ReportOptionsDialog(const QString& title, int pages, QWidge
 }
 
 void ReportOptionsDialog::SetOptions(const reports::MeasurementOptions& o) {
-    (o.orientation == 1 ? landscape_ : portrait_)->setChecked(true);
-    columns_->setValue(o.columns);
+    page_->SetLayout(o.orientation == 1, o.columns);
     decibels_->setChecked(o.decibels);
     filter_->setChecked(o.filter);
     unit_->setCurrentIndex(std::max(0, unit_->findData(o.filterUnit)));
@@ -106,8 +98,8 @@ void ReportOptionsDialog::SetOptions(const reports::MeasurementOptions& o) {
 
 reports::MeasurementOptions ReportOptionsDialog::Options() const {
     reports::MeasurementOptions o;
-    o.orientation = landscape_->isChecked() ? 1 : 0;
-    o.columns = columns_->value();
+    o.orientation = page_->Landscape() ? 1 : 0;
+    o.columns = page_->Columns();
     o.decibels = decibels_->isChecked();
     o.filter = filter_->isChecked();
     o.filterUnit = unit_->currentData().toInt();

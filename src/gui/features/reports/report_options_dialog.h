@@ -11,11 +11,11 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 
 namespace vmx::gui {
+
+class PageLayoutBox;
 
 class ReportOptionsDialog : public QDialog {
     Q_OBJECT
@@ -30,9 +30,7 @@ private:
     void UpdateEnabling();
 
     QTabWidget* tabs_ = nullptr;
-    QRadioButton* portrait_ = nullptr;
-    QRadioButton* landscape_ = nullptr;
-    QSpinBox* columns_ = nullptr;
+    PageLayoutBox* page_ = nullptr;
     QCheckBox* decibels_ = nullptr;
     QCheckBox* filter_ = nullptr;
     QComboBox* unit_ = nullptr;
