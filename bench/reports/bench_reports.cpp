@@ -1,4 +1,5 @@
-// Report benchmarks. Run offscreen: QT_QPA_PLATFORM=offscreen bench_reports
+// Report benchmarks (the catalogue, the FFT report of 1,000 spectra, the summary of 100 points,
+// the tree preview). Run offscreen: QT_QPA_PLATFORM=offscreen bench_reports
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "records/node_data.h"
 #include "render/report_layout.h"
 #include "render/report_output.h"
+#include "reports/measurement_reports.h"
 #include "reports/small_reports.h"
+#include "reports/summary_report.h"
 #ifdef VMX_BENCH_PREVIEW
 #include "report_preview.h"
 #endif
@@ -51,23 +55,69 @@ std::vector<std::unique_ptr<records::TNodeData>> Spectra(int count) {
     return out;
 }
 
-void BM_Catalogue200Pages(benchmark::State& state) {
-    const auto recs = Spectra(200);
-    reports::ReportInput in;
-    for (const auto& r : recs) in.records.push_back(r.get());
+// Builds a document with `build`, lays it out and writes it as a PDF, each iteration; counts the
+// pages and the peak memory.
+void ReportToPdf(benchmark::State& state, const std::function<reports::Document()>& build) {
     QTemporaryDir dir;
     int pages = 0;
     for (auto _ : state) {
-        const reports::Document doc = reports::BuildCatalogueReport(in);
+        const reports::Document doc = build();
         const render::ReportLayout layout(doc);
         pages = layout.PageCount();
         QString error;
-        if (!render::WritePdf(layout, dir.filePath(QStringLiteral("catalogue.pdf")), &error)) state.SkipWithError("pdf");
+        if (!render::WritePdf(layout, dir.filePath(QStringLiteral("report.pdf")), &error)) state.SkipWithError("pdf");
     }
     state.counters["pages"] = pages;
     state.counters["maxrss_MB"] = MaxRssMb();
 }
+
+void BM_Catalogue200Pages(benchmark::State& state) {
+    const auto recs = Spectra(200);
+    reports::ReportInput in;
+    for (const auto& r : recs) in.records.push_back(r.get());
+    ReportToPdf(state, [&] { return reports::BuildCatalogueReport(in); });
+}
 BENCHMARK(BM_Catalogue200Pages)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The FFT report of 1,000 spectra of 800 lines (value tables, summaries, no parameters) to PDF.
+void BM_FftReport1000(benchmark::State& state) {
+    const auto recs = Spectra(1000);
+    reports::ReportInput in;
+    in.settings.printParameters = false;
+    for (const auto& r : recs) in.records.push_back(r.get());
+    ReportToPdf(state, [&] { return reports::BuildFftReport(in); });
+}
+BENCHMARK(BM_FftReport1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The summary report of 100 points with 50 spectra each and three followed frequencies per point
+// (harmonics, subharmonics, sidebands), to PDF.
+void BM_Summary100Points(benchmark::State& state) {
+    const auto recs = Spectra(50);
+    std::vector<const records::TNodeData*> measurements;
+    for (const auto& r : recs) measurements.push_back(r.get());
+    reports::PointFrequencies settings;
+    settings.rpm = 1500;
+    for (double f : {25.0, 50.0, 137.5}) {
+        reports::FrequencyRow row;
+        row.freq = f;
+        row.active = true;
+        row.harmK = 4;
+        row.subHarmK = 2;
+        row.modK = 2;
+        row.modFreq = 2.5;
+        settings.tables[records::QuantityV].push_back(row);
+    }
+    ReportToPdf(state, [&] {
+        std::vector<reports::SummaryPoint> points;
+        for (int p = 0; p < 100; ++p) {
+            reports::SummaryPoint point{p + 1, "Plant/Shop/Route/Point " + std::to_string(p), settings, {}};
+            point.tabs = reports::SummaryTabsOf(settings, measurements);
+            points.push_back(std::move(point));
+        }
+        return reports::SummaryDocument(points, {});
+    });
+}
+BENCHMARK(BM_Summary100Points)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // About 26 000 rows: 500 pages of the tree report.
 reports::Document TreeDocument() {

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/texts.h"
 #include "app/ini_file.h"
+#include "app/settings_store.h"
 #include "app/home.h"
 #include "base/error.h"
 #include "base/number_format.h"
@@ -24,6 +26,7 @@
 #include "render/report_output.h"
 #include "reports/mask_series.h"
 #include "reports/registry.h"
+#include "reports/report_options.h"
 #include "reports/small_reports.h"
 #include "storage/dm_data.h"
 #include "storage/measurement_store.h"
@@ -44,7 +47,28 @@ struct ReportArgs {
     // The catalogue's options, off where the dialog starts with them on.
     bool noMasks = false, noLinearMasks = false, decibels = false, noProperties = false, nameOnly = false,
          monochrome = false;
+    // The measurement reports' options over those their dialogs keep.
+    std::optional<double> filterDb;
+    std::string average;
+    bool averageOnly = false;
 };
+
+// The dialog's options of one report form, then what the command line says.
+reports::MeasurementOptions OptionsOf(const app::SettingsStore& store, std::string_view form, const ReportArgs& args) {
+    reports::MeasurementOptions o = reports::LoadMeasurementOptions(store, form);
+    if (args.decibels) o.decibels = true;
+    if (args.landscape) o.orientation = 1;
+    if (args.filterDb) {
+        o.filter = *args.filterDb > 0;
+        o.filterValue = *args.filterDb;
+    }
+    if (!args.average.empty()) {
+        o.showAverage = true;
+        o.averageMethod = args.average == "rms" ? reports::AverageMethod::MeanSquare : reports::AverageMethod::Arithmetic;
+    }
+    if (args.averageOnly) o.showAverage = o.averageOnly = true;
+    return o;
+}
 
 void RunReport(const ReportArgs& args, CliContext& ctx) {
     const reports::ReportKind* kind = reports::FindReport(args.kind);
@@ -87,6 +111,14 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
     in.catalogue.properties = !args.noProperties;
     in.catalogue.nameOnly = args.nameOnly;
     in.catalogue.coloured = !args.monochrome;
+    {
+        const app::SettingsStore store(app::Home::IniFile());
+        in.fftOptions = OptionsOf(store, reports::kFormFft, args);
+        in.octaveOptions = OptionsOf(store, reports::kFormOctave, args);
+        in.apfcOptions = OptionsOf(store, reports::kFormApfc, args);
+    }
+    in.data = &context;
+    in.estimationCriterion = ctx.settings.EstimationCriterion;
     // The chart as the graph window opens it, with the measurement's remark.
     in.shownChart = [&](const records::TNodeData& rec) {
         return std::optional(
@@ -162,10 +194,16 @@ void AddReportCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
     cmd->add_flag("--landscape", args->landscape, "Landscape pages");
     cmd->add_flag("--no-masks", args->noMasks, "Catalogue: without the points' spectrum masks");
     cmd->add_flag("--no-linear-masks", args->noLinearMasks, "Catalogue: without the linear-mask lines");
-    cmd->add_flag("--db-scale", args->decibels, "Catalogue: amplitudes in decibels");
+    cmd->add_flag("--db-scale", args->decibels, "Catalogue and measurement reports: amplitudes in decibels");
     cmd->add_flag("--no-properties", args->noProperties, "Catalogue: no properties under the charts");
     cmd->add_flag("--name-only", args->nameOnly, "Catalogue: properties are the path and name only");
     cmd->add_flag("--monochrome", args->monochrome, "Catalogue: spectra in black");
+    cmd->add_option("--filter-db", args->filterDb,
+                    "Measurement reports: keep the lines within this many dB of the record's maximum (0: all)")
+        ->check(CLI::NonNegativeNumber);
+    cmd->add_option("--average", args->average, "Measurement reports: print the averages too, by this method")
+        ->check(CLI::IsMember({"arithmetic", "rms"}));
+    cmd->add_flag("--average-only", args->averageOnly, "Measurement reports: print the averages only");
     cmd->callback([&ctx, run, args] {
         if (!args->lang.empty()) ctx.lang = args->lang;
         run([&ctx, args] { RunReport(*args, ctx); });

@@ -151,7 +151,9 @@ BlockLook KeyValueLook(const KeyValueList& kv, double width) {
 
 struct ReportLayout::Impl {
     QSizeF page;
-    double bodyLeft = kMargin, bodyWidth = 0, bodyTop = 0, bodyBottom = 0;
+    // bodyWidth is a column's width; fullWidth the page's between its margins.
+    double bodyLeft = kMargin, bodyWidth = 0, fullWidth = 0, bodyTop = 0, bodyBottom = 0;
+    int columns = 1;
     double titleHeight = 0;
     QImage logo;
     QRectF logoRect;
@@ -210,7 +212,7 @@ struct ReportLayout::Impl {
                 if (!up.isEmpty()) upper = std::max(upper, WrappedHeight(f, up, w - 1) + 1);
                 i = j;
             }
-            look.head = CaptionHeight(t->caption, bodyWidth) + upper + std::max(lower, 4.5);
+            look.head = CaptionHeight(t->caption, bodyWidth) + (true ? upper + std::max(lower, 4.5) : 0);
             m.head = look.head;
             m.rows = look.rows;
             looks[{g, k}] = std::move(look);
@@ -284,7 +286,9 @@ struct ReportLayout::Impl {
 ReportLayout::ReportLayout(const reports::Document& doc) : doc_(doc), impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.page = doc.landscape ? QSizeF(297, 210) : QSizeF(210, 297);
-    m.bodyWidth = m.page.width() - 2 * kMargin;
+    m.fullWidth = m.page.width() - 2 * kMargin;
+    m.columns = std::clamp(doc.columns, 1, 4);
+    m.bodyWidth = (m.fullWidth - (m.columns - 1) * kCellGap) / m.columns;
     m.bodyTop = kMargin + kHeader;
     m.bodyBottom = m.page.height() - kMargin - kFooter;
 
@@ -300,10 +304,10 @@ ReportLayout::ReportLayout(const reports::Document& doc) : doc_(doc), impl_(std:
         }
         if (!m.logo.isNull()) {
             QSizeF size = ImageSizeMm(m.logo);
-            const double maxW = doc.logo->maxWidth > 0 ? std::min(doc.logo->maxWidth, m.bodyWidth / 2) : m.bodyWidth / 2;
+            const double maxW = doc.logo->maxWidth > 0 ? std::min(doc.logo->maxWidth, m.fullWidth / 2) : m.fullWidth / 2;
             const double maxH = doc.logo->maxHeight > 0 ? doc.logo->maxHeight : m.page.height() / 4;
             if (size.width() > maxW || size.height() > maxH) size.scale(QSizeF(maxW, maxH), Qt::KeepAspectRatio);
-            const double x = doc.logo->keepRightEdge ? kMargin + m.bodyWidth - size.width() : kMargin;
+            const double x = doc.logo->keepRightEdge ? kMargin + m.fullWidth - size.width() : kMargin;
             m.logoRect = QRectF(QPointF(x, m.bodyTop), size);
             if (doc.logo->inTitleBand) m.titleHeight = std::max(m.titleHeight, size.height() + 2);
         }
@@ -311,10 +315,22 @@ ReportLayout::ReportLayout(const reports::Document& doc) : doc_(doc), impl_(std:
 
     m.pages.emplace_back();
     double y = m.bodyTop + m.titleHeight + (m.titleHeight > 0 ? kSpacing : 0);
-    auto pageEmpty = [&] { return m.pages.back().empty(); };
-    auto newPage = [&] {
+    // With several columns a full column continues in the next one, the last one on a new page.
+    int column = 0;
+    double columnTop = y;
+    std::size_t columnStart = 0;
+    auto pageEmpty = [&] { return m.pages.back().size() == columnStart; };
+    auto newSheet = [&] {
         m.pages.emplace_back();
-        y = m.bodyTop;
+        y = columnTop = m.bodyTop;
+        column = 0;
+        columnStart = 0;
+    };
+    auto newPage = [&] {
+        if (column + 1 >= m.columns) return newSheet();
+        ++column;
+        y = columnTop;
+        columnStart = m.pages.back().size();
     };
     const double bodyHeight = m.bodyBottom - m.bodyTop;
     for (std::size_t g = 0; g < doc.groups.size(); ++g) {
@@ -325,13 +341,13 @@ ReportLayout::ReportLayout(const reports::Document& doc) : doc_(doc), impl_(std:
             measures.push_back(m.Measured(group.blocks[k], g, k, doc));
             total += measures.back().Height() + kSpacing;
         }
-        if (group.newPage && !pageEmpty()) newPage();
+        if (group.newPage && !m.pages.back().empty()) newSheet();
         else if (group.keepTogether && total <= bodyHeight && y + total > m.bodyBottom && !pageEmpty()) newPage();
         for (std::size_t k = 0; k < group.blocks.size(); ++k) {
             const Impl::Measure& ms = measures[k];
             if (!ms.split) {
                 if (y + ms.whole > m.bodyBottom && !pageEmpty()) newPage();
-                m.pages.back().push_back({g, k, y, ms.whole, 0, 0, false});
+                m.pages.back().push_back({g, k, y, ms.whole, 0, 0, false, column});
                 y += ms.whole + kSpacing;
                 continue;
             }
@@ -348,7 +364,7 @@ ReportLayout::ReportLayout(const reports::Document& doc) : doc_(doc), impl_(std:
                 }
                 if (n == 0 && from < rows) used = ms.rows[from + n++];  // a row taller than a page
                 const double h = ms.head + used;
-                m.pages.back().push_back({g, k, y, h, from, from + n, from > 0});
+                m.pages.back().push_back({g, k, y, h, from, from + n, from > 0, column});
                 y += h;
                 from += n;
                 if (from < rows) newPage();
@@ -447,8 +463,8 @@ struct Painter {
         }
         const double lowerH = head - upperH;
         p.setPen(QPen(Qt::black, 0.15));
-        p.fillRect(QRectF(left, y, width, head), QColor(235, 235, 235));
-        for (std::size_t i = 0; i < t.columns.size();) {
+        if (t.captionRow) p.fillRect(QRectF(left, y, width, head), QColor(235, 235, 235));
+        for (std::size_t i = 0; t.captionRow && i < t.columns.size();) {
             const auto up = SplitCaption(t.columns[i].caption).first;
             std::size_t j = i;
             while (j < t.columns.size() && SplitCaption(t.columns[j].caption).first == up) ++j;
@@ -602,7 +618,7 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi, bool printing) 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double left = kMargin, width = m.bodyWidth;
+    const double left = kMargin, width = m.fullWidth;
     // Header and footer.
     const QFont small = ReportFont(7);
     // The header names the record the page prints when its first block belongs to one.
@@ -638,13 +654,15 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi, bool printing) 
         DrawText(p, QRectF(x, m.bodyTop, avail, 12), Qt::AlignLeft | Qt::AlignVCenter, shown, font);
         if (titleLogo) p.drawImage(m.logoRect, m.logo);
     }
-    Painter pt{p, left, width, m.bodyBottom - m.bodyTop, dpi, printing};
+    // Blocks are drawn in their column; the header, footer and title above span the page.
     for (const Placement& pl : placed) {
+        const double x = kMargin + pl.column * (m.bodyWidth + kCellGap), w = m.bodyWidth;
+        Painter pt{p, x, w, m.bodyBottom - m.bodyTop, dpi, printing};
         const Block& b = doc_.groups[pl.group].blocks[pl.block];
         if (const auto* h = std::get_if<Heading>(&b)) {
             pt.HeadingAt(*h, pl.y, m.HeadingWidth(*h, doc_), pl.height);
             if (m.HasRecordLogo(*h, doc_))
-                p.drawImage(QRectF(QPointF(left + width - m.logoRect.width(), pl.y), m.logoRect.size()), m.logo);
+                p.drawImage(QRectF(QPointF(x + w - m.logoRect.width(), pl.y), m.logoRect.size()), m.logo);
         } else if (const auto* kv = std::get_if<KeyValueList>(&b)) {
             pt.KeyValuesAt(*kv, m.Look(pl.group, pl.block), pl.y, pl.from, pl.to);
         } else if (const auto* t = std::get_if<Table>(&b)) {
@@ -652,13 +670,13 @@ void ReportLayout::PaintPage(QPainter& p, int index, double dpi, bool printing) 
         } else if (const auto* tr = std::get_if<TreeRows>(&b)) {
             pt.TreeAt(*tr, m.treeLines[m.treeIndex[pl.group][pl.block]], pl.y, pl.from, pl.to);
         } else if (const auto* row = std::get_if<DrawingRow>(&b)) {
-            const CellGrid grid = GridOf(*row, width);
+            const CellGrid grid = GridOf(*row, w);
             pt.DrawingRowAt(*row, pl.y, pl.from, pl.to, grid.perLine, grid.lineHeight);
         } else if (const auto* memo = std::get_if<Memo>(&b)) {
-            DrawText(p, QRectF(left, pl.y, width, pl.height), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+            DrawText(p, QRectF(x, pl.y, w, pl.height), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      Q(memo->text), ReportFont(8));
         } else if (const auto* c = std::get_if<Chart>(&b)) {
-            DrawChart(p, QRectF(left, pl.y, width, pl.height), *c);
+            DrawChart(p, QRectF(x, pl.y, w, pl.height), *c);
         } else if (const auto* d = std::get_if<Drawing>(&b)) {
             pt.DrawingAt(*d, pl.y);
         } else if (const auto* pic = std::get_if<Picture>(&b)) {

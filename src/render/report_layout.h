@@ -36,6 +36,7 @@ public:
         double y = 0, height = 0;
         std::size_t from = 0, to = 0;  // row range of split blocks
         bool repeatHeader = false;
+        int column = 0;  // the column of a page laid out in several
     };
     const std::vector<Placement>& PagePlacements(int index) const;
 

@@ -2,6 +2,7 @@
 report rendered to PDF without a display and read back with poppler's pdfinfo and pdftotext."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -99,6 +100,88 @@ try:
     pdf = os.path.join(WORK, "chart.pdf")
     j = json.loads(report("chart", DB, "--node", plant + "/Pump station/ROUTE1/MOTOR", "--pdf", pdf).stdout)
     check(j["printed"] == 1 and "MOTOR" in j["name"], f"chart: {j}")
+
+    # Measurement reports: each kind to its report in one document, with the dialogs' option keys.
+    pdf = os.path.join(WORK, "measurements.pdf")
+    j = json.loads(report("measurements", DB, "--node", plant, "--pdf", pdf).stdout)
+    text = pdf_text(pdf)
+    check(j["printed"] >= 4, f"measurements: {j}")
+    for s in ["FFT spectrum", "Bearings defects", "RMS of the lines, M/S^2", "dBm", "Result"]:
+        check(s in text, f"measurements PDF lacks {s!r}")
+    check(all(s["reason"] for s in j["skipped"]), f"skipped: {j['skipped']}")
+    # The filter: fewer lines than without it, and the deviation printed.
+    lines_all = text.count("\n")
+    pdf_f = os.path.join(WORK, "measurements_filtered.pdf")
+    report("measurements", DB, "--node", plant, "--pdf", pdf_f, "--filter-db", "6", "--db-scale")
+    text_f = pdf_text(pdf_f)
+    check("Filtered by value: 6 dB from the maximum" in text_f, "filter deviation printed")
+    check(text_f.count("\n") < lines_all, "the filter leaves lines out")
+    # Averages only: the averages of the FFT spectra, not the records.
+    pdf_a = os.path.join(WORK, "measurements_avg.pdf")
+    j = json.loads(report("fft", DB, "--node", plant, "--pdf", pdf_a, "--average", "rms", "--average-only").stdout)
+    text_a = pdf_text(pdf_a)
+    check("Average data, mean square" in text_a or "Average data" in text_a, "averages printed")
+    check("PUMP1 (" not in text_a, "records left out with --average-only")
+    # The options a dialog keeps are the command line's defaults.
+    ini = os.path.join(HOME, "Velmorix.ini")
+    with open(ini, "w") as f:
+        f.write("[ReportSettings]\nTrpt400DecibelFilter=1\nTrpt400FilterValue=6\nTrpt400InDecibels=1\n")
+    report("fft", DB, "--node", plant, "--pdf", pdf_f)
+    check("Filtered by value: 6 dB" in pdf_text(pdf_f), "dialog keys read by the command line")
+    os.remove(ini)
+    # Russian.
+    report("measurements", DB, "--node", plant, "--pdf", pdf, "--lang", "ru")
+    check("Спектр БПФ" in pdf_text(pdf), "Russian measurement report")
+
+    # Characteristic frequencies: only spectra whose point has a linear mask of five lines or more.
+    import sqlite3
+    import struct
+    con = sqlite3.connect(os.path.join(DB, "Velmorix.db"))
+    pump = con.execute("SELECT ID FROM Location WHERE NAME = 'PUMP1'").fetchone()[0]
+    lines = [("Outer race", 3.5), ("Inner race", 5.5), ("Ball", 2.25), ("Cage", 0.375), ("Rotation", 1.0)]
+    blob = struct.pack("<i5f", 9, 7.94, 0, 39, 30, 48)
+    for name, k in lines:
+        raw = name.encode()
+        blob += bytes([len(raw)]) + raw.ljust(51, b"\0") + struct.pack("<f", k) + b"\1" + b"\0" * 3
+    con.execute("INSERT INTO Masks (Type, Name, LinesCount, DataType, DataSubType, MinFrq, MaxFrq, Data, Date) "
+                "VALUES (2, 'bearing', 5, 0, 0, 0, 0, ?, 45000)", (blob,))
+    mask = con.execute("SELECT MAX(ID) FROM Masks").fetchone()[0]
+    con.execute("INSERT INTO MaskLinks (PID, MID) VALUES (?, ?)", (pump, mask))
+    con.execute("UPDATE Location SET TACHO = 1475 WHERE ID = ?", (pump,))
+    con.commit()
+    for kind, brief in [("charfreq", False), ("charfreq-brief", True)]:
+        out = os.path.join(WORK, kind + ".pdf")
+        j = json.loads(report(kind, DB, "--node", plant, "--pdf", out).stdout)
+        text = pdf_text(out)
+        check(j["printed"] >= 1, f"{kind}: {j}")
+        check(any(s["reason"] == "its point has no linear mask" for s in j["skipped"]), f"{kind}: {j['skipped']}")
+        for s in ["Characteristic frequencies FFT spectrum", "Path:", "Spectrum:", "Defect", "Advice"]:
+            check(s in text, f"{kind} PDF lacks {s!r}")
+        # Harmonic rows ("name =") only in the full form.
+        check((" =" in text) == (not brief), f"{kind}: harmonic rows")
+
+    # Summary: the point's stored frequencies followed through its spectra.
+    rows = [(25.0, "shaft", 1, 3, 0, 2, 5.0, 0, 0.0)]
+    # The same row in each of the A, V, S and envelope tables: whatever the spectra measure.
+    head = struct.pack("<fi4HB20x", 1500.0, 0, 1, 1, 1, 1, 0)
+    body = b""
+    for freq, descr, active, harm, sub, mod, modf, auto, koef in rows:
+        raw = descr.encode()
+        body += struct.pack("<f", freq) + bytes([len(raw)]) + raw.ljust(50, b"\0")
+        body += struct.pack("<4Bf", active, harm, sub, mod, modf) + bytes([auto]) + struct.pack("<f", koef) + b"\0" * 20
+    con.execute("INSERT INTO ReportsData (REP_ID, NODE_TYPE, NODE_ID, NODE_DATA) VALUES ('rptfreq', 3, ?, ?)",
+                (pump, head + body * 4))
+    con.commit()
+    con.close()
+    out = os.path.join(WORK, "summary.pdf")
+    j = json.loads(report("summary", DB, "--node", plant, "--pdf", out).stdout)
+    text = pdf_text(out)
+    check(j["printed"] == 1, f"summary: {j}")
+    for s in ["Summary report", "Rotation frequency 1500 rot/min (25 Hz)", "25.0 Hz", "shaft", "rotating",
+              "harmonics (3)", "modulation (5Hz; 2)"]:
+        check(s in text, f"summary PDF lacks {s!r}")
+    check(re.search(r"\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d +[\d.]+ +(yes|no)\(\d+%\)", text) is not None,
+          "summary rows: date, level, harmonics verdict")
 
     # Failures say why and leave no file behind.
     for args, why in [

@@ -116,6 +116,35 @@ TEST(ReportLayout, GroupsKeptTogetherAndNewPages) {
     EXPECT_EQ(ReportLayout(doc).PagePlacements(0).back().group, 1u);
 }
 
+TEST(ReportLayout, ColumnsFillDownwardsThenTheNextColumnAndPage) {
+    Document doc;
+    doc.columns = 2;
+    Chart c;
+    c.height = 120;  // two fit a column
+    for (int i = 0; i < 5; ++i) {
+        Group g;
+        g.keepTogether = true;
+        g.blocks.push_back(c);
+        doc.groups.push_back(g);
+    }
+    const ReportLayout layout(doc);
+    ASSERT_EQ(layout.PageCount(), 2);
+    std::vector<int> columns;
+    for (const auto& pl : layout.PagePlacements(0)) columns.push_back(pl.column);
+    EXPECT_EQ(columns, (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(layout.PagePlacements(1).front().column, 0);
+    // The second column starts as high as the first.
+    EXPECT_DOUBLE_EQ(layout.PagePlacements(0)[2].y, layout.PagePlacements(0)[0].y);
+    // A table without its caption row takes only its rows' room.
+    Document plain;
+    Group g;
+    g.blocks.push_back(Numbers(3));
+    plain.groups.push_back(g);
+    const double withCaptions = ReportLayout(plain).PagePlacements(0)[0].height;
+    std::get<Table>(plain.groups[0].blocks[0]).captionRow = false;
+    EXPECT_LT(ReportLayout(plain).PagePlacements(0)[0].height, withCaptions - 4);
+}
+
 // The box of the pixels of a page image close to `colour` (anti-aliased edges left out).
 QRect ColourBox(const QImage& img, Rgb colour) {
     const int r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;

@@ -100,6 +100,13 @@ double ToDb(int quantity, bool enabled, double value) {
     return c.Multiplier(quantity) * std::log10(ratio);
 }
 
+bool PassesValueFilter(double value, double maximum, int quantity, double deviation, bool valuesInDb) {
+    if (deviation <= 0) return true;
+    const double v = valuesInDb ? value : ToDb(quantity, true, value);
+    const double m = valuesInDb ? maximum : ToDb(quantity, true, maximum);
+    return v >= m - deviation;
+}
+
 double FromDb(int quantity, bool enabled, double dB) {
     if (!enabled) return dB;
     const Coefficients& c = ActiveCoefficients();

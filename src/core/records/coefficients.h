@@ -42,6 +42,11 @@ Coefficients& ActiveCoefficients();
 double ToDb(int quantity, bool enabled, double value);
 double FromDb(int quantity, bool enabled, double dB);
 
+// The value filter of tables and reports: with a deviation x > 0 a row passes when its value in dB
+// is at least the record's maximum in dB minus x (values already in dB are taken as they are).
+// x <= 0 keeps every row.
+bool PassesValueFilter(double value, double maximum, int quantity, double deviation, bool valuesInDb);
+
 // The estimation coefficient of a level on the curve through the first two points.
 double EstimationCoefficient(double level);
 

@@ -61,6 +61,7 @@ struct Table {
     std::vector<std::size_t> groupStarts;
     // Background per cell (row-major, same shape as rows); empty: all white.
     std::vector<std::vector<Rgb>> shading;
+    bool captionRow = true;  // false: the rows without the column captions above them
 };
 
 struct Memo {
@@ -201,6 +202,9 @@ struct Document {
     std::string title;  // printed in the title band
     std::optional<Logo> logo;
     bool landscape = false;
+    // Groups side by side in this many columns of equal width, each column filled downwards
+    // before the next one starts.
+    int columns = 1;
     std::vector<Group> groups;
     // Records taken and left out (with the reason), as the command line reports them.
     int printed = 0;

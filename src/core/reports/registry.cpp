@@ -5,6 +5,10 @@
 #include "records/kinds.h"
 #include "reports/alignment_report.h"
 #include "reports/balancing_report.h"
+#include "reports/bearing_report.h"
+#include "reports/charfreq_report.h"
+#include "reports/measurement_reports.h"
+#include "reports/summary_report.h"
 #include "app/texts.h"
 #include "reports/small_reports.h"
 
@@ -24,8 +28,33 @@ std::span<const ReportKind> AllReports() {
          {DataKindOctave, DataKindFft, DataKindSignal, DataKindApfc}, BuildCatalogueReport},
         {"chart", "rptNameChart", ReportSource::Records,
          {DataKindOctave, DataKindFft, DataKindSignal, DataKindApfc}, BuildChartReport},
+        {"measurements", "rptNameMeasurements", ReportSource::Records,
+         {DataKindBearing, DataKindOctave, DataKindFft, DataKindApfc, DataKindSlideBearing}, BuildMeasurementsReport},
+        {"fft", "rptNameFft", ReportSource::Records, {DataKindFft}, BuildFftReport},
+        {"octave", "rptNameOctave", ReportSource::Records, {DataKindOctave}, BuildOctaveReport},
+        {"apfc", "rptNameApfc", ReportSource::Records, {DataKindApfc}, BuildApfcReport},
+        {"slide-bearings", "rptNameSlideBearing", ReportSource::Records, {DataKindSlideBearing}, BuildSlideBearingReport},
+        {"bearings", "rptNameBearings", ReportSource::Records, {DataKindBearing}, BuildBearingReport},
+        {"levels", "rptNameLevels", ReportSource::Records, {DataKindOctave, DataKindFft}, BuildLevelListReport},
+        {"charfreq", "rptNameCharFreq", ReportSource::Records, {DataKindFft}, BuildCharFreqReport},
+        {"charfreq-brief", "rptNameCharFreqBrief", ReportSource::Records, {DataKindFft}, BuildCharFreqBriefReport},
+        {"summary", "rptNameSummary", ReportSource::Records, {DataKindTacho, DataKindBearing, DataKindFft},
+         BuildSummaryReport},
     };
     return reports;
+}
+
+const ReportKind* ReportOfKind(int kind) {
+    using namespace records;
+    const char* id = kind == DataKindBearing        ? "bearings"
+                     : kind == DataKindOctave       ? "octave"
+                     : kind == DataKindFft          ? "fft"
+                     : kind == DataKindBalance      ? "balancing"
+                     : kind == DataKindApfc         ? "apfc"
+                     : kind == DataKindSlideBearing ? "slide-bearings"
+                     : kind == DataKindAlignment    ? "alignment"
+                                                    : "";
+    return FindReport(id);
 }
 
 const ReportKind* FindReport(std::string_view id) {

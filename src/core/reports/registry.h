@@ -30,5 +30,8 @@ struct ReportKind {
 std::span<const ReportKind> AllReports();
 // Nullptr when there is no report of that id.
 const ReportKind* FindReport(std::string_view id);
+// The report the main window's "Print" gives a measurement kind; nullptr for a kind without one
+// (time signals among them).
+const ReportKind* ReportOfKind(int kind);
 
 }  // namespace vmx::reports

@@ -10,6 +10,11 @@
 #include "records/node_data.h"
 #include "records/parameter_list.h"
 #include "reports/document.h"
+#include "reports/report_options.h"
+
+namespace vmx::storage {
+class TdmData;
+}
 
 namespace vmx::reports {
 
@@ -33,6 +38,7 @@ struct CatalogueOptions {
     bool linearMasks = true;
     bool coloured = true;
     bool nameOnly = false;  // name and path only (with properties)
+    int columns = 1;        // charts side by side on a page
     bool operator==(const CatalogueOptions&) const = default;
 };
 
@@ -64,6 +70,14 @@ struct ReportInput {
     // under the chart; either may be empty.
     std::function<std::optional<ShownChart>(const records::TNodeData&)> shownChart;
     std::function<std::string(const records::TNodeData&)> remark;
+    // The options of the FFT, 1/3-octave and APFC reports (their dialogs' pages).
+    MeasurementOptions fftOptions, octaveOptions, apfcOptions;
+    // The database the records come from, for what a report reads beside them (thresholds,
+    // masks, rotation speeds, the points' report settings); null: those parts are left out.
+    storage::TdmData* data = nullptr;
+    int estimationCriterion = 0;  // EstimationCriterion: 0 modulation depth, 1 offset
+    // The bearing defects report prints the records of this period only (day counts, both ends in).
+    std::optional<std::pair<double, double>> period;
 };
 
 }  // namespace vmx::reports

@@ -200,6 +200,7 @@ Document BuildChartReport(const ReportInput& in) {
 Document BuildCatalogueReport(const ReportInput& in) {
     Document doc = NewDocument(app::Tr("rptCatalogue"), in.settings, in.settings.paperOrientation == 1);
     const CatalogueOptions& o = in.catalogue;
+    doc.columns = std::max(1, o.columns);
     for (const TNodeData* rec : in.records) {
         if (auto why = SkipReason(*rec, {records::DataKindOctave, records::DataKindFft, records::DataKindSignal,
                                          records::DataKindApfc})) {
@@ -211,6 +212,8 @@ Document BuildCatalogueReport(const ReportInput& in) {
             continue;
         }
         Chart c = RecordChart(*rec, o.decibels, o.coloured);
+        // Several columns: charts one below the other in each, so that a page holds several.
+        if (doc.columns > 1) c.height = 80;
         if (in.maskSeries) {
             if (o.masks)
                 for (ChartSeries& s : in.maskSeries(*rec, o.decibels, false)) c.series.push_back(std::move(s));
@@ -224,7 +227,7 @@ Document BuildCatalogueReport(const ReportInput& in) {
         ++doc.printed;
         Group g;
         g.keepTogether = true;
-        g.newPage = doc.printed > 1;
+        g.newPage = doc.printed > 1 && doc.columns == 1;
         g.blocks.push_back(std::move(c));
         if (o.properties) {
             Memo m;

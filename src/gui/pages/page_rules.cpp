@@ -67,13 +67,6 @@ std::vector<int> Program8ColumnWidths(int gridWidth, int columnCount) {
     return widths;
 }
 
-bool PassesValueFilter(double value, double maximum, int quantity, double deviation, bool valuesInDb) {
-    if (deviation <= 0) return true;
-    const double v = valuesInDb ? value : ToDb(quantity, true, value);
-    const double m = valuesInDb ? maximum : ToDb(quantity, true, maximum);
-    return v >= m - deviation;
-}
-
 bool SetFilterEnabled(double deviation, int quantity) {
     return deviation > 0 && quantity >= QuantityA && quantity <= QuantityS;
 }

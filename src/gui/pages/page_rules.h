@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "records/coefficients.h"
+
 namespace vmx::gui {
 
 // Tab names as stored in section `Tabs` of the settings file.
@@ -53,10 +55,8 @@ int SummaryGridHeight(int kind, int alignProgram, const SummaryLayout& layout);
 // (gridWidth - 90 - 25) shared evenly, each at least 55.
 std::vector<int> Program8ColumnWidths(int gridWidth, int columnCount);
 
-// The value filter: with a deviation x > 0 a row passes when its value in dB is at least the
-// record's maximum in dB minus x (values already in dB are taken as they are). x <= 0 keeps
-// every row.
-bool PassesValueFilter(double value, double maximum, int quantity, double deviation, bool valuesInDb);
+// The value filter is the reports' too: it lives with the dB conversion.
+using records::PassesValueFilter;
 // "Set filter" is usable with a value above 0 and a chosen quantity.
 bool SetFilterEnabled(double deviation, int quantity);
 

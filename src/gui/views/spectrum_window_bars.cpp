@@ -19,7 +19,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/settings.h"
+#include "base/error.h"
 #include "diagnostics/masks.h"
+#include "report_preview.h"
+#include "reports/charfreq_report.h"
+#include "reports/common.h"
 #include "record_table_model.h"
 #include "render/charts/overlay_plot.h"
 #include "render/charts/record_plot.h"
@@ -112,9 +117,25 @@ void SpectrumWindow::BuildMainBar() {
     printFrequencies_->setObjectName(QStringLiteral("FrequenciesItem"));
     printFrequenciesBrief_ = reportMenu_->addAction(QString());
     printFrequenciesBrief_->setObjectName(QStringLiteral("FrequenciesBriefItem"));
-    // The characteristic-frequency reports are not printable from here yet.
-    printFrequencies_->setEnabled(false);
-    printFrequenciesBrief_->setEnabled(false);
+    // The characteristic-frequency reports of the shown record, full or brief.
+    auto printFrequencies = [this](bool brief) {
+        reports::ReportInput in;
+        in.records = {&view_->Record()};
+        in.data = sources_.data;
+        if (sources_.settings) {
+            in.settings = reports::ReportSettingsOf(*sources_.settings);
+            in.estimationCriterion = sources_.settings->EstimationCriterion;
+        }
+        try {
+            reports::Document doc = brief ? reports::BuildCharFreqBriefReport(in) : reports::BuildCharFreqReport(in);
+            if (doc.printed == 0 && !doc.skipped.empty()) return Report(doc.skipped.front().second, false);
+            ShowReport(std::move(doc), this);
+        } catch (const Error& e) {
+            Report(e.what(), true);
+        }
+    };
+    connect(printFrequencies_, &QAction::triggered, this, [printFrequencies] { printFrequencies(false); });
+    connect(printFrequenciesBrief_, &QAction::triggered, this, [printFrequencies] { printFrequencies(true); });
 
     activateSpectrum_ = new QAction(this);
     activateSpectrum_->setObjectName(QStringLiteral("SwitchToSpectrumPopupItem"));

@@ -190,10 +190,16 @@ TEST(Registry, ListsEveryReportOnce) {
         EXPECT_FALSE(r.Name().empty());
         EXPECT_NE(r.Name(), r.nameKey);
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"balancing", "alignment", "tree", "catalogue", "chart"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"balancing", "alignment", "tree", "catalogue", "chart", "measurements", "fft",
+                                        "octave", "apfc", "slide-bearings", "bearings", "levels", "charfreq",
+                                        "charfreq-brief", "summary"}));
     EXPECT_TRUE(FindReport("balancing")->Accepts(records::DataKindBalance));
     EXPECT_FALSE(FindReport("alignment")->Accepts(records::DataKindBalance));
     EXPECT_EQ(FindReport("nothing"), nullptr);
+    // "Print" gives each kind its report; time signals have none.
+    EXPECT_EQ(ReportOfKind(records::DataKindFft)->id, "fft");
+    EXPECT_EQ(ReportOfKind(records::DataKindBearing)->id, "bearings");
+    EXPECT_EQ(ReportOfKind(records::DataKindSignal), nullptr);
     app::TextTable::Instance().SetLanguage(app::Language::Russian);
     EXPECT_EQ(FindReport("tree")->Name(), "Дерево данных");
     app::TextTable::Instance().SetLanguage(app::Language::English);

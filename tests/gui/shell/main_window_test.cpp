@@ -484,8 +484,8 @@ private slots:
         menus << names(window_->findChild<QToolBar*>(QStringLiteral("tbMain"))->actions());
         const QStringList expected = {
             "mnuSelectDb actRefresh [actRemoveDeletedAll actRemoveDeletedSelected] | actPackDb actBackupManager "
-            "actCopyDb actTestCureDb | actPrint actPrintData actSpectrumCatalogue actComplexReport actPrinterSetup | "
-            "actExit",
+            "actCopyDb actTestCureDb | actPrint actPrintData actPrintFrequencies actPrintFrequenciesShort "
+            "actSummaryReport actSpectrumCatalogue actComplexReport actPrinterSetup | actExit",
             "actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste | actToggleCheck "
             "actSelectLevels actUnselectAll | actProperties",
             "actToolBar actShowTree actShowData actShowAdditional actShowDevice actArrangement | actShowDataTab "
@@ -497,7 +497,7 @@ private slots:
             // the trees' menu
             "actOpen | actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste actPlaceData | "
             "actToggleCheck actSelectLevels actUnselectAll | actExpand actCollapse | actRefresh actProperties | "
-            "actOpenGraph | actPrint actSpectrumCatalogue actComplexReport",
+            "actOpenGraph | actPrint actPrintLevels actSpectrumCatalogue actComplexReport",
             // the tool bar
             "actInformation actPlaceData actReadData actHelp actShowTree actShowData actExit actProperties "
             "actOpenGraph actArrangement actShowDevice actShowAdditional actReadRoutes",

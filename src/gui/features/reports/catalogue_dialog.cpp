@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "page_layout_box.h"
 #include "records/kinds.h"
 
 namespace vmx::gui {
@@ -28,12 +29,7 @@ CatalogueDialog::CatalogueDialog(const std::set<int>& kinds, QWidget* parent) : 
     linearMasks_ = new QCheckBox(tr("include linear masks"), this);
     coloured_ = new QCheckBox(tr("colored spectrum"), this);
     nameOnly_ = new QCheckBox(tr("name and path only"), this);
-    auto* page = new QGroupBox(tr("Page orientation"), this);
-    portrait_ = new QRadioButton(tr("Portrait"), page);
-    landscape_ = new QRadioButton(tr("Landscape"), page);
-    auto* pageLayout = new QHBoxLayout(page);
-    pageLayout->addWidget(portrait_);
-    pageLayout->addWidget(landscape_);
+    page_ = new PageLayoutBox(this);
 
     auto* initial = new QPushButton(tr("Initial settings"), this);
     auto* buttons = new QDialogButtonBox(this);
@@ -46,7 +42,7 @@ CatalogueDialog::CatalogueDialog(const std::set<int>& kinds, QWidget* parent) : 
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(kinds_);
-    for (QWidget* w : std::initializer_list<QWidget*>{masks_, decibels_, properties_, nameOnly_, linearMasks_, coloured_, page})
+    for (QWidget* w : std::initializer_list<QWidget*>{masks_, decibels_, properties_, nameOnly_, linearMasks_, coloured_, page_})
         layout->addWidget(w);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(initial);
@@ -56,7 +52,14 @@ CatalogueDialog::CatalogueDialog(const std::set<int>& kinds, QWidget* parent) : 
     InitialSettings();
 }
 
-void CatalogueDialog::InitialSettings() { SetOptions(reports::CatalogueOptions{}, landscape_->isChecked()); }
+void CatalogueDialog::InitialSettings() {
+    // The page layout is not among the initial settings.
+    const int columns = page_->Columns();
+    SetOptions(reports::CatalogueOptions{}, page_->Landscape());
+    page_->SetLayout(page_->Landscape(), columns);
+}
+
+void CatalogueDialog::SetPageLayout(bool landscape, int columns) { page_->SetLayout(landscape, columns); }
 
 void CatalogueDialog::SetOptions(const reports::CatalogueOptions& o, bool landscape) {
     masks_->setChecked(o.masks);
@@ -65,7 +68,7 @@ void CatalogueDialog::SetOptions(const reports::CatalogueOptions& o, bool landsc
     linearMasks_->setChecked(o.linearMasks);
     coloured_->setChecked(o.coloured);
     nameOnly_->setChecked(o.nameOnly);
-    (landscape ? landscape_ : portrait_)->setChecked(true);
+    page_->SetLayout(landscape, o.columns);
     UpdateEnabling();
 }
 
@@ -82,9 +85,10 @@ reports::CatalogueOptions CatalogueDialog::Options() const {
     o.linearMasks = linearMasks_->isChecked();
     o.coloured = coloured_->isChecked();
     o.nameOnly = o.properties && nameOnly_->isChecked();
+    o.columns = page_->Columns();
     return o;
 }
 
-bool CatalogueDialog::Landscape() const { return landscape_->isChecked(); }
+bool CatalogueDialog::Landscape() const { return page_->Landscape(); }
 
 }  // namespace vmx::gui

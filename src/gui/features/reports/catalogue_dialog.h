@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace vmx::gui {
 
+class PageLayoutBox;
+
 class CatalogueDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,7 +23,9 @@ public:
 
     reports::CatalogueOptions Options() const;
     bool Landscape() const;
+    // The options; the page layout (orientation, columns) is set apart with SetPageLayout.
     void SetOptions(const reports::CatalogueOptions& options, bool landscape);
+    void SetPageLayout(bool landscape, int columns);
     // The options a new catalogue starts from.
     void InitialSettings();
 
@@ -35,8 +39,7 @@ private:
     QCheckBox* linearMasks_ = nullptr;
     QCheckBox* coloured_ = nullptr;
     QCheckBox* nameOnly_ = nullptr;
-    QRadioButton* portrait_ = nullptr;
-    QRadioButton* landscape_ = nullptr;
+    PageLayoutBox* page_ = nullptr;
 };
 
 }  // namespace vmx::gui

@@ -1,6 +1,9 @@
 #pragma once
-// The report commands in the window: the tree's "Print", "Print data" of the selection, the
-// spectrum catalogue, "Complex report" and the printer setup, made from the workbench's current tree.
+// The report commands in the window: the tree's "Print", "Print data" of the selection (each
+// kind to its report), the general vibration levels, the characteristic frequencies, the summary
+// report, the spectrum catalogue, "Complex report" and the printer setup, made from the
+// workbench's current tree.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "records/node_data.h"
 #include "reports/report_input.h"
 #include "shell/feature.h"
+#include "tree/selection_records.h"
 
 class QAction;
 
@@ -30,16 +34,34 @@ public:
 
     void PrintTree();
     void PrintData();
+    void PrintLevels();
+    void PrintFrequencies(bool brief);
+    void SummaryReport();
     void SpectrumCatalogue();
     void ComplexReport();
 
-    // The report ids the selection's records can be printed with, in the order of the kinds.
-    static std::vector<std::string> ReportsFor(const std::vector<const records::TNodeData*>& recs);
+    // The report ids the selection's records can be printed with, in the order of the kinds, and
+    // the names of the kinds that have none (instrument readings of speed and temperature aside).
+    struct PrintChoice {
+        std::vector<std::string> ids;
+        std::vector<std::string> without;
+    };
+    static PrintChoice ReportsFor(const std::vector<const records::TNodeData*>& recs);
 
 private:
+    // The selection's records (no templates) of the kinds `accepts` takes (every kind when empty).
+    tree::SelectionRecords SelectionRecords(const std::function<bool(int)>& accepts = {}) const;
+    // Builds and shows a report, or says in the status bar why there is none.
+    void Show(const std::function<reports::Document()>& build);
+    // The input every report of the selection shares.
+    reports::ReportInput Input(const tree::SelectionRecords& recs);
     std::unique_ptr<CurrentTreeMasks> masks_;
     QAction* printTree_;
     QAction* printData_;
+    QAction* printLevels_;
+    QAction* printFrequencies_;
+    QAction* printFrequenciesShort_;
+    QAction* summary_;
     QAction* catalogue_;
     QAction* complex_;
     QAction* printerSetup_;
