@@ -53,9 +53,7 @@ private:
 // CSV (one measurement) and UFF (datasets one after another): text written whole at the end.
 class TextOutput final : public Output {
 public:
-    TextOutput(fs::path file, const ExportOptions& options) : file_(std::move(file)), options_(options) {
-        if (storage::IsDatabaseFile(file_)) throw Error(app::Tr("strOutputIsDatabase"));
-    }
+    TextOutput(fs::path file, const ExportOptions& options) : file_(std::move(file)), options_(options) {}
     void Add(const records::TNodeData& rec, double rpm) override {
         const RecordSeries series = SeriesOf(rec, options_.values.quantity, options_.values.dB);
         ++count_;
@@ -150,6 +148,8 @@ ExportResult ExportMeasurements(const tree::PlantTree& tree, std::span<const tre
                                                                                                    : rec.ParentPath,
                                                                Extension(options.format))
                                  : options.out;
+            // Refused before anything is asked or built.
+            if (storage::IsDatabaseFile(outputFile)) throw Error(app::Tr("strOutputIsDatabase"));
             refused = !MayWrite(outputFile, prompter);
             if (refused && !perFile) throw SilentCancel();
             if (!refused) {
@@ -164,7 +164,8 @@ ExportResult ExportMeasurements(const tree::PlantTree& tree, std::span<const tre
         else
             output->Add(rec, options.format == ExportFormat::Xlsx ? 0 : PointRpm(tree, rec));
         progress.Step();
-        if (progress.StopRequested()) {
+        // A stop asked for at the last measurement comes too late to leave anything out.
+        if (i + 1 < loaded.records.size() && progress.StopRequested()) {
             result.cancelled = true;
             break;
         }

@@ -1,10 +1,10 @@
 #include "export/sheet_content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "app/texts.h"
-#include "base/display_format.h"
 #include "base/oem_text.h"
 #include "records/coefficients.h"
 #include "records/kinds.h"
@@ -26,6 +26,16 @@ struct Caption {
     std::string part;   // after "|"
     bool split = false;
 };
+
+// The characters of a number shown as "0.####": whole digits, and a point with up to four decimals.
+// Counted rather than formatted: a workbook has millions of numbers.
+std::size_t NumberWidth(double v) {
+    if (!std::isfinite(v)) return 3;
+    const double a = std::abs(v);
+    std::size_t width = (v < 0 ? 1 : 0) + (a < 10 ? 1 : static_cast<std::size_t>(std::log10(a)) + 1);
+    if (a < 1e15 && a != std::floor(a)) width += 5;
+    return width;
+}
 
 Caption SplitCaption(std::string_view caption) {
     const std::size_t bar = caption.find('|');
@@ -59,8 +69,7 @@ public:
         std::size_t chars = 0;
         if (const auto* s = std::get_if<std::string>(&value)) chars = base::Utf8Length(*s);
         if (const auto* i = std::get_if<std::int64_t>(&value)) chars = std::to_string(*i).size();
-        if (const auto* d = std::get_if<double>(&value))
-            chars = style == CellStyle::DateTime ? 17 : base::ShownPicture("0.####", *d).size();
+        if (const auto* d = std::get_if<double>(&value)) chars = style == CellStyle::DateTime ? 17 : NumberWidth(*d);
         const double width = std::clamp(static_cast<double>(chars) * kFontWidthFactor + 2, kMinWidth, kMaxWidth);
         if (sheet_.columnWidths.size() <= static_cast<std::size_t>(col))
             sheet_.columnWidths.resize(static_cast<std::size_t>(col) + 1, kMinWidth);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "app/texts.h"
@@ -143,13 +142,14 @@ void WorkbookFile::Commit() {
     const lxw_error e = workbook_close(impl_->wb);
     impl_->wb = nullptr;
     if (e != LXW_NO_ERROR) impl_->Fail(lxw_strerror(e));
-    std::string bytes;
+    // Read in one piece of the file's size: a growing buffer would hold it twice over at the end.
+    std::error_code ec;
+    const auto size = fs::file_size(impl_->temp, ec);
+    if (ec) impl_->Fail(ec.message());
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     {
         std::ifstream in(impl_->temp, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        if (!in || !all) impl_->Fail(std::strerror(errno));
-        bytes = std::move(all).str();
+        if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) impl_->Fail(std::strerror(errno));
     }
     if (const auto why = storage::WriteUserOutput(impl_->target, bytes))
         throw Error(app::TrF("xprWriteFailed", {impl_->target.string(), *why}));

@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/export/stored_measurement.h"
 #include "core/tree/tree_fixture.h"
-#include "device/file_conversion.h"
-#include "device/file_loader.h"
-#include "device/instrument_files.h"
 #include "export/export_run.h"
 #include "fixtures/instrument_fixtures.h"
 #include "records/kinds.h"
@@ -20,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace fx = vmx::fixtures;
 using app::Button;
-using records::MeasurementRow;
 using tree::test::TreeTest;
 using vmx::test::ScriptedPrompter;
 
@@ -71,19 +68,7 @@ protected:
         out_ = root_ / "out";
     }
     void Store(std::int64_t point, const std::string& name, const fx::Bytes& bytes, bool templ = false) {
-        const auto file = device::LoadMeasurementFile(device::FileKindSpectrum, bytes, 45000.5);
-        ASSERT_TRUE(file.has_value()) << name;
-        const device::ConvertedMeasurement c = device::ConvertFile(*file, "x").front();
-        MeasurementRow row;
-        row.pointId = point;
-        row.name = name;
-        row.kind = c.Type;
-        row.isTemplate = templ;
-        row.alarm = templ ? 0 : 1;
-        if (!templ) row.creationDate = c.CreationDate;
-        row.header = c.Header;
-        if (!templ) row.data = c.Data;
-        storage::StoreMeasurement(ctx_, row);
+        ASSERT_TRUE(StoreSpectrumFile(ctx_, point, name, bytes, templ)) << name;
     }
     ExportResult Export(const ExportOptions& options, int stopAfter = -1) {
         const std::vector<const tree::TreeNode*> nodes{Node(tree_, "Plant")};
