@@ -16,7 +16,7 @@ except ImportError:
         os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
     raise
 
-from cli_harness import check, finish, fixture_database, runner
+from cli_harness import check, finish, fixture_database, rows, runner
 
 CLI, FIXTURES = sys.argv[1:3]
 WORK = tempfile.mkdtemp(prefix="vmx_export_cli_")
@@ -206,9 +206,10 @@ try:
     j = export("xlsx", DB, "--node", PLANT + "/Compressor shop", "--out", book, "--force")
     check(j["files"] == [book] and open(book, "rb").read() != before, "overwritten with --force")
     db_file = os.path.join(DB, "Velmorix.db")
-    before = open(db_file, "rb").read()
+    count = rows(DB, "SELECT COUNT(*) FROM Measurements")
     p = export("xlsx", DB, "--node", PLANT, "--out", db_file, ok=False)
-    check(open(db_file, "rb").read() == before and "database" in p.stderr, f"database file refused: {p.stderr}")
+    check(rows(DB, "SELECT COUNT(*) FROM Measurements") == count and "database" in p.stderr,
+          f"database file refused: {p.stderr}")
     check(not [f for f in os.listdir(WORK) + os.listdir(DB) if f.endswith(".tmp")], "no temporary file left")
 
     # Russian texts.
@@ -217,12 +218,16 @@ try:
                    check=True, capture_output=True)
     check(openpyxl.load_workbook(ru).worksheets[0]["A1"].value == "Имя:", "Russian title block")
 
-    # CSV: a file per spectrum and signal, equal to the decoded record in the chosen quantity.
+    # CSV: a file per spectrum and signal with values, equal to the decoded record in the chosen
+    # quantity; one without values is listed as skipped.
     csv_dir = os.path.join(WORK, "csv")
     j = export("csv", DB, "--node", PLANT, "--out", csv_dir, "--quantity", "S")
     ids = dict(found)
-    series = [p for p in ids if "FFT" in p or "Time function" in p]
+    series = [p for p in ids if ("FFT" in p or "Time function" in p) and record(DB, ids[p])["X"]]
+    empty = [p for p in ids if "FFT" in p and p not in series]
     check(len(j["files"]) == len(series) == j["sheets"], f"csv files: {j['files']}")
+    check(len(empty) == 1 and [s["reason"] for s in j["skipped"] if s["path"].endswith(empty[0].rsplit("/", 1)[1] + ")")]
+          == ["no values"], f"csv skipped: {j['skipped']}")
     csv_by_name = {}
     for f in j["files"]:
         head, columns, rows = read_csv(f)

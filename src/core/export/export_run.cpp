@@ -26,7 +26,7 @@ namespace {
 class Output {
 public:
     virtual ~Output() = default;
-    virtual void Add(const records::TNodeData& rec, double rpm) = 0;
+    virtual void Add(const records::TNodeData& rec, const RecordSeries& series, double rpm) = 0;
     virtual int Count() const = 0;
     virtual void Commit() = 0;
 };
@@ -34,7 +34,7 @@ public:
 class WorkbookOutput final : public Output {
 public:
     WorkbookOutput(const fs::path& file, const ExportOptions& options) : book_(file), options_(options) {}
-    void Add(const records::TNodeData& rec, double) override {
+    void Add(const records::TNodeData& rec, const RecordSeries&, double) override {
         Sheet sheet = BuildSheet(rec, options_.values);
         const std::string wanted = WantedSheetName(rec.ParentPath, rec.Name, book_.SheetCount() + 1,
                                                    options_.pathInSheetName, options_.sheetByName);
@@ -54,8 +54,7 @@ private:
 class TextOutput final : public Output {
 public:
     TextOutput(fs::path file, const ExportOptions& options) : file_(std::move(file)), options_(options) {}
-    void Add(const records::TNodeData& rec, double rpm) override {
-        const RecordSeries series = SeriesOf(rec, options_.values.quantity, options_.values.dB);
+    void Add(const records::TNodeData& rec, const RecordSeries& series, double rpm) override {
         ++count_;
         text_ += options_.format == ExportFormat::Csv ? CsvText(rec, series, rpm) : Uff58Text(rec, series, count_, rpm);
     }
@@ -138,6 +137,16 @@ ExportResult ExportMeasurements(const tree::PlantTree& tree, std::span<const tre
     bool refused = false;              // its file exists and is to stay
     for (std::size_t i = 0; i < loaded.records.size(); ++i) {
         const records::TNodeData& rec = *loaded.records[i];
+        // CSV and UFF carry the values alone: a measurement without any gives no file or dataset.
+        RecordSeries series;
+        if (options.format != ExportFormat::Xlsx) {
+            series = SeriesOf(rec, options.values.quantity, options.values.dB);
+            if (series.points.empty()) {
+                result.skipped.emplace_back(rec.Path, app::Tr("xprNoValues"));
+                progress.Step();
+                continue;
+            }
+        }
         const std::string key = options.format == ExportFormat::Csv ? std::to_string(i)
                                 : options.perPoint                  ? rec.ParentPath
                                                                     : std::string();
@@ -162,7 +171,7 @@ ExportResult ExportMeasurements(const tree::PlantTree& tree, std::span<const tre
         if (refused)
             result.skipped.emplace_back(rec.Path, app::Tr("xprNotOverwritten"));
         else
-            output->Add(rec, options.format == ExportFormat::Xlsx ? 0 : PointRpm(tree, rec));
+            output->Add(rec, series, options.format == ExportFormat::Xlsx ? 0 : PointRpm(tree, rec));
         progress.Step();
         // A stop asked for at the last measurement comes too late to leave anything out.
         if (i + 1 < loaded.records.size() && progress.StopRequested()) {
