@@ -149,6 +149,7 @@ TEST_F(ExportRunTest, Refusals) {
     options.out = root_ / "file" / "sub";
     EXPECT_THROW(Export(options), Error);
 
+    options.out = out_;
     const std::vector<const tree::TreeNode*> templateOnly{Node(tree_, "Plant/W/R/P1/t1")};
     vmx::app::NullProgress progress;
     EXPECT_THROW(ExportMeasurements(tree_, templateOnly, options, prompter_, progress), Error);

@@ -475,7 +475,7 @@ private slots:
         menus << names(window_->findChild<QToolBar*>(QStringLiteral("tbMain"))->actions());
         const QStringList expected = {
             "mnuSelectDb actRefresh [actRemoveDeletedAll actRemoveDeletedSelected] | actPrint actPrintData "
-            "actSpectrumCatalogue actComplexReport actPrinterSetup | actExit",
+            "actSpectrumCatalogue actComplexReport actPrinterSetup | actExportExcel | actExit",
             "actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste | actToggleCheck "
             "actSelectLevels actUnselectAll | actProperties",
             "actToolBar actShowTree actShowData actShowAdditional actShowDevice actArrangement | actShowDataTab "
@@ -490,7 +490,7 @@ private slots:
             "actOpenGraph | actPrint actSpectrumCatalogue actComplexReport",
             // the tool bar
             "actInformation actPlaceData actReadData actHelp actShowTree actShowData actExit actProperties "
-            "actOpenGraph actArrangement actShowDevice actShowAdditional actReadRoutes",
+            "actOpenGraph actArrangement actShowDevice actShowAdditional actReadRoutes actExportExcel",
         };
         QCOMPARE(menus, expected);
     }
