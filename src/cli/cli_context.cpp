@@ -49,7 +49,7 @@ private:
 // Questions whose Yes empties a database, purges nodes or overwrites what is stored: a run
 // answers them Yes only when asked to with --force.
 constexpr std::string_view kDestructiveQuestions[] = {"strFolderContainsData", "strPurgeConfirm",
-                                                      "strReplaceSameName", "strMaskExists"};
+                                                      "strReplaceSameName", "strMaskExists", "xprOverwrite"};
 
 class RunPrompter final : public app::ForwardingPrompter {
 public:

@@ -129,6 +129,7 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddFilesCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddImportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddReportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddExportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 // Built with the chart layer only (it needs Qt Widgets).
 void AddChartCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 

@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "cli/cli_context.h"
+#include "cli/open_tree.h"
 #include "storage/dm_data.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
@@ -28,26 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vmx::tree;
-
-// One database folder with its tree loaded.
-struct OpenTree {
-    storage::TdmData context;
-    PlantTree tree;
-    OpenTree(const fs::path& folder, int index, CliContext& ctx, bool showDeleted, app::Prompter& prompter)
-        : context("Session_cli_" + std::to_string(index), "VELMRX_CLI"), tree(index, context) {
-        context.SetFolder(folder);
-        tree.showDeleted = showDeleted || ctx.settings.ShowDeleted;
-        tree.intNamesAllowed = ctx.settings.IntNamesAllowed;
-        RequireDatabase(folder);
-        if (!LoadTree(tree, prompter, *ctx.progress)) throw vmx::SilentCancel();
-    }
-    TreeNode* Node(const std::string& path) {
-        const auto key = ResolveNodePath(context, path);
-        TreeNode* node = key ? tree.Find(key->level, key->id) : nullptr;
-        if (node == nullptr) throw vmx::Error(app::TrF("strTreeNodeNotFound", {path}));
-        return node;
-    }
-};
 
 // The node's own fields.
 nlohmann::json NodeJson(const TreeNode& n) {

@@ -2,6 +2,7 @@
 
 #include "device/device_texts.h"
 #include "diagnostics/diagnostics_texts.h"
+#include "export/export_texts.h"
 #include "graphs/graphs_texts.h"
 #include "maintenance/maintenance_texts.h"
 #include "records/records_texts.h"
@@ -22,6 +23,7 @@ void RegisterCoreTexts() {
     graphs::RegisterTexts();
     device::RegisterTexts();
     reports::RegisterTexts();
+    xport::RegisterTexts();
 }
 
 }  // namespace vmx

@@ -2,6 +2,7 @@
 
 #include "features/database/database_feature.h"
 #include "features/device/device_feature.h"
+#include "features/export/export_feature.h"
 #include "features/graphs/graphs_feature.h"
 #include "features/help/help_feature.h"
 #include "features/masks/masks_feature.h"
@@ -16,6 +17,7 @@ std::vector<Feature*> CreateFeatures(Workbench& workbench, QObject* owner) {
         new TreeFeature(workbench, owner),
         new DeviceFeature(workbench, owner),
         new ReportsFeature(workbench, owner),
+        new ExportFeature(workbench, owner),
         new GraphsFeature(workbench, owner),
         new MasksFeature(workbench, owner),
         new DatabaseFeature(workbench, owner),

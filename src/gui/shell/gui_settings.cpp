@@ -14,6 +14,7 @@ constexpr const char* kSideBySide = "Settings/PanelsSideBySide";
 constexpr const char* kShowAdditional = "Settings/ShowAdditionalPanel";
 constexpr const char* kShowDeviceMemory = "Settings/ShowDeviceMemoryPanel";
 constexpr const char* kRecentFolders = "Settings/RecentFolders";
+constexpr const char* kExportPerPoint = "Settings/ExportWorkbookPerPoint";
 
 // A home the user named keeps the layout too, so that two homes never share recent folders.
 QSettings* OpenSettings() {
@@ -49,6 +50,9 @@ bool GuiSettings::ShowAdditional() const { return s_->value(kShowAdditional, fal
 void GuiSettings::SetShowAdditional(bool on) { s_->setValue(kShowAdditional, on); }
 bool GuiSettings::ShowDeviceMemory() const { return s_->value(kShowDeviceMemory, false).toBool(); }
 void GuiSettings::SetShowDeviceMemory(bool on) { s_->setValue(kShowDeviceMemory, on); }
+
+bool GuiSettings::ExportPerPoint() const { return s_->value(kExportPerPoint, false).toBool(); }
+void GuiSettings::SetExportPerPoint(bool on) { s_->setValue(kExportPerPoint, on); }
 
 QStringList GuiSettings::RecentFolders() const { return s_->value(kRecentFolders).toStringList(); }
 void GuiSettings::SetRecentFolders(const QStringList& folders) { s_->setValue(kRecentFolders, folders); }

@@ -35,6 +35,10 @@ public:
     bool ShowDeviceMemory() const;
     void SetShowDeviceMemory(bool on);
 
+    // The export dialog's "different workbook for each point".
+    bool ExportPerPoint() const;
+    void SetExportPerPoint(bool on);
+
     QStringList RecentFolders() const;
     void SetRecentFolders(const QStringList& folders);
     void AddRecent(const QString& folder);

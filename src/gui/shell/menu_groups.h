@@ -10,7 +10,7 @@ namespace vmx::gui {
 // The menus of the menu bar in their order, and the trees' context menu.
 enum class MenuId { File, Edit, View, Device, Language, Help, TreeContext };
 
-enum class FileGroup { Databases, Service, Print, Exit };
+enum class FileGroup { Databases, Service, Print, Export, Exit };
 enum class EditGroup { Nodes, Clipboard, Checks, Properties };
 enum class ViewGroup { Panels, Data, Tree, Masks };
 enum class DeviceGroup { Exchange, Information };
@@ -33,6 +33,7 @@ enum class ToolPlace {
     DevicePanel,
     AdditionalPanel,
     ReadRoutes,
+    Export,
 };
 
 constexpr MenuId MenuOf(FileGroup) { return MenuId::File; }

@@ -485,7 +485,7 @@ private slots:
         const QStringList expected = {
             "mnuSelectDb actRefresh [actRemoveDeletedAll actRemoveDeletedSelected] | actPackDb actBackupManager "
             "actCopyDb actTestCureDb | actPrint actPrintData actPrintFrequencies actPrintFrequenciesShort "
-            "actSummaryReport actSpectrumCatalogue actComplexReport actPrinterSetup | actExit",
+            "actSummaryReport actSpectrumCatalogue actComplexReport actPrinterSetup | actExportExcel | actExit",
             "actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste | actToggleCheck "
             "actSelectLevels actUnselectAll | actProperties",
             "actToolBar actShowTree actShowData actShowAdditional actShowDevice actArrangement | actShowDataTab "
@@ -500,7 +500,7 @@ private slots:
             "actOpenGraph | actPrint actPrintLevels actSpectrumCatalogue actComplexReport",
             // the tool bar
             "actInformation actPlaceData actReadData actHelp actShowTree actShowData actExit actProperties "
-            "actOpenGraph actArrangement actShowDevice actShowAdditional actReadRoutes",
+            "actOpenGraph actArrangement actShowDevice actShowAdditional actReadRoutes actExportExcel",
         };
         QCOMPARE(menus, expected);
     }
