@@ -126,6 +126,9 @@ void AddRecordCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddFilesCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddImportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddReportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddTemplateCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+// `device upload`, under the device command.
+void AddDeviceUploadCommand(CLI::App& device, CliContext& ctx, const Runner& run);
 // Built with the chart layer only (it needs Qt Widgets).
 void AddChartCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 
