@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -107,6 +108,9 @@ private:
     std::vector<int> counts_;  // elements written so far, per open container
     bool keyed_ = false;        // a key was written and its value is next
 };
+
+// Bytes as lower-case hexadecimal digits, two per byte.
+std::string Hex(std::span<const std::uint8_t> bytes);
 
 // Throws vmx::Error when FOLDER is missing or is a file.
 void RequireFolder(const std::filesystem::path& folder);

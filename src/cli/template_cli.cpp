@@ -22,16 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace dev = vmx::device;
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
-    return out;
-}
-
 // The template a path names: a measurement row marked as a template.
 struct TemplateRow {
     storage::TdmData context{"Session_template", "VELMRX_TEMPLATE"};

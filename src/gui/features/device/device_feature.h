@@ -21,7 +21,7 @@ class DeviceFeature : public Feature {
     Q_OBJECT
 public:
     // Actions by object name: actReadData, actReadRoutes, actPlaceData, actLoadBuffer,
-    // actSaveBuffer, actInformation.
+    // actSaveBuffer, actInformation, actWriteData.
     explicit DeviceFeature(Workbench& workbench, QObject* parent = nullptr);
     ~DeviceFeature() override;
 
@@ -38,6 +38,8 @@ public:
 
     // The commands.
     void ReadData(bool routes);
+    // "Write data to device": the current tree's marked nodes to the instrument.
+    void WriteData();
     void PlaceData();
     void LoadBuffer();
     void SaveBuffer();
@@ -52,6 +54,7 @@ protected:
 private:
     vmx::device::DeviceChooser& Chooser();
     void Read(bool routes);
+    void Write();
     // Ends the wait of a transfer (once): the status-bar gauge runs to its end after a serial
     // read, then the wait window goes.
     void EndTransfer();
@@ -65,6 +68,7 @@ private:
     QAction* loadBuffer_ = nullptr;
     QAction* saveBuffer_ = nullptr;
     QAction* information_ = nullptr;
+    QAction* writeData_ = nullptr;
     bool transferOpen_ = false;
     bool serialTransfer_ = false;
 };
