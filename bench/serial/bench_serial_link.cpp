@@ -13,32 +13,12 @@
 #include "app/interaction.h"
 #include "core/device/sim_process.h"
 #include "device/serial_link.h"
+#include "support/block_clock.h"
 
 namespace dev = vmx::device;
 using Clock = std::chrono::steady_clock;
 
-namespace {
-
-// Notes when each block arrives, as the read reports its position.
-class BlockClock final : public vmx::app::ProgressSink {
-public:
-    std::vector<Clock::time_point> times;
-    void SetCaption(const std::string&) override {}
-    void SetStatusText(const std::string&) override {}
-    void SetMaximum(std::int64_t) override {}
-    void SetPosition(std::int64_t position) override {
-        if (position <= last_) return;
-        last_ = position;
-        times.push_back(Clock::now());
-    }
-    void Step(std::int64_t) override {}
-    bool Cancelled() override { return false; }
-
-private:
-    std::int64_t last_ = 0;
-};
-
-}  // namespace
+using vmx::bench::BlockClock;
 
 int main(int argc, char** argv) {
     const int memoryKb = argc > 1 ? std::atoi(argv[1]) : 256;

@@ -218,4 +218,15 @@ const std::string& RequireText(const std::string& text) {
     return text;
 }
 
+std::string Hex(std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(2 * bytes.size());
+    for (std::uint8_t b : bytes) {
+        s += kDigits[b >> 4];
+        s += kDigits[b & 15];
+    }
+    return s;
+}
+
 }  // namespace vmx::cli

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -108,6 +109,9 @@ private:
     bool keyed_ = false;        // a key was written and its value is next
 };
 
+// Bytes as lower-case hexadecimal digits, two per byte.
+std::string Hex(std::span<const std::uint8_t> bytes);
+
 // Throws vmx::Error when FOLDER is missing or is a file.
 void RequireFolder(const std::filesystem::path& folder);
 // Throws vmx::Error saying why FOLDER is not a database these commands can open.
@@ -130,6 +134,9 @@ void AddFilesCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddImportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddReportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddExportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+void AddTemplateCommands(CLI::App& app, CliContext& ctx, const Runner& run);
+// `device upload`, under the device command.
+void AddDeviceUploadCommand(CLI::App& device, CliContext& ctx, const Runner& run);
 // Built with the chart layer only (it needs Qt Widgets).
 void AddChartCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 

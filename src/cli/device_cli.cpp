@@ -294,6 +294,8 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
         });
     });
 
+    AddDeviceUploadCommand(*device, ctx, run);
+
     auto* scan = device->add_subcommand("scan", "Look for a device on ports 1 to 4 at every baud rate");
     auto scanPort = std::make_shared<int>(0);
     scan->add_option("--port", *scanPort, "Port number tried first (default: the settings' ComPort)")

@@ -33,17 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vmx::device;
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string s;
-    s.reserve(2 * bytes.size());
-    for (std::uint8_t b : bytes) {
-        s += kDigits[b >> 4];
-        s += kDigits[b & 15];
-    }
-    return s;
-}
-
 // Texts taken from files as they are may be in any code page: bytes that are not UTF-8 become
 // U+FFFD so that the JSON stays valid.
 std::string Utf8Safe(std::string_view s) {

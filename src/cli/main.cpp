@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     AddImportCommands(app, ctx, run);
     AddReportCommands(app, ctx, run);
     AddExportCommands(app, ctx, run);
+    AddTemplateCommands(app, ctx, run);
 #ifdef VMX_CLI_CHARTS
     AddChartCommands(app, ctx, run);
 #endif

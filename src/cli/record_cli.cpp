@@ -54,16 +54,6 @@ std::vector<std::uint8_t> ReadBytes(const std::string& file, std::uint64_t limit
     }
 }
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-    std::string s;
-    s.reserve(2 * bytes.size());
-    char buf[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(buf, sizeof buf, "%02x", b);
-        s += buf;
-    }
-    return s;
-}
 
 // The dB references and lower frequencies of the program home's settings, as at program start.
 void LoadCoefficients() {

@@ -90,6 +90,14 @@ bool Emulator::ReadByte(std::uint8_t& c, std::chrono::milliseconds timeout) {
     }
     c = pending_.back();
     pending_.pop_back();
+    // At a set line rate a byte is taken no sooner than it could have arrived: writing to the
+    // instrument is as slow as the line.
+    if (cfg_.baud > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (lineIn_ < now) lineIn_ = now;
+        lineIn_ += std::chrono::nanoseconds(10'000'000'000LL / cfg_.baud);
+        if (lineIn_ - now > std::chrono::milliseconds(2)) std::this_thread::sleep_until(lineIn_);
+    }
     return true;
 }
 

@@ -71,6 +71,7 @@ private:
     std::map<int, int> writeAttempts_;
     bool dirty_ = false;
     std::chrono::steady_clock::time_point lineFree_{};
+    std::chrono::steady_clock::time_point lineIn_{};  // when the next byte received may be taken
     std::vector<std::uint8_t> pending_;  // bytes read ahead
 };
 

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     app.add_option("--clock", clockText, "Device clock as six numbers \"d/m/y h:n:s\"");
     app.add_option("--image", cfg.imageIn, "Load the memory from this file")->check(CLI::ExistingFile);
     app.add_option("--save", cfg.imageOut, "Save the memory here after each transfer that wrote and at exit");
-    app.add_option("--baud", cfg.baud, "Send no faster than this line rate (0: no limit)")->check(CLI::Range(0, 4000000));
+    app.add_option("--baud", cfg.baud, "Send and receive no faster than this line rate (0: no limit)")->check(CLI::Range(0, 4000000));
     app.add_option("--link", linkPath, "Also make this symbolic link to the terminal");
     app.add_option("--log", logPath, "Log what was seen to this file instead of standard error");
     app.add_option("--crc-error", crc, "Read block BLOCK[:COUNT] sent with a wrong CRC (COUNT attempts, default all)");

@@ -36,5 +36,6 @@ void RegisterTexts() {
     app::AddTexts(kDeviceTexts);
     app::AddTexts(kDevFilesTexts);
     app::AddTexts(kReadingTexts);
+    app::AddTexts(kWritingTexts);
 }
 }  // namespace vmx::device

@@ -142,6 +142,7 @@ RouteTemplate TemplateFromRouteEntry(const RouteEntry& entry, std::uint32_t vers
         h[30] = b[199];
         h[2] = b[200] & 3;
         put16(20, U16(b, 201));
+        h[15] = 2;  // the line count is the word at 20, not the 400..3200 code of byte 2
         put16(24, b[203]);
         put16(28, b[204]);
         put16(22, b[205]);

@@ -59,5 +59,48 @@
         <source>%1 was found, but this program cannot read data from it.</source>
         <translation>Найден прибор %1, но программа не может читать из него данные.</translation>
     </message>
+    <message>
+        <source>Write data to device</source>
+        <translation>Записать данные в прибор</translation>
+    </message>
+    <message>
+        <source>Upload selected data to the device</source>
+        <translation>Загрузить выбранные данные в прибор</translation>
+    </message>
+</context>
+<context>
+    <name>vmx::gui::RoutesFileDialog</name>
+    <message>
+        <source>Routes file action</source>
+        <translation>Действие с файлом маршрутов</translation>
+    </message>
+    <message>
+        <source>&amp;Update</source>
+        <translation>&amp;Обновить</translation>
+    </message>
+    <message>
+        <source>Update &amp;all</source>
+        <translation>Обновить &amp;все</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>&amp;Перезаписать</translation>
+    </message>
+    <message>
+        <source>O&amp;verwrite all</source>
+        <translation>П&amp;ерезаписать все</translation>
+    </message>
+    <message>
+        <source>&amp;Skip</source>
+        <translation>П&amp;ропустить</translation>
+    </message>
+    <message>
+        <source>S&amp;kip all</source>
+        <translation>Пропустить в&amp;се</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
 </context>
 </TS>

@@ -710,7 +710,7 @@ TEST(RouteFiles, BothVersionsReadBackWithTheirChecksum) {
         const auto row = ConvertTemplate(b, "Template_10001", 45000.0);
         EXPECT_TRUE(row.IsTemplate);
         EXPECT_EQ(row.Data.size(), 65u);
-        EXPECT_EQ(row.Name, version == 2 ? "Bearing" : "Template_10001 - FFT Lin (400)");
+        EXPECT_EQ(row.Name, version == 2 ? "Bearing" : "Template_10001 - FFT Lin (800)");
     }
 }
 

@@ -17,6 +17,8 @@
 #include "device/image_placing.h"
 #include "base/plant_levels.h"
 #include "features/device/device_rules.h"
+#include "features/device/routes_file_dialog.h"
+#include "device/route_writing.h"
 #include "gui_device_chooser.h"
 #include "shell/tree_icons.h"
 #include "storage/session.h"
@@ -91,6 +93,8 @@ DeviceFeature::DeviceFeature(Workbench& workbench, QObject* parent) : Feature(wo
     loadBuffer_ = make("actLoadBuffer", nullptr, [this] { LoadBuffer(); });
     saveBuffer_ = make("actSaveBuffer", nullptr, [this] { SaveBuffer(); });
     information_ = make("actInformation", "information", [this] { ShowInformation(); });
+    writeData_ = make("actWriteData", nullptr, [this] { WriteData(); });
+    writeData_->setEnabled(false);
     placeData_->setEnabled(false);
     saveBuffer_->setEnabled(false);
 }
@@ -98,7 +102,7 @@ DeviceFeature::DeviceFeature(Workbench& workbench, QObject* parent) : Feature(wo
 DeviceFeature::~DeviceFeature() = default;
 
 void DeviceFeature::Contribute(ShellBuilder& shell) {
-    for (QAction* a : {readData_, placeData_, loadBuffer_, saveBuffer_}) shell.Add(DeviceGroup::Exchange, a);
+    for (QAction* a : {readData_, writeData_, placeData_, loadBuffer_, saveBuffer_}) shell.Add(DeviceGroup::Exchange, a);
     shell.Add(DeviceGroup::Information, information_);
     shell.Add(TreeMenuGroup::Clipboard, placeData_);
     shell.AddToolButton(ToolPlace::DeviceInformation, information_);
@@ -126,6 +130,7 @@ void DeviceFeature::Retranslate() {
     set(loadBuffer_, tr("Load buffer"), tr("Load buffer"));
     set(saveBuffer_, tr("Save buffer"), tr("Save buffer"));
     set(information_, tr("Information"), tr("Information"));
+    set(writeData_, tr("Write data to device"), tr("Upload selected data to the device"));
 }
 
 void DeviceFeature::UpdateEnabling(const EnablingState& state) {
@@ -133,6 +138,7 @@ void DeviceFeature::UpdateEnabling(const EnablingState& state) {
     for (QAction* a : {readData_, readRoutes_, loadBuffer_, information_}) a->setEnabled(c.read);
     placeData_->setEnabled(c.placeData);
     saveBuffer_->setEnabled(c.saveBuffer);
+    writeData_->setEnabled(c.writeData);
 }
 
 bool DeviceFeature::eventFilter(QObject* watched, QEvent* event) {
@@ -270,6 +276,72 @@ void DeviceFeature::Read(bool routes) {
     }
     if (read == Workbench::Outcome::Done && outcome.nothingFound)
         workbench_.Prompter().ShowInfo("strReadNothingFound", outcome.summary);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+// The wait window of a write: it comes up with the first caption (the transfer or the forming
+// of the data), after the questions; the bytes sent show in the status bar.
+class WriteProgress final : public app::ProgressSink {
+public:
+    WriteProgress(WaitWindow& wait, bool& open, std::function<void(const std::string&)> showStatus)
+        : wait_(wait), open_(open), showStatus_(std::move(showStatus)) {}
+    void SetCaption(const std::string& caption) override {
+        if (!open_) {
+            wait_.ShowWait(Q(caption), 0, WaitWindow::Animation | WaitWindow::CancelButton | WaitWindow::ProgressBar);
+            open_ = true;
+        } else {
+            wait_.SetCaption(caption);
+        }
+    }
+    void SetStatusText(const std::string& text) override { showStatus_(text); }
+    void SetMaximum(std::int64_t maximum) override { wait_.SetMaximum(maximum); }
+    void SetPosition(std::int64_t position) override { wait_.SetPosition(position); }
+    void Step(std::int64_t n) override { wait_.Step(n); }
+    bool Cancelled() override { return open_ && wait_.Cancelled(); }
+
+private:
+    WaitWindow& wait_;
+    bool& open_;
+    std::function<void(const std::string&)> showStatus_;
+};
+
+}  // namespace
+
+void DeviceFeature::WriteData() {
+    workbench_.Run({.postEdits = true}, [&] { Write(); });
+}
+
+void DeviceFeature::Write() {
+    const Workbench::Slot slot = workbench_.Current();
+    if (slot == Workbench::kDeviceSlot) return;
+    app::ProgramSettings& settings = workbench_.Settings();
+    device::MountedVolumes volumes;
+    serialTransfer_ = false;
+    // A question never sits under the wait window.
+    app::ForwardingPrompter prompter(workbench_.Prompter(), [this] { EndTransfer(); });
+    WriteProgress progress(workbench_.Wait(), transferOpen_, [this](const std::string& s) { workbench_.SetStatus(Q(s)); });
+    device::WritingEnvironment env{device::ProbeOptions::FromSettings(settings), &volumes, Chooser(), prompter, progress};
+    env.relativePaths = settings.USBUploadRelativePathes;
+    env.templatesAsRouteFile = settings.USBUploadTemplatesAsRouteFile;
+    env.routeFileAction = [this](const std::string& text) {
+        EndTransfer();
+        return RoutesFileDialog::Ask(Q(text), workbench_.DialogParent());
+    };
+    workbench_.Guard([&] {
+        struct EndOnExit {
+            DeviceFeature& owner;
+            ~EndOnExit() { owner.EndTransfer(); }
+        } end{*this};
+        device::WriteDataToDevice(workbench_.Tree(slot), env, &workbench_.DeviceData());
+    });
+    EndTransfer();
+    workbench_.SetStatus(QString());
+    // The image written is the buffer now: "Save buffer" saves it.
+    workbench_.NoteDeviceDataChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,7 +21,7 @@ class DeviceFeature : public Feature {
     Q_OBJECT
 public:
     // Actions by object name: actReadData, actReadRoutes, actPlaceData, actLoadBuffer,
-    // actSaveBuffer, actInformation.
+    // actSaveBuffer, actInformation, actWriteData.
     explicit DeviceFeature(Workbench& workbench, QObject* parent = nullptr);
     ~DeviceFeature() override;
 
@@ -38,6 +38,8 @@ public:
 
     // The commands.
     void ReadData(bool routes);
+    // "Write data to device": the current tree's marked nodes to the instrument.
+    void WriteData();
     void PlaceData();
     void LoadBuffer();
     void SaveBuffer();
@@ -54,6 +56,7 @@ private:
     void Read(bool routes);
     // The status line after "Place data here": what went where, or that nothing was written.
     static QString PlacedText(const vmx::device::PlacingResult& result);
+    void Write();
     // Ends the wait of a transfer (once): the status-bar gauge runs to its end after a serial
     // read, then the wait window goes.
     void EndTransfer();
@@ -67,6 +70,7 @@ private:
     QAction* loadBuffer_ = nullptr;
     QAction* saveBuffer_ = nullptr;
     QAction* information_ = nullptr;
+    QAction* writeData_ = nullptr;
     bool transferOpen_ = false;
     bool serialTransfer_ = false;
 };

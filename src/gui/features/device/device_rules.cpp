@@ -10,7 +10,7 @@ DeviceCommandStates ComputeDeviceCommands(const EnablingState& s) {
     c.read = true;
     c.placeData = mainOrAdditional && s.dataRead && !s.readOnly;
     c.saveBuffer = s.imageRead;
-    c.writeData = s.writeDataEnabled;
+    c.writeData = mainOrAdditional && (s.hasSelection || s.hasChecked);
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -26,6 +27,7 @@
 #include "device_info_dialog.h"
 #include "fixtures/instrument_fixtures.h"
 #include "features/device/device_feature.h"
+#include "features/device/routes_file_dialog.h"
 #include "shell/main_window.h"
 #include "shell/plant_tree_view.h"
 #include "shell/tree_panel.h"
@@ -289,6 +291,35 @@ private slots:
         QCOMPARE(tabs.size(), 9);
         QCOMPARE(tabs.last(), QStringLiteral("Information"));
         QVERIFY(notDetectedShown);
+    }
+
+    void writingWithoutAnInstrumentSaysSoAndLeavesTheBuffer() {
+        Open();
+        devices_->WriteData();
+        QCOMPARE(prompter_->keys, std::vector<std::string>{"strWriteNoDevice"});
+        QCOMPARE(prompter_->asked.back(), std::string("Any device is not detected!"));
+        QVERIFY(!Contents().ImageValid());
+        QVERIFY(!window_->Bench().Busy());
+    }
+    void routesFileDialogGivesTheButtonPressed() {
+        using A = device::RouteFileAction;
+        const std::pair<const char*, A> buttons[] = {{"btnUpdate", A::Update},       {"btnUpdateAll", A::UpdateAll},
+                                                     {"btnOverwrite", A::Overwrite}, {"btnOverwriteAll", A::OverwriteAll},
+                                                     {"btnSkip", A::Skip},           {"btnSkipAll", A::SkipAll},
+                                                     {"btnCancel", A::Cancel}};
+        for (const auto& [name, action] : buttons) {
+            QString title;
+            WhenModal<gui::RoutesFileDialog> press([&](gui::RoutesFileDialog& d) {
+                title = d.windowTitle();
+                d.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+            });
+            QVERIFY2(gui::RoutesFileDialog::Ask(QStringLiteral("There is route file"), nullptr) == action, name);
+            QVERIFY(press.seen);
+            QCOMPARE(title, QStringLiteral("Routes file action"));
+        }
+        // Closed without a button: Cancel.
+        WhenModal<gui::RoutesFileDialog> close([](gui::RoutesFileDialog& d) { d.reject(); });
+        QVERIFY(gui::RoutesFileDialog::Ask(QStringLiteral("?"), nullptr) == device::RouteFileAction::Cancel);
     }
 };
 

@@ -36,6 +36,17 @@ private slots:
                  s.imageRead = true;
              }),
              [](const DeviceCommandStates& c) { return c.placeData && c.saveBuffer; }},
+            {"writing: a selection of the main or additional tree", Selected(kLevelRoute, CurrentTree::Additional),
+             [](const DeviceCommandStates& c) { return c.writeData; }},
+            {"writing: marked nodes without a selection", With(Selected(kLevelRoute), [](auto& s) {
+                 s.hasSelection = false;
+                 s.hasChecked = true;
+             }),
+             [](const DeviceCommandStates& c) { return c.writeData; }},
+            {"writing: not from the device memory", Selected(kLevelRoute, CurrentTree::DeviceMemory),
+             [](const DeviceCommandStates& c) { return !c.writeData; }},
+            {"writing: nothing selected or marked", With(Selected(kLevelRoute), [](auto& s) { s.hasSelection = false; }),
+             [](const DeviceCommandStates& c) { return !c.writeData; }},
             {"while a command runs: nothing", With(Selected(kLevelRoute), [](auto& s) {
                  s.dataRead = true;
                  s.imageRead = true;
