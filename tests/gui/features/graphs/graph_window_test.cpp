@@ -587,10 +587,16 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->Plot()));
         QVERIFY(vmx::test::FindAction(w.get(), "btnShowAxis")->isChecked());
         QVERIFY(w->Plot()->xAxis->grid()->visible() && w->Plot()->yAxis->grid()->visible());
+        auto* pointer = w->findChild<QToolBar*>("PointerToolbar");
         for (const char* box : {"XLabel", "YLabel", "StartXLabel", "EndXLabel", "AverageLabel"}) {
             auto* caption = w->findChild<QLabel*>(QLatin1String(box) + QStringLiteral("Caption"));
             QVERIFY2(caption && !caption->text().isEmpty() && caption->isVisible(), box);
-            QCOMPARE(caption->buddy(), static_cast<QWidget*>(w->findChild<QLabel*>(QLatin1String(box))));
+            auto* readOut = w->findChild<QLabel*>(QLatin1String(box));
+            QCOMPARE(caption->buddy(), static_cast<QWidget*>(readOut));
+            // On the bar, just before its box.
+            QVERIFY2(pointer->isAncestorOf(caption) && caption->geometry().right() < readOut->geometry().left() &&
+                         readOut->geometry().left() - caption->geometry().right() < 10,
+                     box);
         }
         QSignalSpy closed(w.get(), &SpectrumWindow::closed);
         QTest::keyClick(w->Plot(), Qt::Key_Escape);
@@ -692,6 +698,9 @@ private slots:
         const std::int64_t before =
             diagnostics::FindMask(db, point_, diagnostics::kLinearMask, Load(ffts_[0]), diagnostics::kAnyMode);
         diagnostics::SetLink(db, point_, before, linear);
+        // Later tests find the point's lines as they were.
+        const std::unique_ptr<void, std::function<void(void*)>> relink(
+            &db, [&](void*) { diagnostics::SetLink(db, point_, linear, before); });
         auto w = Window(Load(ffts_[0]));
         QVERIFY(w);
         const QAbstractItemModel* pane = w->findChild<QTableView*>("ParametersGrid")->model();
@@ -735,7 +744,6 @@ private slots:
         });
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(at, button->mapToGlobal(QPoint(0, button->height())));
-        diagnostics::SetLink(db, point_, linear, before);
     }
 
     // The defect types of the "Defect type" list speak the window's language.
