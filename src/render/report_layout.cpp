@@ -12,6 +12,7 @@
 
 #include "render/qt_text.h"
 #include "render/chart_painter.h"
+#include "render/tree_pictures.h"
 #include "app/log.h"
 #include "app/texts.h"
 
@@ -519,8 +520,6 @@ struct Painter {
     void TreeAt(const TreeRows& tr, const std::vector<std::uint8_t>& lines, double y, std::size_t from, std::size_t to) {
         const QFont f = ReportFont(8), sign = ReportFont(7, true);
         constexpr double kIndent = 6;
-        static const QColor kLevelColours[] = {QColor(60, 90, 160), QColor(70, 140, 70), QColor(170, 120, 40),
-                                               QColor(150, 60, 60), QColor(90, 90, 90)};
         for (std::size_t i = from; i < to; ++i) {
             const TreeRow& row = tr.rows[i];
             const int level = std::clamp(row.level, 0, 7);
@@ -544,9 +543,9 @@ struct Painter {
                 p.drawRect(box);
                 DrawText(p, box, Qt::AlignCenter, row.open ? QStringLiteral("-") : QStringLiteral("+"), sign);
             }
-            const QRectF icon(x0 + 2.5, mid - 1.5, 3, 3);
-            p.fillRect(icon, kLevelColours[std::clamp(row.image % 30, 0, 4)]);
-            DrawText(p, QRectF(x0 + 7, y, left + width - x0 - 7, kTreeRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            const double pictures = PaintTreePicture(p, QRectF(x0 + 2.5, mid - 1.6, 3.2, 3.2), row.image, row.state);
+            const double text = x0 + 2.5 + pictures + 1.5;
+            DrawText(p, QRectF(text, y, left + width - text, kTreeRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      Q(row.name), f);
             y += kTreeRowHeight;
         }

@@ -13,8 +13,9 @@ namespace vmx::render {
 
 // Writes every page to `file`; false with the reason in `error` when it cannot be written.
 bool WritePdf(const ReportLayout& layout, const QString& file, QString* error);
-// Prints pages `from`..`to` (1-based, 0 0: all) on a printer set up by the caller. `beforePage`
-// (given the 1-based page) may stop the printing by returning false.
+// Prints pages `from`..`to` (1-based, 0 0: all) on a printer set up by the caller, on the paper
+// it was set up with (pages scaled to fit a sheet of another size), in the report's orientation.
+// `beforePage` (given the 1-based page) may stop the printing by returning false.
 void PrintReport(const ReportLayout& layout, QPrinter& printer, int from = 0, int to = 0,
                  const std::function<bool(int)>& beforePage = {});
 

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageSize>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -146,13 +148,14 @@ TEST(ReportLayout, ColumnsFillDownwardsThenTheNextColumnAndPage) {
 }
 
 // The box of the pixels of a page image close to `colour` (anti-aliased edges left out).
-QRect ColourBox(const QImage& img, Rgb colour) {
+QRect ColourBox(const QImage& img, Rgb colour, int tolerance = 60) {
     const int r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
     QRect box;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb p = img.pixel(x, y);
-            if (std::abs(qRed(p) - r) < 60 && std::abs(qGreen(p) - g) < 60 && std::abs(qBlue(p) - b) < 60)
+            if (std::abs(qRed(p) - r) < tolerance && std::abs(qGreen(p) - g) < tolerance &&
+                std::abs(qBlue(p) - b) < tolerance)
                 box |= QRect(x, y, 1, 1);
         }
     return box;
@@ -458,6 +461,50 @@ TEST(ReportOutput, RasterDrawingsAndVectorsInPrint) {
     };
     EXPECT_EQ(images(false), 1);
     EXPECT_EQ(images(true), 0);
+}
+
+// A printer set up for another paper prints on that paper, in the report's orientation, with the
+// page scaled to fit it: the footer is still on the sheet.
+TEST(ReportOutput, PrintsOnThePaperThePrinterWasSetUpWith) {
+    QTemporaryDir dir;
+    Document doc;
+    doc.name = doc.title = "Levels";
+    doc.groups.push_back(Group{{Numbers(60)}});
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape);
+        doc.landscape = landscape;
+        const ReportLayout layout(doc);
+        const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            PrintReport(layout, printer);
+        }
+        const std::string info = Shell("pdfinfo '" + pdf.toStdString() + "'");
+        EXPECT_EQ(InfoField(info, "Page size").substr(0, 9), landscape ? "792 x 612" : "612 x 792") << info;
+        EXPECT_EQ(InfoField(info, "Pages"), std::to_string(layout.PageCount()));
+        const double sheetHeight = landscape ? 612 : 792;
+        const std::string words = Shell("pdftotext -f 1 -l 1 -bbox '" + pdf.toStdString() + "' -");
+        const std::size_t footer = words.find(">Page</word>");
+        ASSERT_NE(footer, std::string::npos);
+        const std::size_t yMax = words.rfind("yMax=\"", footer);
+        EXPECT_LT(std::stod(words.substr(yMax + 6)), sheetHeight);
+    }
+}
+
+// A printed tree shows each node's own picture, with its state picture and the mark of a deleted
+// node, as the program's trees do.
+TEST(ReportLayout, TreeRowsCarryTheNodesPictures) {
+    Document doc;
+    TreeRows tree;
+    tree.rows = {{0, "Plant", true, true, true, 0, -1}, {1, "Pump (deleted)", false, false, false, 33, -1},
+                 {1, "Fan", false, true, false, 3, 1}};
+    doc.groups.push_back(Group{{tree}});
+    const QImage page = ReportLayout(doc).PageImage(0, 300);
+    EXPECT_FALSE(ColourBox(page, 0xD0312D, 16).isNull());  // the deleted node's cross
+    EXPECT_FALSE(ColourBox(page, 0x35A853, 16).isNull());  // state picture 1
 }
 
 }  // namespace

@@ -19,8 +19,11 @@ void SetExtremes(records::TNodeData& rec, double lo, double hi) {
 records::TNodeData BlankSpectrum(const BlankSpectrumShape& shape, const std::string& name) {
     const bool octave = shape.dataType == records::DataKindOctave;
     const int mode = std::clamp(shape.mode, records::QuantityA, records::QuantityS);
-    const int n = octave ? static_cast<int>(records::kOctaveCentres.size())
-                         : std::clamp(shape.lines, 1, records::kMaxPointCount);
+    const bool onEntries = !octave && !shape.frequencies.empty() &&
+                           shape.frequencies.size() <= static_cast<std::size_t>(records::kMaxPointCount);
+    const int n = octave      ? static_cast<int>(records::kOctaveCentres.size())
+                  : onEntries ? static_cast<int>(shape.frequencies.size())
+                              : std::clamp(shape.lines, 1, records::kMaxPointCount);
     records::TNodeData rec =
         records::CreateEmptyRecord(octave ? records::DataKindOctave : records::DataKindFft, n, mode);
     rec.Name = name;
@@ -36,7 +39,8 @@ records::TNodeData BlankSpectrum(const BlankSpectrumShape& shape, const std::str
     } else {
         const double span = static_cast<double>(shape.maxFrq) - shape.minFrq;
         for (int i = 0; i < n; ++i)
-            rec.X[static_cast<std::size_t>(i)] = static_cast<float>(shape.minFrq + span * i / n);
+            rec.X[static_cast<std::size_t>(i)] = onEntries ? shape.frequencies[static_cast<std::size_t>(i)]
+                                                           : static_cast<float>(shape.minFrq + span * i / n);
         for (auto* values : {&rec.A, &rec.V, &rec.S}) std::fill(values->begin(), values->end(), kBlankAmplitude);
         SetExtremes(rec, kBlankFftRangeMin, kBlankFftRangeMax);
     }

@@ -3,6 +3,7 @@
 // from a point's mask list, where no measurement of that shape need exist.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "records/node_data.h"
 
@@ -13,6 +14,10 @@ struct BlankSpectrumShape {
     int mode = 0;                         // the quantity shown first and the mask's: A, V or S
     std::int32_t lines = 0;               // FFT lines; a 1/3-octave spectrum has its 34 bands
     std::int32_t minFrq = 0, maxFrq = 0;  // Hz, the frequency limits a mask is found by
+    // FFT: the frequencies of a stored mask's entries, when the spectrum is shown for that mask.
+    // Its lines then stand on them one for one, so that every entry is drawn and saved back
+    // where it was, whatever the limits say.
+    std::vector<float> frequencies;
 };
 
 // The amplitude of every line, and the amplitude range the record declares in each quantity
@@ -21,7 +26,7 @@ inline constexpr double kBlankAmplitude = 0.001;
 inline constexpr double kBlankFftRangeMin = -100, kBlankFftRangeMax = 100;
 inline constexpr double kBlankOctaveRangeMin = 0, kBlankOctaveRangeMax = 10;
 
-// FFT: `lines` lines (at least 1), line i (1-based) at minFrq + (maxFrq - minFrq) * (i - 1) / lines
+// FFT: one line per given frequency, else `lines` lines (at least 1), line i (1-based) at minFrq + (maxFrq - minFrq) * (i - 1) / lines
 // in single precision, as mask entries keep their frequencies, so that a mask saved over the
 // record fits it again line for line. 1/3 octave: the 34 standard bands. Every quantity holds the
 // blank amplitude. Not attached to any node (Id 0).

@@ -28,10 +28,13 @@ MaskSeries SpectrumMaskSeries(storage::TdmData& data, const records::TNodeData& 
     out.maskId = id;
     out.name = storage::MaskName(data, id).value_or(std::string());
     const records::AxisRange range = RecordXRange(rec);
-    for (const auto& e : *entries) {
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        const auto& e = (*entries)[i];
         if (e.frequency < range.min || e.frequency > range.max) continue;
         out.points.push_back({e.frequency, records::ToDb(mode, dB, e.amplitude)});
+        out.drawnAt.push_back(i);
     }
+    out.stored = *entries;
     return out;
 }
 
@@ -63,6 +66,18 @@ std::vector<diagnostics::SpectrumMaskEntry> MaskEntries(std::span<const records:
     out.reserve(points.size());
     for (const auto& p : points)
         out.push_back({static_cast<float>(p.x), static_cast<float>(records::FromDb(mode, dB, p.y))});
+    return out;
+}
+
+std::vector<diagnostics::SpectrumMaskEntry> MaskEntries(const MaskSeries& series,
+                                                        std::span<const records::ChartPoint> points, int mode, bool dB) {
+    std::vector<diagnostics::SpectrumMaskEntry> drawn = MaskEntries(points, mode, dB);
+    if (series.drawnAt.size() != drawn.size() || series.drawnAt.empty()) return drawn;
+    std::vector<diagnostics::SpectrumMaskEntry> out = series.stored;
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        if (series.drawnAt[k] >= out.size()) return drawn;
+        out[series.drawnAt[k]] = drawn[k];
+    }
     return out;
 }
 

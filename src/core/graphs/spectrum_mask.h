@@ -17,6 +17,10 @@ struct MaskSeries {
     std::int64_t maskId = 0;  // 0: no mask fits
     std::string name;
     std::vector<records::ChartPoint> points;
+    // Every stored entry, and for each drawn point the index of its entry: a mask saved back
+    // keeps the entries outside the record's range where they were.
+    std::vector<diagnostics::SpectrumMaskEntry> stored;
+    std::vector<std::size_t> drawnAt;
 };
 
 // The record's X range over its points: {smallest, largest}; {0, 0} without points.
@@ -37,5 +41,9 @@ std::vector<records::ChartPoint> MaskFromCurve(std::span<const records::ChartPoi
 
 // Chart points (in `mode`, dB when asked) back to stored entries.
 std::vector<diagnostics::SpectrumMaskEntry> MaskEntries(std::span<const records::ChartPoint> points, int mode, bool dB);
+// The entries of a drawn mask saved back: `series.stored` with each drawn entry replaced by its
+// point; the points alone when they are not the series' drawn ones (a mask made anew).
+std::vector<diagnostics::SpectrumMaskEntry> MaskEntries(const MaskSeries& series,
+                                                        std::span<const records::ChartPoint> points, int mode, bool dB);
 
 }  // namespace vmx::graphs

@@ -177,6 +177,7 @@ bool SpectrumView::SetDecibels(bool on) {
 void SpectrumView::SetThreeLineValues(bool on) {
     if (on == threeLine_) return;
     threeLine_ = on;
+    userMarks_.clear();
     Changed(ChangedData);
     RereadCursor();
 }
@@ -184,6 +185,7 @@ void SpectrumView::SetThreeLineValues(bool on) {
 void SpectrumView::SetApfcAmplitude(bool shown) {
     if (shown == apfcAmplitude_) return;
     apfcAmplitude_ = shown;
+    userMarks_.clear();
     Changed(ChangedData);
     if (rec_.DataKind != records::DataKindApfc) return;
     ChooseCurrentY();
@@ -191,6 +193,8 @@ void SpectrumView::SetApfcAmplitude(bool shown) {
 }
 
 void SpectrumView::Redraw() {
+    // Marks stood on the old curve: they go with it.
+    userMarks_.clear();
     if (MasksAvailable()) DrawMask();
     Changed(ChangedData);
     RereadCursor();
@@ -435,8 +439,11 @@ std::vector<double> SpectrumView::PhaseMarkers() const {
     const int n = Points();
     for (std::size_t i = 0; i < 10; ++i) {
         const int b = records::U16At(rec_.Header, 24 + 4 * i);  // the line doubled
-        if (b == 0 || b < h.FirstLine() || b / 2 > PointCount() || b / 2 >= n) continue;
-        out.push_back(XAt(b / 2));
+        // Line 0 is the table's unused entry (or a phase at 0 Hz, which means nothing); a line
+        // the table names twice is drawn once.
+        if (b / 2 == 0 || b < h.FirstLine() || b / 2 > PointCount() || b / 2 >= n) continue;
+        const double x = XAt(b / 2);
+        if (std::find(out.begin(), out.end(), x) == out.end()) out.push_back(x);
     }
     return out;
 }
@@ -468,7 +475,7 @@ bool SpectrumView::HandleKey(GraphKey key, bool ctrl) {
     const int n = static_cast<int>(maskPoints_.size());
     if (i < 0 || i >= n) return true;
     if (key == GraphKey::Up || key == GraphKey::Down) {
-        const double step = MaxY() * maskDY_ / 100;
+        const double step = MaskStepBase() * maskDY_ / 100;
         maskPoints_[static_cast<std::size_t>(i)].y += key == GraphKey::Up ? step : -step;
     } else {
         // Spreads the value at the cursor over MaskDX lines and follows it.
@@ -560,10 +567,11 @@ void SpectrumView::ResetRange() {
 void SpectrumView::DrawMask() {
     maskPoints_.clear();
     linkedMask_ = 0;
+    loadedMask_ = {};
     if (MasksAvailable()) {
-        MaskSeries s = SpectrumMaskSeries(data_, rec_, pointId_, mode_, decibels_);
-        maskPoints_ = std::move(s.points);
-        linkedMask_ = s.maskId;
+        loadedMask_ = SpectrumMaskSeries(data_, rec_, pointId_, mode_, decibels_);
+        maskPoints_ = loadedMask_.points;
+        linkedMask_ = loadedMask_.maskId;
     }
     maskSaved_ = true;
     editMask_ = false;
@@ -593,7 +601,8 @@ void SpectrumView::SetMaskDY(double percent) {
 
 void SpectrumView::CreateMask() {
     if (!MasksAvailable() || Points() == 0) return;
-    maskPoints_ = MaskFromCurve(MainCurve(), maskDX_, maskDY_, MaxY());
+    maskPoints_ = MaskFromCurve(MainCurve(), maskDX_, maskDY_, MaskStepBase());
+    loadedMask_ = {};
     maskSaved_ = false;
     Changed(ChangedMask);
     RefreshCursor();
@@ -603,14 +612,25 @@ bool SpectrumView::SaveMask() {
     if (maskPoints_.empty() || pointId_ == 0 || !MasksAvailable()) return false;
     const std::int64_t existing = diagnostics::FindMask(data_, pointId_, diagnostics::kSpectrumMask, rec_, mode_);
     if (existing != 0 && !prompter_.Confirm("strMaskExists", app::Tr("strMaskExists"))) return false;
-    const std::int64_t id = diagnostics::SaveSpectrumMask(data_, MaskEntries(maskPoints_, mode_, decibels_), rec_,
-                                                          pointId_, mode_, existing, RecordFootText(rec_));
+    // Only the mask the points were drawn from has entries to keep.
+    if (loadedMask_.maskId != existing) loadedMask_ = {};
+    std::vector<diagnostics::SpectrumMaskEntry> entries = MaskEntries(loadedMask_, maskPoints_, mode_, decibels_);
+    const std::int64_t id =
+        diagnostics::SaveSpectrumMask(data_, entries, rec_, pointId_, mode_, existing, RecordFootText(rec_));
     if (id == 0) return false;
+    if (loadedMask_.drawnAt.size() != maskPoints_.size()) {
+        loadedMask_.drawnAt.resize(maskPoints_.size());
+        for (std::size_t i = 0; i < maskPoints_.size(); ++i) loadedMask_.drawnAt[i] = i;
+    }
+    loadedMask_.maskId = id;
+    loadedMask_.stored = std::move(entries);
     linkedMask_ = id;
     maskSaved_ = true;
     Changed(ChangedMask);
     return true;
 }
+
+double SpectrumView::MaskStepBase() const { return decibels_ ? Convert(MaxY()) : MaxY(); }
 
 bool SpectrumView::MayDiscardMask() { return ConfirmDiscard(); }
 

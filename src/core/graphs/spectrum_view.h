@@ -13,6 +13,7 @@
 
 #include "app/interaction.h"
 #include "graphs/graph_cursor.h"
+#include "graphs/spectrum_mask.h"
 #include "records/chart_model.h"
 #include "records/node_data.h"
 #include "storage/dm_data.h"
@@ -209,9 +210,13 @@ public:
     void DrawMask();
     // A new mask from the main series with MaskDX and MaskDY; not saved.
     void CreateMask();
+    // What a mask step (creating, Ctrl+Up/Down) is a percentage of: MaxY in the shown units, so
+    // in dB the top of the dB scale rather than the linear amplitude.
+    double MaskStepBase() const;
     // Stores the mask under the record's foot text, replacing the linked one after "Mask already
     // exists, rewrite?" or linking a new one. False when nothing was stored (no points, no point,
-    // or the user said No).
+    // or the user said No). Entries of the loaded mask that lie outside the record's range were
+    // not drawn and are stored back as they were.
     bool SaveMask();
     // Before the mask choice dialog opens: true when it may (the unsaved mask may be lost).
     bool MayDiscardMask();
@@ -276,6 +281,7 @@ private:
     bool inOrders_ = false;
 
     std::vector<records::ChartPoint> maskPoints_;
+    MaskSeries loadedMask_;  // the stored entries behind maskPoints_ until a mask is made anew
     std::int64_t linkedMask_ = 0;
     bool maskSaved_ = true;
     bool editMask_ = false;

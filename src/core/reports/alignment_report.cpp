@@ -80,6 +80,48 @@ Drawing MachineSketch(const std::string& caption, const std::vector<std::pair<st
     return d;
 }
 
+// A vertically mounted pair: the machine to move stands on the stationary one's flange. The
+// heights measured from the stationary unit are vertical dimension lines beside the machines;
+// the diameter (the last label) spans the flange.
+Drawing VerticalMachineSketch(const std::string& caption,
+                              const std::vector<std::pair<std::string, std::string>>& heights,
+                              const std::pair<std::string, std::string>& diameter) {
+    Drawing d;
+    d.width = 120;
+    d.height = 76;
+    auto box = [&](double x0, double y0, double x1, double y1, Rgb fill) {
+        d.shapes.push_back(PolygonShape({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, fill, 0.3));
+    };
+    auto line = [&](double x0, double y0, double x1, double y1) {
+        d.shapes.push_back(LineShape(x0, y0, x1, y1, kBlack, 0.25));
+    };
+    d.shapes.push_back(TextShape(caption, 60, 3, 8));
+    box(42, 10, 78, 32, 0xF0E0C8);  // machine to move, on top
+    box(32, 32, 88, 35, 0x909090);  // flange
+    box(38, 35, 82, 60, 0xD8E4F0);  // stationary machine
+    line(60, 8, 60, 62);            // the common axis
+    d.shapes.push_back(TextShape("M", 52, 21, 9));
+    d.shapes.push_back(TextShape("S", 52, 48, 9));
+    // Heights from the stationary unit (its top, the shaft end) upwards, each a step further right.
+    const double base = 60;
+    const double tops[] = {12, 22, 33};
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        const double x = 92 + 9 * static_cast<double>(i);
+        const double top = tops[std::min<std::size_t>(i, 2)];
+        line(x, base, x, top);
+        line(x - 1.5, base, x + 1.5, base);
+        line(x - 1.5, top, x + 1.5, top);
+        d.shapes.push_back(TextShape(heights[i].first + ": " + heights[i].second, x - 2.2, (base + top) / 2, 6, 90));
+    }
+    if (!diameter.first.empty()) {
+        line(32, 68, 88, 68);
+        line(32, 66.5, 32, 69.5);
+        line(88, 66.5, 88, 69.5);
+        d.shapes.push_back(TextShape(diameter.first + ": " + diameter.second, 60, 72.5, 6.5));
+    }
+    return d;
+}
+
 // The flange with its bolts, for the numbers of bolts the sketches exist for.
 Drawing BoltCircle(int bolts) {
     Drawing d;
@@ -155,14 +197,18 @@ void ListSection(Group& g, const TNodeData& rec, const RecordTable& values, cons
         case records::AlignSoftFoot:
             dims = {label("rptAlSM", 1), label("rptAlSCoupling", 2), label("rptAlSFront", 3), label("rptAlSRear", 4)};
             break;
-        case records::AlignVertical:
-            dims = {label("rptAlSM", 1), label("rptAlSCentre", 2), label("rptAlSFlange", 3), label("rptAlSDiameter", 5)};
-            break;
+        case records::AlignVertical: break;  // a sketch of its own below
         case records::AlignCardan: dims = {label("rptAlSM", 1), label("rptAlF1F2", 2)}; break;
         case records::AlignSpindle: dims = {label("rptAlM1M2", 1)}; break;
         default: break;
     }
-    g.blocks.push_back(MachineSketch(records::AlignProgramName(rec.AlignProgram, rec.AlignReadings), dims));
+    const std::string caption = records::AlignProgramName(rec.AlignProgram, rec.AlignReadings);
+    if (rec.AlignProgram == records::AlignVertical)
+        g.blocks.push_back(VerticalMachineSketch(
+            caption, {label("rptAlSM", 1), label("rptAlSCentre", 2), label("rptAlSFlange", 3)},
+            label("rptAlSDiameter", 5)));
+    else
+        g.blocks.push_back(MachineSketch(caption, dims));
     if (rec.AlignProgram == records::AlignVertical) {
         // The value table shows the same float as the number of bolts.
         const float count = records::F32At(rec.AlignHeader, 71);

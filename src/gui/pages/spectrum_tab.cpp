@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "base/error.h"
+#include "graphs/spectrum_mask.h"
 #include "page_context.h"
 #include "page_rules.h"
 #include "preview_chart.h"
@@ -35,7 +37,16 @@ void SpectrumTab::Clear(const QString& info) {
 bool SpectrumTab::Draw() {
     const auto& rec = page_.rec;
     if (!page_.IsDecoded() || !HasPreview(rec.DataKind)) return false;
-    return preview_->DrawRecord(rec, rec.Quantity, false, page_.ThreeLineValues());
+    if (!preview_->DrawRecord(rec, rec.Quantity, false, page_.ThreeLineValues())) return false;
+    // The point's spectrum mask, as the graph window draws it over the same record.
+    if (page_.ctx != nullptr) {
+        try {
+            preview_->ShowMask(vmx::graphs::SpectrumMaskSeries(*page_.ctx, rec, rec.Quantity, false).points);
+        } catch (const vmx::Error& e) {
+            page_.Status(QString::fromStdString(e.what()));
+        }
+    }
+    return true;
 }
 
 void SpectrumTab::SetInfo(const QString& info) { info_->setText(info); }

@@ -256,6 +256,8 @@ std::unique_ptr<QPrinter> runPrinter;
 QPrinter& ReportPrinter() {
     if (!runPrinter) {
         runPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Reports are laid out on A4: the paper until the printer setup chooses another.
+        runPrinter->setPageSize(QPageSize(QPageSize::A4));
         // Gone with the application, while the print system is still there.
         qAddPostRoutine([] { runPrinter.reset(); });
     }

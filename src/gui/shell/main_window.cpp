@@ -202,12 +202,17 @@ void MainWindow::BuildShellActions() {
     showDataTab_ = make("actShowDataTab", nullptr, false);
     showDataTab_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     connect(showDataTab_, &QAction::triggered, this, [this] { pages_->ActivateTab(QString::fromLatin1(kTabData)); });
+    showSpectrumTab_ = make("actShowSpectrumTab", nullptr, false);
+    showSpectrumTab_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(showSpectrumTab_, &QAction::triggered, this,
+            [this] { pages_->ActivateTab(QString::fromLatin1(kTabSpectrum)); });
 }
 
 void MainWindow::Contribute(ShellBuilder& shell) {
     shell.Add(FileGroup::Exit, exit_);
     for (QAction* a : {showTree_, showData_, showAdditional_, showDevice_, arrangement_}) shell.Add(ViewGroup::Panels, a);
     shell.Add(ViewGroup::Data, showDataTab_);
+    shell.Add(ViewGroup::Data, showSpectrumTab_);
     for (QAction* a : languageGroup_->actions()) shell.Add(LanguageGroup::Languages, a);
     shell.Add(LanguageGroup::Reload, reloadLanguage_);
     const std::pair<ToolPlace, QAction*> tools[] = {
@@ -285,6 +290,7 @@ void MainWindow::Refresh() {
     setWindowTitle(QStringLiteral("Kalvex GUI - %1 %2").arg(folder, readOnly).trimmed());
     const EnablingState state = workbench_->EnablingStateNow();
     showDataTab_->setEnabled(state.dataTabVisible);
+    showSpectrumTab_->setEnabled(state.spectrumTabVisible);
     for (Feature* f : features_) f->UpdateEnabling(state);
 }
 
@@ -310,6 +316,7 @@ void MainWindow::Retranslate() {
     set(otherLanguage_, tr("Other"));
     set(reloadLanguage_, tr("Reload"), tr("Reload the translation file"));
     set(showDataTab_, tr("Show data"));
+    set(showSpectrumTab_, tr("Show spectrum"));
     Panel(kMainSlot)->SetTitle(tr("Measurements"));
     Panel(kAdditionalSlot)->SetTitle(tr("Another measurements"));
     for (Feature* f : features_) f->Retranslate();

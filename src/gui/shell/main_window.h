@@ -123,6 +123,7 @@ private:
     QAction* otherLanguage_ = nullptr;
     QAction* reloadLanguage_ = nullptr;
     QAction* showDataTab_ = nullptr;
+    QAction* showSpectrumTab_ = nullptr;
 
     bool sideBySide_ = false;
     bool firstShow_ = true;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "render/tree_pictures.h"
 #include "tree/plant_tree.h"
 
 namespace vmx::gui {
@@ -12,8 +13,10 @@ namespace vmx::gui {
 namespace {
 
 QPixmap Render(const QString& name, int size) {
-    const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
-    if (!QFile::exists(path)) return {};
+    // Command pictures are the window's own; the tree nodes' pictures are shared with printed trees.
+    QString path = QStringLiteral(":/icons/%1.svg").arg(name);
+    if (!QFile::exists(path)) path = render::TreePicturePath(name);
+    if (path.isEmpty()) return {};
     QSvgRenderer renderer(path);
     const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
     QPixmap pm(QSize(size, size) * ratio);

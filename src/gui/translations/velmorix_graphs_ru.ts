@@ -122,6 +122,26 @@
         <source>Status line</source>
         <translation>Строка состояния</translation>
     </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>От</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>До</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Уровень</translation>
+    </message>
 </context>
 <context>
     <name>vmx::gui::SpectrumWindow</name>
@@ -144,10 +164,6 @@
     <message>
         <source>Structured file (*.prn)</source>
         <translation>Структурированный файл (*.prn)</translation>
-    </message>
-    <message>
-        <source>Pictures (*.png *.jpg *.bmp);;Vector pictures (*.pdf *.svg)</source>
-        <translation>Рисунки (*.png *.jpg *.bmp);;Векторные рисунки (*.pdf *.svg)</translation>
     </message>
     <message>
         <source>Units: acceleration, velocity, displacement</source>
@@ -228,6 +244,14 @@
     <message>
         <source>Linear mask</source>
         <translation>Линейная маска</translation>
+    </message>
+    <message>
+        <source>Defect%1</source>
+        <translation>Дефект%1</translation>
+    </message>
+    <message>
+        <source>PNG picture (*.png);;JPEG picture (*.jpg *.jpeg);;BMP picture (*.bmp);;PDF drawing (*.pdf);;SVG drawing (*.svg)</source>
+        <translation>Рисунок PNG (*.png);;Рисунок JPEG (*.jpg *.jpeg);;Рисунок BMP (*.bmp);;Чертёж PDF (*.pdf);;Чертёж SVG (*.svg)</translation>
     </message>
     <message>
         <source>APFC</source>

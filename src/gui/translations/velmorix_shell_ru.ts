@@ -96,6 +96,10 @@
         <translation>Показать данные</translation>
     </message>
     <message>
+        <source>Show spectrum</source>
+        <translation>Показать спектр</translation>
+    </message>
+    <message>
         <source>Measurements</source>
         <translation>Измерения</translation>
     </message>

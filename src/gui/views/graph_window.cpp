@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPageSetupDialog>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -43,7 +45,23 @@ void SetHint(QAction* a, const QString& text, const QString& hint) {
     a->setStatusTip(hint);
 }
 
+// The extensions a filter names: "Pictures (*.png *.jpg)" -> {"png", "jpg"}.
+QStringList FilterSuffixes(const QString& filter) {
+    QStringList out;
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    for (auto it = pattern.globalMatch(filter); it.hasNext();) out << it.next().captured(1).toLower();
+    return out;
+}
+
 }  // namespace
+
+QString WithChosenSuffix(const QString& file, const QString& filters, const QString& chosenFilter) {
+    if (file.isEmpty()) return file;
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (!suffix.isEmpty() && FilterSuffixes(filters).contains(suffix)) return file;
+    const QStringList chosen = FilterSuffixes(chosenFilter.isEmpty() ? filters : chosenFilter);
+    return chosen.isEmpty() ? file : file + QLatin1Char('.') + chosen.front();
+}
 
 GraphWindow::GraphWindow(const QString& windowClass, QWidget* parent) : QMainWindow(parent), windowClass_(windowClass) {
     setObjectName(windowClass);
@@ -80,6 +98,7 @@ GraphWindow::GraphWindow(const QString& windowClass, QWidget* parent) : QMainWin
     connect(print_, &QAction::triggered, this, [this] { PrintGraph(); });
     connect(printerSetup_, &QAction::triggered, this, [this] { PrinterSetup(); });
     connect(close_, &QAction::triggered, this, &QWidget::close);
+    close_->setShortcut(QKeySequence(Qt::Key_Escape));
 
     mainToolBar_->addAction(zoomIn_);
     mainToolBar_->addAction(zoomOut_);
@@ -128,7 +147,20 @@ GraphWindow::GraphWindow(const QString& windowClass, QWidget* parent) : QMainWin
     startXLabel_ = ReadOut("StartXLabel", 70);
     endXLabel_ = ReadOut("EndXLabel", 70);
     averageLabel_ = ReadOut("AverageLabel", 70);
-    for (QLabel* l : {xLabel_, yLabel_, startXLabel_, endXLabel_, averageLabel_}) pointerToolBar_->addWidget(l);
+    // Each box has a caption before it: five bare numbers in a row do not say which is which.
+    const std::pair<QLabel**, QLabel*> readOuts[] = {{&xCaption_, xLabel_},
+                                                     {&yCaption_, yLabel_},
+                                                     {&startXCaption_, startXLabel_},
+                                                     {&endXCaption_, endXLabel_},
+                                                     {&averageCaption_, averageLabel_}};
+    for (const auto& [caption, box] : readOuts) {
+        *caption = new QLabel;
+        (*caption)->setObjectName(box->objectName() + QStringLiteral("Caption"));
+        (*caption)->setBuddy(box);
+        (*caption)->setContentsMargins(6, 0, 2, 0);
+        pointerToolBar_->addWidget(*caption);
+        pointerToolBar_->addWidget(box);
+    }
 
     // One panel: the hints of this window's controls (QMainWindow shows only the status tips of
     // its own children).
@@ -182,6 +214,7 @@ QByteArray GraphWindow::SaveLayout() const { return saveState(); }
 
 void GraphWindow::RestoreLayout(const QByteArray& state) {
     if (!state.isEmpty()) restoreState(state);
+    ApplyKindLayout();
 }
 
 bool GraphWindow::StatusLineShown() const { return statusLine_->isChecked(); }
@@ -270,6 +303,12 @@ void GraphWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
+void GraphWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The arrow keys step the cursor from the start, not the first box of a tool bar.
+    if (chart_ != nullptr) chart_->setFocus(Qt::OtherFocusReason);
+}
+
 void GraphWindow::Retranslate() {
     mainToolBar_->setWindowTitle(tr("Main"));
     pointerToolBar_->setWindowTitle(tr("Pointer"));
@@ -291,6 +330,13 @@ void GraphWindow::Retranslate() {
     SetHint(startXLabel_, tr("Value of frequency under the mouse pointer"));
     SetHint(endXLabel_, tr("Value of frequency in the end if the region"));
     SetHint(averageLabel_, tr("General level for the selected region"));
+    xCaption_->setText(tr("X"));
+    yCaption_->setText(tr("Y"));
+    startXCaption_->setText(tr("From"));
+    endXCaption_->setText(tr("To"));
+    averageCaption_->setText(tr("Level"));
+    for (QLabel* caption : {xCaption_, yCaption_, startXCaption_, endXCaption_, averageCaption_})
+        caption->setToolTip(caption->buddy()->toolTip());
     statusLine_->setText(tr("Status line"));
 }
 

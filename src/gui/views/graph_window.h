@@ -18,6 +18,11 @@ class QToolButton;
 
 namespace vmx::gui {
 
+// The name a save dialog's answer is written under: kept when its extension is one the filters
+// (Qt's ";;"-separated list) offer, else with the chosen filter's first extension added ("curve"
+// with "Structured file (*.prn)" -> "curve.prn").
+QString WithChosenSuffix(const QString& file, const QString& filters, const QString& chosenFilter);
+
 class GraphWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -27,7 +32,8 @@ public:
 
     QString WindowClass() const { return windowClass_; }
 
-    // The tool bars' and tool windows' positions and visibility, and the status line.
+    // The tool bars' and tool windows' positions and visibility, and the status line. A restored
+    // layout keeps what the shown kind decides: its bars show or hide as ApplyKindLayout says.
     QByteArray SaveLayout() const;
     void RestoreLayout(const QByteArray& state);
     bool StatusLineShown() const;
@@ -75,9 +81,12 @@ protected:
     virtual bool HandleOtherKey(int key, Qt::KeyboardModifiers modifiers);
     // Texts of the base's controls; derived windows call it from their own.
     virtual void Retranslate();
+    // Shows and hides the tool bars the way the shown data needs, over whatever layout was restored.
+    virtual void ApplyKindLayout() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     QMenu* createPopupMenu() override;
 
     QToolBar* mainToolBar_ = nullptr;
@@ -105,6 +114,11 @@ private:
     QLabel* startXLabel_ = nullptr;
     QLabel* endXLabel_ = nullptr;
     QLabel* averageLabel_ = nullptr;
+    QLabel* xCaption_ = nullptr;
+    QLabel* yCaption_ = nullptr;
+    QLabel* startXCaption_ = nullptr;
+    QLabel* endXCaption_ = nullptr;
+    QLabel* averageCaption_ = nullptr;
 };
 
 }  // namespace vmx::gui

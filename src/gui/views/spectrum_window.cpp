@@ -33,6 +33,7 @@
 #include "base/number_format.h"
 #include "graphs/overlays.h"
 #include "graphs/prn_export.h"
+#include "gui_prompter.h"
 #include "linear_mask_dialogs.h"
 #include "mask_choice_dialog.h"
 #include "middle_line_dialog.h"
@@ -67,11 +68,24 @@ void Hint(QAction* a, const QString& text, const QString& hint) {
     a->setStatusTip(hint);
 }
 
+// Message boxes centred on the main window would come up over it and hide the chart: a prompter
+// that shows dialogs is replaced by one that shows them over `window`.
+std::unique_ptr<app::Prompter> DialogsOver(app::Prompter* given, QWidget* window) {
+    if (dynamic_cast<GuiPrompter*>(given) == nullptr) return nullptr;
+    return std::make_unique<GuiPrompter>(window);
+}
+
+GraphSources WithPrompter(GraphSources sources, app::Prompter* own) {
+    if (own != nullptr) sources.prompter = own;
+    return sources;
+}
+
 }  // namespace
 
 SpectrumWindow::SpectrumWindow(GraphSources sources, QWidget* parent)
     : GraphWindow(QLatin1String(kWindowClass), parent),
-      sources_(std::move(sources)),
+      ownPrompter_(DialogsOver(sources.prompter, this)),
+      sources_(WithPrompter(std::move(sources), ownPrompter_.get())),
       view_(std::make_unique<graphs::SpectrumView>(*sources_.data, *sources_.prompter)) {
     plot_ = new QCustomPlot(this);
     plot_->setObjectName(QStringLiteral("chGraph"));
@@ -119,18 +133,7 @@ bool SpectrumWindow::SetRecord(const TNodeData& rec) {
     const TNodeData& r = view_->Record();
     setWindowTitle(Q(r.Path.empty() ? r.Name : r.Path));
 
-    auto show = [](QToolBar* bar, bool on) {
-        bar->setVisible(on);
-        bar->toggleViewAction()->setEnabled(on);
-    };
-    const bool masks = view_->MasksAvailable();
-    show(harmonicsBar_, view_->HarmonicsAvailable());
-    show(maskBar_, masks);
-    show(linearBar_, masks);
-    show(defectBar_, masks);
-    show(apfcBar_, r.DataKind == DataKindApfc);
-    show(middleBar_, view_->EnvelopeSpectrum());
-    for (QAction* a : refinedControls_) a->setVisible(view_->EnvelopeSpectrum());
+    ApplyKindLayout();
     xInOrders_->setEnabled(view_->OrdersAvailable());
     phases_->setEnabled(view_->PhasesAvailable());
     phases_->setChecked(view_->ShowPhases());
@@ -146,7 +149,8 @@ bool SpectrumWindow::SetRecord(const TNodeData& rec) {
     RecordTable table;
     table.AddColumn("REM", tr("Parameter").toStdString());
     table.AddColumn("Data", tr("Value").toStdString());
-    for (const auto& [name, value] : BuildParameterRows(&r, nullptr)) {
+    diagnostics::DatabaseMaskNames masks(*sources_.data);
+    for (const auto& [name, value] : BuildParameterRows(&r, &masks)) {
         const std::size_t row = table.AddRow();
         table.Set(row, "REM", name);
         table.Set(row, "Data", value);
@@ -164,6 +168,22 @@ bool SpectrumWindow::SetRecord(const TNodeData& rec) {
     Sync();
     UpdateEnabling();
     return true;
+}
+
+void SpectrumWindow::ApplyKindLayout() {
+    if (!view_->HasRecord()) return;
+    auto show = [](QToolBar* bar, bool on) {
+        bar->setVisible(on);
+        bar->toggleViewAction()->setEnabled(on);
+    };
+    const bool masks = view_->MasksAvailable();
+    show(harmonicsBar_, view_->HarmonicsAvailable());
+    show(maskBar_, masks);
+    show(linearBar_, masks);
+    show(defectBar_, masks);
+    show(apfcBar_, view_->Kind() == DataKindApfc);
+    show(middleBar_, view_->EnvelopeSpectrum());
+    for (QAction* a : refinedControls_) a->setVisible(view_->EnvelopeSpectrum());
 }
 
 graphs::GraphCursor& SpectrumWindow::Model() { return *view_; }
@@ -237,6 +257,8 @@ void SpectrumWindow::DrawCursor() {
     charts::SetCursorLabel(*plot_, showHint_->isChecked(), cross.x, cross.y,
                            QString::fromStdString(view_->CursorYText()));
     charts::SetMarkers(*plot_, view_->Markers());
+    // A mark set with Space shows at once, and marks the view dropped with its curve go too.
+    charts::SetUserMarks(*plot_, view_->UserMarks());
     const std::vector<double> phases = view_->ShowPhases() ? view_->PhaseMarkers() : std::vector<double>{};
     charts::SetVerticalLines(*plot_, SeriesPhases, phases);
     UpdateApfcReadOuts();
@@ -258,6 +280,14 @@ void SpectrumWindow::UpdateEnabling() {
     unselectLinear_->setEnabled(linear);
     enableLines_->setEnabled(linear);
     const bool harmonics = view_->HarmonicsAvailable() && !view_->LogX();
+    // The view turns the markers off on a logarithmic X axis: the boxes say so.
+    const std::pair<QCheckBox*, bool> checks[] = {{chkHarmonics_, view_->ShowHarmonics()},
+                                                  {chkSubharmonics_, view_->ShowSubharmonics()},
+                                                  {chkSidebands_, view_->ShowSidebands()}};
+    for (const auto& [box, on] : checks) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    }
     chkHarmonics_->setEnabled(harmonics);
     chkSubharmonics_->setEnabled(harmonics);
     chkSidebands_->setEnabled(harmonics);
@@ -289,11 +319,14 @@ void SpectrumWindow::UpdateMiddleLineReadOuts() {
     deltaAction_->setVisible(have);
     modulationAction_->setVisible(have && view_->Decibels());
     if (!have) return;
-    // The middle line one point right of the cursor (the last point on the last one).
-    const std::size_t at = std::min(static_cast<std::size_t>(view_->CursorIndex()) + 1, middleLine_.size() - 1);
-    const double level = middleLine_[at].y;
-    approximated_->setText(Q(base::FormatPicture("0.####", level, base::DisplayLocale())));
-    delta_->setText(QString::asprintf("%8.4f", view_->MainY(view_->CursorIndex()) - level));
+    std::vector<double> line;
+    line.reserve(middleLine_.size());
+    for (const ChartPoint& p : middleLine_) line.push_back(p.y);
+    const auto readouts = view_->MiddleLineReadout(line);
+    if (!readouts) return;
+    approximated_->setText(Q(readouts->approximated));
+    delta_->setText(Q(readouts->delta));
+    modulation_->setText(Q(readouts->modulation));
 }
 
 void SpectrumWindow::ApplyAxes() {
@@ -325,6 +358,21 @@ void SpectrumWindow::ApplyAxes() {
 
 void SpectrumWindow::ShowRanges() { charts::ShowRanges(*plot_, x_, y_); }
 
+void SpectrumWindow::KeepMaskInView() {
+    if (view_->LogY()) return;
+    bool widened = false;
+    for (const ChartPoint& p : view_->MaskPoints()) {
+        if (!std::isfinite(p.y)) continue;
+        for (records::AxisRange* r : {&y_, &homeY_}) {
+            if (p.y <= r->max && p.y >= r->min) continue;
+            r->max = std::max(r->max, p.y);
+            r->min = std::min(r->min, p.y);
+            widened = true;
+        }
+    }
+    if (widened) ShowRanges();
+}
+
 void SpectrumWindow::Repaint(unsigned changes) {
     if (changes & graphs::ChangedData) {
         Redraw();
@@ -336,6 +384,7 @@ void SpectrumWindow::Repaint(unsigned changes) {
         return;
     }
     if (changes & graphs::ChangedMask) {
+        KeepMaskInView();
         DrawOverlays();
         return;
     }
@@ -373,7 +422,9 @@ void SpectrumWindow::ShowMiddleLineDialog() {
 }
 
 void SpectrumWindow::ExportCurve() {
-    const QString file = QFileDialog::getSaveFileName(this, tr("Save as"), QString(), tr("Structured file (*.prn)"));
+    const QString filters = tr("Structured file (*.prn)");
+    const QString file = WithChosenSuffix(QFileDialog::getSaveFileName(this, tr("Save as"), QString(), filters),
+                                          filters, filters);
     if (file.isEmpty()) return;
     try {
         graphs::ExportPrn(file.toStdString(), view_->Record(), view_->CurrentY());
@@ -405,9 +456,12 @@ void SpectrumWindow::ResetZoom() {
 }
 
 void SpectrumWindow::SaveImage() {
-    const QString file =
-        QFileDialog::getSaveFileName(this, tr("Save as"), QString(),
-                                     tr("Pictures (*.png *.jpg *.bmp);;Vector pictures (*.pdf *.svg)"));
+    // One type per filter, so that the chosen one says which extension a bare name gets.
+    const QString filters = tr("PNG picture (*.png);;JPEG picture (*.jpg *.jpeg);;BMP picture (*.bmp);;"
+                               "PDF drawing (*.pdf);;SVG drawing (*.svg)");
+    QString chosen;
+    const QString file = WithChosenSuffix(
+        QFileDialog::getSaveFileName(this, tr("Save as"), QString(), filters, &chosen), filters, chosen);
     if (file.isEmpty()) return;
     try {
         charts::SaveChartPicture(*plot_, file);
@@ -516,6 +570,7 @@ void SpectrumWindow::Retranslate() {
     apfcPhase_->setText(tr("Phase"));
     Hint(middleLineButton_, tr("Middle line"), tr("Middle line"));
     defects_->setItemText(0, tr("Linear mask"));
+    for (int i = 1; i <= kDefectTypeItems; ++i) defects_->setItemText(i, tr("Defect%1").arg(i));
     Hint(defects_, defects_->currentText());
 }
 

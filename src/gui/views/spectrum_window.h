@@ -58,6 +58,8 @@ class SpectrumWindow : public GraphWindow {
     Q_OBJECT
 public:
     static constexpr const char* kWindowClass = "TfrmViewGraph";
+    // The defect types the "Defect type" list offers after its linear-mask item.
+    static constexpr int kDefectTypeItems = 11;
 
     // `sources.data` and `sources.prompter` are required and outlive the window.
     explicit SpectrumWindow(GraphSources sources, QWidget* parent = nullptr);
@@ -95,6 +97,7 @@ protected:
     void Repaint(unsigned changes) override;
     bool HandleOtherKey(int key, Qt::KeyboardModifiers modifiers) override;
     void Retranslate() override;
+    void ApplyKindLayout() override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,6 +118,8 @@ private:
     void DrawCursor();
     void DrawOverlays();
     void ShowRanges();
+    // Widens the left axis (and its home range) so that the whole mask shows.
+    void KeepMaskInView();
     void ApplyAxes();
     void UpdateApfcReadOuts();
     void UpdateMiddleLineReadOuts();
@@ -136,6 +141,8 @@ private:
     void Report(const std::string& text, bool error);
     std::int64_t LinkedLinearMask() const;
 
+    // The window's own dialog prompter when it was given one: questions come up over this window.
+    std::unique_ptr<vmx::app::Prompter> ownPrompter_;
     GraphSources sources_;
     std::unique_ptr<vmx::graphs::SpectrumView> view_;
     std::vector<vmx::records::ChartPoint> middleLine_;

@@ -106,6 +106,11 @@ void SpectrumWindow::BuildMainBar() {
     };
     for (const ActionRow& row : rows) mainToolBar_->insertAction(before, AddAction(row));
     mainToolBar_->insertSeparator(before);
+    // The grid is on from the start, as on printed charts; the first drawing puts it up.
+    {
+        const QSignalBlocker quiet(grid_);
+        grid_->setChecked(true);
+    }
 
     // Printing an FFT spectrum offers its reports; other kinds print the chart at once.
     reportMenu_ = new QMenu(this);
@@ -326,8 +331,8 @@ void SpectrumWindow::BuildReadOutBars() {
     defectBar_ = AddToolBar(QStringLiteral("DefectToolbar"));
     defects_ = new QComboBox;
     defects_->setObjectName(QStringLiteral("cbDefects"));
-    defects_->addItem(QString());
-    for (int i = 1; i <= 11; ++i) defects_->addItem(QStringLiteral("Defect%1").arg(i));
+    // Item 0 is the linear mask, then the defect types; Retranslate gives the texts.
+    for (int i = 0; i <= kDefectTypeItems; ++i) defects_->addItem(QString());
     connect(defects_, &QComboBox::currentIndexChanged, this, &SpectrumWindow::DefectChosen);
     defectBar_->addWidget(defects_);
 }

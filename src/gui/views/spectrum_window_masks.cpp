@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QLocale>
 
 #include "app/interaction.h"
@@ -118,6 +119,11 @@ void SpectrumWindow::EnableLines() {
     const std::int64_t id = LinkedLinearMask();
     if (id == 0) return;
     ActiveLinesDialog dialog(*sources_.data, id, this);
+    // Under the "Lines" button, where the user's eye is.
+    if (QWidget* button = linearBar_->widgetForAction(enableLines_)) {
+        dialog.adjustSize();
+        dialog.move(button->mapToGlobal(QPoint(0, button->height())));
+    }
     dialog.SetPreview([this](const diagnostics::LinearMask& mask) {
         charts::SetVerticalLines(*plot_, SeriesLinearMaskPreview,
                                  graphs::LinearMaskLines(mask, view_->ActiveRpm(), view_->MinX(), view_->MaxX()));

@@ -2,8 +2,11 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <algorithm>
+#include <cmath>
 
 #include "records/kinds.h"
+#include "render/charts/overlay_plot.h"
 #include "render/charts/record_plot.h"
 
 namespace vmx::gui {
@@ -65,6 +68,22 @@ bool PreviewChart::DrawRecord(const TNodeData& rec, int quantity, bool dB, bool 
     homeX_ = x_ = {xAxis->range().lower, xAxis->range().upper};
     homeY_ = y_ = {yAxis->range().lower, yAxis->range().upper};
     return true;
+}
+
+void PreviewChart::ShowMask(const std::vector<ChartPoint>& points) {
+    if (!HasRecord()) return;
+    vmx::charts::SetSeriesPoints(*this, SeriesMask, points);
+    QList<QPointF>& kept = points_[static_cast<std::size_t>(SeriesMask)];
+    kept.clear();
+    for (const ChartPoint& p : points) {
+        kept.append(QPointF(p.x, p.y));
+        if (!std::isfinite(p.y)) continue;
+        for (AxisRange* r : {&homeY_, &y_}) {
+            r->min = std::min(r->min, p.y);
+            r->max = std::max(r->max, p.y);
+        }
+    }
+    vmx::charts::ShowRanges(*this, x_, y_);
 }
 
 void PreviewChart::Zoom(double percent) {

@@ -25,6 +25,8 @@ public:
     // chart) for kinds without a chart or a record without points.
     bool DrawRecord(const vmx::records::TNodeData& rec, int quantity, bool dB, bool threeLineValues);
     void Clear();
+    // The point's spectrum mask over the drawn record (series 8); the left axis grows to hold it.
+    void ShowMask(const std::vector<vmx::records::ChartPoint>& points);
     bool HasRecord() const { return mainSeries_ >= 0; }
     int MainSeries() const { return mainSeries_; }
     // The values given to a series (x, y), before any drawing detail such as bar outlines.

@@ -5,6 +5,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "records/node_data.h"
@@ -60,6 +61,26 @@ bool DrawRecordChart(QPainter& painter, const QRectF& rect, const reports::Chart
                                              static_cast<std::uint8_t>(s.colour >> 8),
                                              static_cast<std::uint8_t>(s.colour)};
         for (const auto& point : s.points) lines.push_back({point.first, colour, 0});
+    }
+    // A mask above (or below) the record's values would be cut off by the record's range.
+    if (plot.yAxis->scaleType() == QCPAxis::stLinear) {
+        QCPRange y = plot.yAxis->range();
+        const double before = y.size();
+        for (std::size_t i = view.recordSeries; i < chart.series.size(); ++i) {
+            if (chart.series[i].kind == reports::SeriesKind::VerticalLines) continue;
+            for (const auto& point : chart.series[i].points) {
+                if (!std::isfinite(point.second)) continue;
+                y.lower = std::min(y.lower, point.second);
+                y.upper = std::max(y.upper, point.second);
+            }
+        }
+        // A margin beyond a mask that sets the edge, so that its line is not on the frame.
+        if (y.size() > before) {
+            const double margin = y.size() * 0.03;
+            if (y.upper > plot.yAxis->range().upper) y.upper += margin;
+            if (y.lower < plot.yAxis->range().lower) y.lower -= margin;
+            plot.yAxis->setRange(y);
+        }
     }
     SetVerticalLines(plot, records::SeriesLinearMask, lines);
     if (view.ordersRpm > 0) ShowOrders(plot, view.ordersRpm);

@@ -124,5 +124,46 @@ TEST_F(BlankSpectrumMaskTest, MaskMadeOverABlankSpectrumFitsItAgain) {
     EXPECT_FLOAT_EQ(entries->back().frequency, 1021.44f);
 }
 
+// A mask made from a spectrum whose lines start at 0 Hz, shown from the point's mask list where the
+// limits say 2 Hz: the blank spectrum stands on the mask's own frequencies, every entry is drawn,
+// and saving it back unchanged keeps every entry by count, index and value.
+TEST_F(BlankSpectrumMaskTest, MaskShownOnItsOwnFrequenciesIsSavedBackWhole) {
+    const std::int64_t point = Point();
+    const std::int64_t measurement = Measurement(point);
+    std::vector<diagnostics::SpectrumMaskEntry> entries;
+    for (int i = 0; i < 800; ++i)
+        entries.push_back({static_cast<float>(i * 1.25), static_cast<float>(0.01 * (i % 7 + 1))});
+    TNodeData source = records::CreateEmptyRecord(records::DataKindFft, 800, records::QuantityV);
+    source.FreqMin = 2;
+    source.FreqMax = 1000;
+    const std::int64_t mask =
+        diagnostics::SaveSpectrumMask(data_, entries, source, point, records::QuantityV, 0, "Pump DE");
+    ASSERT_NE(mask, 0);
+
+    BlankSpectrumShape shape{records::DataKindFft, records::QuantityV, 800, 2, 1000};
+    for (const auto& e : entries) shape.frequencies.push_back(e.frequency);
+    TNodeData blank = BlankSpectrum(shape, "Pump DE");
+    blank.Id = static_cast<std::int32_t>(measurement);
+    ASSERT_EQ(blank.PointCount, 800);
+    EXPECT_EQ(blank.X[0], 0);
+    EXPECT_EQ(blank.X[799], 998.75);
+    EXPECT_EQ(blank.FreqMin, 2);
+
+    test::ScriptedPrompter prompter;
+    prompter.answers = {{"strMaskExists", app::Button::Yes}};
+    SpectrumView view(data_, prompter);
+    view.SetRecord(blank);
+    EXPECT_EQ(view.LinkedMaskId(), mask);
+    EXPECT_EQ(view.MaskPoints().size(), 800u);
+    ASSERT_TRUE(view.SaveMask());
+    const auto saved = diagnostics::LoadSpectrumMask(data_, mask);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ASSERT_EQ((*saved)[i].frequency, entries[i].frequency) << i;
+        ASSERT_EQ((*saved)[i].amplitude, entries[i].amplitude) << i;
+    }
+}
+
 }  // namespace
 }  // namespace vmx::graphs

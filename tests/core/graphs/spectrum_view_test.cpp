@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "core/diagnostics/diag_fixture.h"
 #include "diagnostics/bearing.h"
@@ -218,6 +219,58 @@ TEST_F(SpectrumViewTest, EditingAndSavingTheMask) {
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(stored[i], values[i], 1e-4) << i;
 }
 
+// Entries outside the record's X range are not drawn; saved back, the mask keeps them where they
+// were, with the drawn ones edited in their places. A mask made anew replaces the whole.
+TEST_F(SpectrumViewTest, EntriesNotDrawnAreKeptWhenTheMaskIsSaved) {
+    const auto rec = Stored(Flat(6, 1));  // lines at 1..6 Hz
+    std::vector<float> amplitudes{7, 2, 2, 2, 2, 2, 2, 9, 9};
+    const std::int64_t id = SpectrumMaskRow(point_, amplitudes, 0);  // entries at 1..9 Hz
+    {
+        // The first entry below the record's range.
+        storage::Statement st(storage::RawSql(data_), "UPDATE Masks SET Data = ? WHERE ID = ?");
+        std::vector<diagnostics::SpectrumMaskEntry> entries;
+        for (std::size_t i = 0; i < amplitudes.size(); ++i) entries.push_back({static_cast<float>(i), amplitudes[i]});
+        st.BindBlob(1, diagnostics::EncodeSpectrumMask(entries)).BindInt(2, id).Run();
+    }
+    prompter_.answers = {{"strMaskExists", app::Button::Yes}};
+    SpectrumView v(data_, prompter_);
+    v.SetRecord(rec);
+    ASSERT_EQ(v.LinkedMaskId(), id);
+    ASSERT_EQ(MaskYs(v), Flat(6, 2));  // entries 1..6 Hz
+    v.SetEditMask(true);
+    v.SetMaskDY(50);
+    v.SetCursorIndex(0);
+    EXPECT_TRUE(v.HandleKeyDown(GraphKey::Up, true));  // 2 + 50 % of MaxY 1
+    ASSERT_TRUE(v.SaveMask());
+    EXPECT_EQ(StoredMask(id), (std::vector<float>{7, 2.5f, 2, 2, 2, 2, 2, 9, 9}));
+    ASSERT_TRUE(v.SaveMask());  // again: still whole
+    EXPECT_EQ(StoredMask(id).size(), 9u);
+
+    v.SetMaskDX(0);
+    v.SetMaskDY(0);
+    v.CreateMask();
+    ASSERT_TRUE(v.SaveMask());
+    EXPECT_EQ(StoredMask(id), std::vector<float>(6, 1.0f));
+}
+
+// In dB a mask step is a part of the top of the dB scale, not of the linear amplitude.
+TEST_F(SpectrumViewTest, MaskStepsInDecibelsFollowTheDbScale) {
+    // 0.3136 m/s^2 is 60 dB, 3.136 is 80 dB.
+    const auto rec = Stored({0.3136, 3.136, 0.3136});
+    SpectrumView v(data_, prompter_);
+    v.SetRecord(rec);
+    ASSERT_TRUE(v.SetDecibels(true));
+    EXPECT_NEAR(v.MaskStepBase(), 80, 1e-6);
+    v.SetMaskDX(0);
+    v.SetMaskDY(5);
+    v.CreateMask();
+    EXPECT_NEAR(v.MaskPoints()[0].y, 64, 1e-6);
+    v.SetEditMask(true);
+    v.SetCursorIndex(1);
+    EXPECT_TRUE(v.HandleKeyDown(GraphKey::Up, true));
+    EXPECT_NEAR(v.MaskPoints()[1].y, 88, 1e-6);
+}
+
 TEST_F(SpectrumViewTest, ChoosingAndUnlinkingMasks) {
     const auto rec = Stored(Flat(10, 2));
     const std::int64_t first = SpectrumMaskRow(point_, std::vector<float>(10, 3.0f), 0);
@@ -321,6 +374,15 @@ TEST_F(SpectrumViewTest, CrossPointAndUserMarks) {
     v.SetCursorIndex(99);
     v.HandleKeyDown(GraphKey::Space, false);
     EXPECT_EQ(v.UserMarks(), (std::vector<ChartPoint>{{4.5, 3}}));
+    // Marks stand on the curve: a redraw in other units or values takes them away.
+    const std::function<void()> redraws[] = {[&] { v.SetDecibels(!v.Decibels()); },
+                                             [&] { v.SetThreeLineValues(!v.ThreeLineValues()); }};
+    for (const auto& redraw : redraws) {
+        v.HandleKeyDown(GraphKey::Space, false);
+        ASSERT_FALSE(v.UserMarks().empty());
+        redraw();
+        EXPECT_TRUE(v.UserMarks().empty());
+    }
 }
 
 TEST_F(SpectrumViewTest, DoubleClickPlacesTheCursorPerKind) {
@@ -513,10 +575,16 @@ TEST_F(SpectrumViewTest, PhaseMarkersFromTheHeaderTable) {
     entry(2, 38);   // line 19, the last
     entry(3, 40);   // line 20: past the record
     entry(4, 400);  // far past it
+    entry(5, 11);   // line 5 again
     SpectrumView v(data_, prompter_);
     v.SetRecord(rec);
     EXPECT_TRUE(v.ShowPhases());
     EXPECT_EQ(v.PhaseMarkers(), (std::vector<double>{6, 20}));
+    // With the first line 0 the unused entries (line 0, written 0 or 1) draw nothing; line 1 does.
+    rec.Header[16] = 0;
+    entry(6, 1);
+    v.SetRecord(rec);
+    EXPECT_EQ(v.PhaseMarkers(), (std::vector<double>{6, 2, 20}));
     rec.Header[3] = 1;  // a phase spectrum follows the amplitudes: no table markers
     v.SetRecord(rec);
     EXPECT_TRUE(v.PhaseMarkers().empty());

@@ -146,6 +146,50 @@ TEST(AlignmentReport, VerticalShowsTheBoltSketchOfItsBoltCount) {
     }
 }
 
+// The machines of the sketch stand as the program mounts them: side by side for a horizontal
+// pair, the machine to move on top of the stationary one for a vertical pair, whose heights are
+// drawn upright and whose diameter spans the flange.
+TEST(AlignmentReport, SketchStandsTheMachinesAsTheProgramMountsThem) {
+    struct Box {
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    };
+    auto boxOf = [](const Drawing& d, Rgb fill) {
+        Box b;
+        for (const Shape& s : d.shapes)
+            if (s.kind == Shape::Polygon && s.fill == fill)
+                for (const auto& [x, y] : s.points) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        return b;
+    };
+    for (const auto& [program, stacked] : {std::pair{std::uint8_t{0}, false}, std::pair{std::uint8_t{5}, true}}) {
+        SCOPED_TRACE(int(program));
+        const auto rec = Alignment(program);
+        const Document doc = Build({rec.get()});
+        const Drawing* sketch = BlocksOf<Drawing>(doc).front();
+        const Box stationary = boxOf(*sketch, 0xD8E4F0), moved = boxOf(*sketch, 0xF0E0C8);
+        if (stacked) {
+            EXPECT_LE(moved.bottom, stationary.top);
+            EXPECT_LT(stationary.left, moved.right);
+            EXPECT_LT(moved.left, stationary.right);
+            int upright = 0;
+            bool diameter = false;
+            for (const Shape& s : sketch->shapes) {
+                if (s.kind != Shape::Text) continue;
+                if (s.rotation == 90) ++upright;
+                diameter = diameter || s.text.rfind(app::Tr("rptAlSDiameter"), 0) == 0;
+            }
+            EXPECT_EQ(upright, 3);
+            EXPECT_TRUE(diameter);
+        } else {
+            EXPECT_LE(stationary.right, moved.left);
+        }
+    }
+}
+
 TEST(AlignmentReport, FlatnessTableAndPictureSplits) {
     using B = FlatTableBlock;
     // 20 x 50 in portrait: 20 mod 9 = 2, so 8 columns per table; 36 rows per table.

@@ -312,6 +312,16 @@ private slots:
         vmx::render::SetRecordChartPainter({});
     }
 
+    // A mask above the whole spectrum is printed whole: the left axis reaches its top.
+    void printedMaskStaysOnThePlot() {
+        vmx::reports::Chart chart = vmx::reports::RecordChart(Spectrum(), false, true);  // every line 1.0
+        chart.series.push_back({"mask", vmx::reports::SeriesKind::Line, 0xE00000, {{2.5, 4}, {1000, 4}}});
+        charts::InstallPrintedCharts();
+        const int red = HuePixels(PrintedChart(chart), Red);
+        vmx::render::SetRecordChartPainter({});
+        QVERIFY2(red > 100, qPrintable(QString::number(red)));
+    }
+
     // Vertical-line series (linear-mask lines) are printed as lines across the plot in their colour,
     // by the layer as the window draws them and by the page's own drawing.
     void printedVerticalLinesSpanThePlot() {

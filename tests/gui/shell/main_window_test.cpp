@@ -488,7 +488,7 @@ private slots:
             "actSummaryReport actSpectrumCatalogue actComplexReport actPrinterSetup | actExportExcel | actExit",
             "actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste | actToggleCheck "
             "actSelectLevels actUnselectAll | actProperties",
-            "actToolBar actShowTree actShowData actShowAdditional actShowDevice actArrangement | actShowDataTab "
+            "actToolBar actShowTree actShowData actShowAdditional actShowDevice actArrangement | actShowDataTab actShowSpectrumTab "
             "actOpenGraph | actExpand actCollapse actExpandAll actCollapseAll actShowDeleted | actLinearMasks actDefects "
             "actProcessLinearMasks",
             "actReadData actPlaceData actLoadBuffer actSaveBuffer | actInformation",
@@ -633,7 +633,8 @@ private slots:
             {"actProperties", Qt::ALT | Qt::Key_Return}, {"actReadData", Qt::Key_F3},
             {"actPrint", Qt::Key_F5},                 {"actShowDataTab", Qt::CTRL | Qt::Key_D},
             {"actExit", Qt::CTRL | Qt::Key_Q},        {"actLinearMasks", Qt::CTRL | Qt::Key_L},
-            {"actDefects", Qt::CTRL | Qt::Key_F}};
+            {"actDefects", Qt::CTRL | Qt::Key_F},     {"actShowSpectrumTab", Qt::CTRL | Qt::Key_S},
+            {"actOpenGraph", Qt::CTRL | Qt::Key_G}};
         for (const auto& [action, key] : keys) QTest::newRow(action) << QString::fromLatin1(action) << key;
     }
     void shortcutsOfTheCommands() {

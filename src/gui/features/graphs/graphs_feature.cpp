@@ -8,6 +8,7 @@
 #include "diagnostics/masks.h"
 #include "features/graphs/graphs_rules.h"
 #include "graphs/blank_record.h"
+#include "records/kinds.h"
 #include "mask_page.h"
 #include "features/reports/reports_feature.h"
 #include "report_preview.h"
@@ -51,6 +52,7 @@ GraphsFeature::GraphsFeature(Workbench& workbench, QObject* parent) : Feature(wo
     openGraph_->setObjectName(QStringLiteral("actOpenGraph"));
     openGraph_->setIcon(TreeIcons::Command(QStringLiteral("open_graph")));
     openGraph_->setEnabled(false);
+    openGraph_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(openGraph_, &QAction::triggered, this, &GraphsFeature::OpenGraph);
 }
 
@@ -111,6 +113,11 @@ void GraphsFeature::OpenBlankSpectrum(const BlankSpectrumRequest& request) {
         shape.lines = static_cast<std::int32_t>(request.lines);
         shape.minFrq = static_cast<std::int32_t>(request.minFrq);
         shape.maxFrq = static_cast<std::int32_t>(request.maxFrq);
+        // A stored FFT mask is shown on its own entries' frequencies: lines made from the limits
+        // need not meet them (a mask of a spectrum starting at 0 Hz under a 2 Hz minimum).
+        if (request.maskId != 0 && request.dataType == records::DataKindFft)
+            if (const auto entries = diagnostics::LoadSpectrumMask(ctx, request.maskId))
+                for (const auto& e : *entries) shape.frequencies.push_back(e.frequency);
         blank = graphs::BlankSpectrum(shape, name);
         blank.Id = static_cast<std::int32_t>(measurements.front().id);
         blank.Path = point != nullptr ? Workbench::PathOf(point).toStdString() : name;

@@ -12,7 +12,13 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QtTest>
 
 #include "app/home.h"
@@ -21,6 +27,7 @@
 #include "app/texts.h"
 #include "base/plant_levels.h"
 #include "device/file_conversion.h"
+#include "diagnostics/defect_calculator.h"
 #include "diagnostics/masks.h"
 #include "render/chart_painter.h"
 #include "render/charts/overlay_plot.h"
@@ -36,6 +43,9 @@
 #include "gui/enabling_states.h"
 #include "gui/screenshot.h"
 #include "gui/window_support.h"
+#include "base/display_format.h"
+#include "graphs/spectrum_mask.h"
+#include "gui_prompter.h"
 #include "fixtures/instrument_fixtures.h"
 #include "mask_page.h"
 #include "node_pages.h"
@@ -122,6 +132,26 @@ class GraphWindowTest : public QObject {
         open();
         QCoreApplication::processEvents();  // the check runs now also when no window came up
         return seen;
+    }
+    // A measurement of the database, decoded as the window gets it.
+    records::TNodeData Load(std::int64_t id) {
+        records::TNodeData rec;
+        rec.Level = kLevelMeasurement;
+        storage::LoadNodeForDisplay(session_->Main(), kLevelMeasurement, id, rec);
+        records::DecodeRecord(rec, false);
+        rec.Loaded = true;
+        return rec;
+    }
+    // A window of its own on `rec`, shown and active.
+    std::unique_ptr<SpectrumWindow> Window(const records::TNodeData& rec, app::Prompter* prompter = nullptr) {
+        gui::GraphSources sources;
+        sources.data = &session_->Main();
+        sources.prompter = prompter != nullptr ? prompter : prompter_;
+        auto w = std::make_unique<SpectrumWindow>(sources);
+        if (!w->SetRecord(rec)) return nullptr;
+        w->show();
+        if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+        return w;
     }
     // "Open graph", with `drive` run on the window while it is up.
     bool OpenGraph(const std::function<void(SpectrumWindow&)>& drive) {
@@ -322,6 +352,24 @@ private slots:
         QCOMPARE(prompter_->keys.back(), std::string("strMaskSaveOnClose"));
         QCOMPARE(diagnostics::LoadSpectrumMask(db, mask), stored);
         prompter_->answers.clear();
+    }
+
+    // The main window's preview draws the point's mask over the spectrum as the graph window does,
+    // with the left axis high enough for the whole mask.
+    void previewDrawsThePointsMask() {
+        storage::TdmData& db = session_->Main();
+        Show(ffts_[0]);
+        const records::TNodeData rec = *window_->Pages()->ShownRecord();
+        const auto mask = graphs::SpectrumMaskSeries(db, rec, rec.Quantity, false);
+        QVERIFY(mask.maskId != 0);
+        gui::PreviewChart* preview = window_->Pages()->Preview();
+        const QList<QPointF>& drawn = preview->SeriesPoints(records::SeriesMask);
+        QCOMPARE(drawn.size(), static_cast<qsizetype>(mask.points.size()));
+        double top = 0;
+        for (const ChartPoint& p : mask.points) top = std::max(top, p.y);
+        QVERIFY(top > 0);
+        QVERIFY2(preview->YRange().max >= top, qPrintable(QString::number(preview->YRange().max)));
+        QVERIFY(charts::SeriesShown(*preview, records::SeriesMask));
     }
 
     // "Show mask" on the point's "Mask" tab: a new mask made over a blank spectrum of the page's
@@ -529,6 +577,212 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         w.close();
+    }
+
+    // The window opens ready for the keys: the chart has the focus, the grid is up, each read-out
+    // box has its caption, and Escape closes it.
+    void windowStartsReadyForTheKeyboard() {
+        auto w = Window(Load(ffts_[0]));
+        QVERIFY(w);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->Plot()));
+        QVERIFY(vmx::test::FindAction(w.get(), "btnShowAxis")->isChecked());
+        QVERIFY(w->Plot()->xAxis->grid()->visible() && w->Plot()->yAxis->grid()->visible());
+        auto* pointer = w->findChild<QToolBar*>("PointerToolbar");
+        for (const char* box : {"XLabel", "YLabel", "StartXLabel", "EndXLabel", "AverageLabel"}) {
+            auto* caption = w->findChild<QLabel*>(QLatin1String(box) + QStringLiteral("Caption"));
+            QVERIFY2(caption && !caption->text().isEmpty() && caption->isVisible(), box);
+            auto* readOut = w->findChild<QLabel*>(QLatin1String(box));
+            QCOMPARE(caption->buddy(), static_cast<QWidget*>(readOut));
+            // On the bar, just before its box.
+            QVERIFY2(pointer->isAncestorOf(caption) && caption->geometry().right() < readOut->geometry().left() &&
+                         readOut->geometry().left() - caption->geometry().right() < 10,
+                     box);
+        }
+        QSignalSpy closed(w.get(), &SpectrumWindow::closed);
+        QTest::keyClick(w->Plot(), Qt::Key_Escape);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!w->isVisible());
+    }
+
+    // A layout saved from one kind's window keeps its positions, but each kind shows its own bars.
+    void kindBarsWinOverARestoredLayout() {
+        const QByteArray fftLayout = [&] { return Window(Load(ffts_[0]))->SaveLayout(); }();
+        auto signal = Window(Load(signals_[0]));
+        QVERIFY(signal);
+        signal->RestoreLayout(fftLayout);
+        for (const char* bar : {"MaskToolbar", "HarmonicsToolbar", "DefectToolbar", "LinearMaskToolbar"})
+            QVERIFY2(!signal->findChild<QToolBar*>(QLatin1String(bar))->isVisible(), bar);
+        const QByteArray signalLayout = signal->SaveLayout();
+        auto envelope = Window(Load(ffts_[2]));
+        QVERIFY(envelope);
+        envelope->RestoreLayout(signalLayout);
+        for (const char* bar : {"MaskToolbar", "HarmonicsToolbar", "ApproximatedAToolBar"})
+            QVERIFY2(envelope->findChild<QToolBar*>(QLatin1String(bar))->isVisible(), bar);
+    }
+
+    // A mark set with Space shows at once and goes with the curve on a switch to dB; markers turned
+    // off by a logarithmic X axis leave their boxes unticked.
+    void userMarksAndMarkerBoxesFollowTheView() {
+        auto w = Window(Load(ffts_[0]));
+        QVERIFY(w);
+        auto marks = [&] { return charts::Series(*w->Plot(), records::SeriesUserMarks)->interface1D()->dataCount(); };
+        QTest::keyClick(w->Plot(), Qt::Key_Space);
+        QCOMPARE(marks(), 1);
+        vmx::test::FindAction(w.get(), "btnDecibels")->trigger();
+        QCOMPARE(marks(), 0);
+
+        auto* harmonics = w->findChild<QCheckBox*>("chkHarmoniq");
+        auto* sidebands = w->findChild<QCheckBox*>("chkModulation");
+        harmonics->setChecked(true);
+        sidebands->setChecked(true);
+        QVERIFY(w->View().ShowHarmonics());
+        w->findChild<QAction*>("LogXItem")->trigger();
+        QVERIFY(w->View().LogX());
+        QVERIFY(!w->View().ShowHarmonics());
+        QVERIFY(!harmonics->isChecked() && !sidebands->isChecked());
+        QVERIFY(!harmonics->isEnabled());
+    }
+
+    // The modulation depth of an envelope spectrum shows in dB where the spectrum rises above its
+    // middle line.
+    void envelopeShowsTheModulationDepth() {
+        auto w = Window(Load(ffts_[2]));
+        QVERIFY(w);
+        w->SetDecibels(true);
+        auto* modulation = w->findChild<QLabel*>("lblModulation");
+        auto* bar = w->findChild<QToolBar*>("ApproximatedAToolBar");
+        const auto shownOnBar = [&] {
+            for (QAction* a : bar->actions())
+                if (bar->widgetForAction(a) == modulation) return a->isVisible();
+            return false;
+        };
+        QVERIFY(shownOnBar());
+        QString shown;
+        for (int i = w->View().FirstShownLine(); i < w->Model().PointCount() && shown.isEmpty(); ++i) {
+            w->Model().SetCursorIndex(i);
+            w->Sync();
+            shown = modulation->text();
+        }
+        QVERIFY(!shown.isEmpty());
+        const double level = w->View().Calculator().LevelAt(w->Model().CursorX());
+        QCOMPARE(shown, QString::fromStdString(base::ShownText("%6.2f%%", {level})));
+        w->SetDecibels(false);
+        QVERIFY(!shownOnBar());
+    }
+
+    // The window's questions come up over the window, not over the main window behind it.
+    void questionsComeUpOverTheGraphWindow() {
+        gui::GuiPrompter dialogs(window_.get());
+        records::TNodeData rec = Load(ffts_[0]);
+        rec.Id = 0;  // no point: no speed, so "X in orders" says why it cannot
+        auto w = Window(rec, &dialogs);
+        QVERIFY(w);
+        QWidget* parent = nullptr;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                parent = box->parentWidget();
+                box->close();
+            }
+        });
+        vmx::test::FindAction(w.get(), "btnXLabel")->trigger();
+        QCOMPARE(parent, static_cast<QWidget*>(w.get()));
+    }
+
+    // The mask stays in view while it is made and raised; the parameter pane lists the point's
+    // masks as the printed list does.
+    void maskStaysInViewAndParametersNameTheMasks() {
+        storage::TdmData& db = session_->Main();
+        diagnostics::LinearMask lines;
+        lines.lines = {{"Rotation", 1.0f, true}};
+        const std::int64_t linear = diagnostics::CreateLinearMask(db, "Pane lines", lines);
+        const std::int64_t before =
+            diagnostics::FindMask(db, point_, diagnostics::kLinearMask, Load(ffts_[0]), diagnostics::kAnyMode);
+        diagnostics::SetLink(db, point_, before, linear);
+        // Later tests find the point's lines as they were.
+        const std::unique_ptr<void, std::function<void(void*)>> relink(
+            &db, [&](void*) { diagnostics::SetLink(db, point_, linear, before); });
+        auto w = Window(Load(ffts_[0]));
+        QVERIFY(w);
+        const QAbstractItemModel* pane = w->findChild<QTableView*>("ParametersGrid")->model();
+        QStringList rows;
+        for (int r = 0; r < pane->rowCount(); ++r) rows << pane->index(r, 0).data().toString() + "=" + pane->index(r, 1).data().toString();
+        QVERIFY2(rows.contains(QString::fromStdString(app::Tr("parLinearMask")) + "=Pane lines"),
+                 qPrintable(rows.join("; ")));
+
+        auto top = [&] {
+            double y = -1e300;
+            for (const ChartPoint& p : w->View().MaskPoints()) y = std::max(y, p.y);
+            return y;
+        };
+        w->findChild<QDoubleSpinBox*>("edMaskdY")->setValue(20);
+        vmx::test::FindAction(w.get(), "btnCreateMask")->trigger();
+        QVERIFY(w->Plot()->yAxis->range().upper >= top());
+        vmx::test::FindAction(w.get(), "btnEditMask")->trigger();
+        const auto& points = w->View().MaskPoints();
+        const auto peak = std::max_element(points.begin(), points.end(),
+                                           [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; });
+        w->Model().SetCursorIndex(static_cast<int>(peak - points.begin()));
+        for (int i = 0; i < 10; ++i) QTest::keyClick(w->Plot(), Qt::Key_Up, Qt::ControlModifier);
+        QVERIFY2(w->Plot()->yAxis->range().upper >= top(),
+                 qPrintable(QString("%1 < %2").arg(w->Plot()->yAxis->range().upper).arg(top())));
+        prompter_->answers["strMaskSaveOnClose"] = app::Button::No;
+        w->close();
+        prompter_->answers.clear();
+
+        // "Lines" opens the active lines under its button.
+        auto again = Window(Load(ffts_[0]));
+        QVERIFY(again);
+        QWidget* button = again->findChild<QToolBar*>("LinearMaskToolbar")
+                              ->widgetForAction(vmx::test::FindAction(again.get(), "btnEnableLines"));
+        QVERIFY(button && button->isEnabled());
+        QPoint at(-1, -1);
+        QTimer::singleShot(0, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                at = dialog->pos();
+                dialog->close();
+            }
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(at, button->mapToGlobal(QPoint(0, button->height())));
+    }
+
+    // The defect types of the "Defect type" list speak the window's language.
+    void defectTypesAreTranslated() {
+        auto w = Window(Load(ffts_[0]));
+        QVERIFY(w);
+        auto* defects = w->findChild<QComboBox*>("cbDefects");
+        QCOMPARE(defects->itemText(1), QStringLiteral("Defect1"));
+        language_.Apply(gui::kLanguageRussian);
+        QCoreApplication::processEvents();
+        QCOMPARE(defects->itemText(1), QString::fromUtf8("Дефект1"));
+        QCOMPARE(defects->itemText(11), QString::fromUtf8("Дефект11"));
+        language_.Apply(gui::kLanguageEnglish);
+        QCoreApplication::processEvents();
+        QCOMPARE(defects->itemText(1), QStringLiteral("Defect1"));
+    }
+
+    // A name typed without an extension gets the one of the chosen type.
+    void savedFilesGetTheirExtension() {
+        const QString pictures = QStringLiteral("PNG picture (*.png);;JPEG picture (*.jpg *.jpeg);;PDF drawing (*.pdf)");
+        const QString prn = QStringLiteral("Structured file (*.prn)");
+        const struct {
+            const char *file, *chosen, *expected;
+            bool picture;
+        } cases[] = {
+            {"/tmp/curve", "", "/tmp/curve.prn", false},
+            {"/tmp/curve.prn", "", "/tmp/curve.prn", false},
+            {"/tmp/curve.v2", "", "/tmp/curve.v2.prn", false},
+            {"/tmp/chart", "PDF drawing (*.pdf)", "/tmp/chart.pdf", true},
+            {"/tmp/chart", "JPEG picture (*.jpg *.jpeg)", "/tmp/chart.jpg", true},
+            {"/tmp/chart.JPEG", "PNG picture (*.png)", "/tmp/chart.JPEG", true},
+            {"/tmp/chart.txt", "PNG picture (*.png)", "/tmp/chart.txt.png", true},
+            {"", "PNG picture (*.png)", "", true},
+        };
+        for (const auto& c : cases) {
+            const QString filters = c.picture ? pictures : prn;
+            const QString chosen = c.picture ? QString::fromLatin1(c.chosen) : prn;
+            QCOMPARE(gui::WithChosenSuffix(QString::fromLatin1(c.file), filters, chosen), QString::fromLatin1(c.expected));
+        }
     }
 
     // "Measurements" prints what the window shows: its mode and dB, the linear-mask lines it draws,
