@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     AddFilesCommands(app, ctx, run);
     AddImportCommands(app, ctx, run);
     AddReportCommands(app, ctx, run);
+    AddTrendCommands(app, ctx, run);
 #ifdef VMX_CLI_CHARTS
     AddChartCommands(app, ctx, run);
 #endif
