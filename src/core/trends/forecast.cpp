@@ -78,7 +78,10 @@ void ForecastView::SetLimits(double lower, double upper) {
     Changed(graphs::ChangedData);
 }
 
-std::string ForecastView::XText(double x) const { return base::FormatDayCount("dd.mm.yyyy", x); }
+// No range chosen yet reads empty, not as the first day of the calendar.
+std::string ForecastView::XText(double x) const {
+    return x == 0 ? std::string() : base::FormatDayCount("dd.mm.yyyy", x);
+}
 
 double ForecastView::XAt(int i) const {
     return i >= 0 && static_cast<std::size_t>(i) < values_.size() ? values_[static_cast<std::size_t>(i)].date : 0;

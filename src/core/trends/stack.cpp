@@ -171,14 +171,20 @@ int StackView::IndexAtOrBeyond(double x) const {
 
 std::vector<DatedValue> StackView::BandTrend() const {
     std::vector<DatedValue> out;
+    const auto& ref = CursorPoints();
     for (std::size_t s = 0; s < spectra_.size(); ++s) {
         if (!Active(s)) continue;
-        const auto values = graphs::ShownValues(spectra_[s], mode_);
-        const int lines = std::min(spectra_[s].PointCount, static_cast<int>(values.size()));
+        const TNodeData& rec = spectra_[s];
+        const auto values = graphs::ShownValues(rec, mode_);
+        const std::size_t lines =
+            std::min({static_cast<std::size_t>(std::max(rec.PointCount, 0)), values.size(), rec.X.size()});
+        // Each spectrum's own lines within the band: a coarser spectrum's line numbers are not the
+        // grid's, and reading them by grid position would take another band's lines.
         double sum = 0;
-        for (int o = bandFirst_; o <= bandLast_ && o > 0; ++o)
-            if (o <= lines) sum += values[static_cast<std::size_t>(o - 1)] * values[static_cast<std::size_t>(o - 1)];
-        out.push_back({spectra_[s].CreationDate, std::sqrt(sum)});
+        if (!ref.empty())
+            for (std::size_t k = 0; k < lines; ++k)
+                if (rec.X[k] >= ref.front().x && rec.X[k] <= ref.back().x) sum += values[k] * values[k];
+        out.push_back({rec.CreationDate, std::sqrt(sum)});
     }
     return out;
 }

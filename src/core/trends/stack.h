@@ -97,8 +97,8 @@ public:
     // The first point of the cursor series at or beyond `x` Hz (the last one when none is).
     int IndexAtOrBeyond(double x) const;
 
-    // "Trend on sample": per active spectrum, the root of the sum of squares of its amplitudes at
-    // the band's grid positions (positions past the record's lines count as 0).
+    // "Trend on sample": per active spectrum, the root of the sum of squares of its amplitudes on
+    // its lines within the displayed band.
     std::vector<DatedValue> BandTrend() const;
     // "Trend on cursor": per active spectrum, its amplitude at the cursor.
     std::vector<DatedValue> CursorTrend() const;

@@ -8,8 +8,6 @@ constexpr app::TextEntry kTable[] = {
     {"strTrendSortQuestion", "Do you want to sort it for trend?", "Отсортировать их для тренда?"},
     {"strTrendNoSpectra", "No FFT spectra to stack: choose measurements that are FFT spectra and not templates.",
      "Нет спектров БПФ для наложения: выберите измерения — спектры БПФ, не шаблоны."},
-    {"strTrendFormingData", "Forming data [", "Формирование данных ["},
-    {"strTrendFormingDataEnd", "]...", "]..."},
     {"strResourceNoRun", "Data about run is absent", "Данные о пробеге отсутствуют"},
     {"strResourceDecreasing", "forecast unavailatble (decreasing dBm level)",
      "прогноз невозможен (уровень dBm снижается)"},

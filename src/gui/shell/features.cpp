@@ -6,6 +6,7 @@
 #include "features/masks/masks_feature.h"
 #include "features/reports/reports_feature.h"
 #include "features/tree/tree_feature.h"
+#include "features/trends/trends_feature.h"
 
 namespace vmx::gui {
 
@@ -18,6 +19,7 @@ std::vector<Feature*> CreateFeatures(Workbench& workbench, QObject* owner) {
         new GraphsFeature(workbench, owner),
         new MasksFeature(workbench, owner),
         new HelpFeature(workbench, owner),
+        new TrendsFeature(workbench, owner),
     };
 }
 

@@ -80,6 +80,9 @@ void Segment(QCustomPlot& plot, ScreenPoint a, ScreenPoint b, const QPen& pen) {
     line->setPen(pen);
 }
 
+constexpr const char* kCursorLayer = "stackCursor";
+constexpr const char* kCursorName = "TrendSeriesCursor1";
+
 }  // namespace
 
 QColor StackColour(std::size_t i) { return QColor(kStackColours[i % 15]); }
@@ -135,22 +138,7 @@ void DrawStack(QCustomPlot& plot, const trends::StackView& view, const trends::S
         curve->setObjectName(QStringLiteral("TrendSeries%1").arg(s + 1));
     }
 
-    // The cursor: through every shown spectrum at the cursor's point.
-    if (view.PointCount() > 0) {
-        auto* cursor = new QCPCurve(plot.xAxis, plot.yAxis);
-        cursor->setObjectName(QStringLiteral("TrendSeriesCursor1"));
-        QVector<QCPCurveData> through;
-        for (std::size_t s = 0; s < view.Count(); ++s) {
-            if (!view.Active(s)) continue;
-            const ScreenPoint p =
-                projection.Project(view.CursorFrequency(), view.AmplitudeAt(s, view.CursorIndex()), view.Z(s));
-            through.append(QCPCurveData(through.size(), p.x, p.y));
-        }
-        cursor->data()->set(through, true);
-        cursor->setPen(QPen(Qt::black, 2));
-        cursor->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 4));
-        cursor->removeFromLegend();
-    }
+    DrawStackCursor(plot, view, camera);
 
     // Scales along the front spectrum.
     const QPen axisPen(Qt::darkGray, 1);
@@ -180,6 +168,34 @@ void DrawStack(QCustomPlot& plot, const trends::StackView& view, const trends::S
     plot.legend->setVisible(!order.empty());
     plot.legend->setFont(QFont(plot.font().family(), 8));
     plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+}
+
+void DrawStackCursor(QCustomPlot& plot, const trends::StackView& view, const trends::StackCamera& camera) {
+    QCPLayer* layer = plot.layer(QLatin1String(kCursorLayer));
+    if (layer == nullptr) {
+        plot.addLayer(QLatin1String(kCursorLayer), plot.layer(QStringLiteral("main")), QCustomPlot::limAbove);
+        layer = plot.layer(QLatin1String(kCursorLayer));
+        layer->setMode(QCPLayer::lmBuffered);
+    }
+    for (int i = plot.plottableCount() - 1; i >= 0; --i)
+        if (plot.plottable(i)->objectName() == QLatin1String(kCursorName)) plot.removePlottable(i);
+    if (view.PointCount() <= 0) return;
+    // Through every shown spectrum at the cursor's point.
+    const trends::StackProjection projection = StackProjectionOf(plot, view, camera);
+    auto* cursor = new QCPCurve(plot.xAxis, plot.yAxis);
+    cursor->setObjectName(QLatin1String(kCursorName));
+    cursor->setLayer(layer);
+    QVector<QCPCurveData> through;
+    for (std::size_t s = 0; s < view.Count(); ++s) {
+        if (!view.Active(s)) continue;
+        const ScreenPoint p =
+            projection.Project(view.CursorFrequency(), view.AmplitudeAt(s, view.CursorIndex()), view.Z(s));
+        through.append(QCPCurveData(through.size(), p.x, p.y));
+    }
+    cursor->data()->set(through, true);
+    cursor->setPen(QPen(Qt::black, 2));
+    cursor->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 4));
+    cursor->removeFromLegend();
 }
 
 }  // namespace vmx::charts

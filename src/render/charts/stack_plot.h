@@ -18,6 +18,8 @@ QColor StackColour(std::size_t i);
 
 // Replaces what `plot` shows with the stack as `camera` sees it in a chart of the plot's size.
 void DrawStack(QCustomPlot& plot, const trends::StackView& view, const trends::StackCamera& camera);
+// Only the cursor again, on a layer of its own: a cursor step repaints that layer alone.
+void DrawStackCursor(QCustomPlot& plot, const trends::StackView& view, const trends::StackCamera& camera);
 
 // The projection DrawStack used for the plot's present size (mouse positions to frequencies).
 trends::StackProjection StackProjectionOf(const QCustomPlot& plot, const trends::StackView& view,

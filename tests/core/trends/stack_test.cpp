@@ -106,15 +106,18 @@ TEST(Stack, BandZoomKeepsTheCursorOnItsFrequencyAndTrendsReadIt) {
     EXPECT_DOUBLE_EQ(atCursor[1].value, 2000);
     EXPECT_EQ(view.AmplitudeText(1), "2000");
 
-    // The band's grid positions 100..300 index each record's own lines; past line 400 of the
-    // coarse record nothing is added, so a band of 300..500 reads it only to line 400.
-    double fine = 0;
-    for (int k = 100; k <= 300; ++k) fine += 100.0 * k * k;
-    EXPECT_NEAR(view.BandTrend()[1].value, std::sqrt(fine), 1e-6);
-    view.SetBand(BandLimits{300, 500});
-    double coarse = 0;
-    for (int k = 300; k <= 400; ++k) coarse += 100.0 * k * k;
-    EXPECT_NEAR(view.BandTrend()[0].value, std::sqrt(coarse), 1e-6);
+    // The band level takes each spectrum's own lines in the band: 100..300 Hz is lines 100..300
+    // of the fine spectrum and lines 50..150 of the coarse one (not its lines 100..300, which lie
+    // at 200..600 Hz).
+    const auto level = [](int from, int to) {
+        double sum = 0;
+        for (int k = from; k <= to; ++k) sum += 100.0 * k * k;
+        return std::sqrt(sum);
+    };
+    EXPECT_NEAR(view.BandTrend()[1].value, level(100, 300), 1e-6);
+    EXPECT_NEAR(view.BandTrend()[0].value, level(50, 150), 1e-6);
+    view.SetBand(BandLimits{700, 900});
+    EXPECT_NEAR(view.BandTrend()[0].value, level(350, 399), 1e-6);  // 800 Hz is past the band's last point
 
     // A hidden spectrum leaves both trends; undoing the zoom shows every line again.
     view.SetActive(0, false);
