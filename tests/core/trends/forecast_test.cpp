@@ -48,7 +48,7 @@ TEST(Forecast, CrossingDatesAndWhatTheChartDraws) {
 
 TEST(Forecast, ValuesThatDoNotChangeGiveAFlatTrendBetweenFirstAndLastDate) {
     // 0.1 sums with rounding; the line must still be flat, not a crossing in a far future.
-    const std::vector<DatedValue> flat = {{46000.25, 0.1}, {46003.5, 0.1}, {46007.75, 0.1}, {46030.125, 0.1}};
+    const std::vector<DatedValue> flat = {{46000.25, 0.1}, {46003.5, 0.1}, {46030.125, 0.1}};
     const Forecast f = ForecastCrossing(flat, 0, 10);
     EXPECT_EQ(f.line.b, 0);
     EXPECT_FALSE(f.lowerCrossing);

@@ -79,8 +79,9 @@ TEST_F(NodeResourceDb, OneMeasurementGivesAZeroLengthPrediction) {
 }
 
 TEST_F(NodeResourceDb, FallingLevelBelowTheLimitHasNoForecast) {
-    Bearing(46000, 40);
-    Bearing(46010, 30);
+    // 130 dB falling 1 dB per thousand km met 140 at -10 thousand km.
+    Bearing(46000, 30);
+    Bearing(46010, 20);
     Mileage(46000, 100);
     Mileage(46010, 110);
     const NodeResource r = ComputeNodeResource(data_, point_);
