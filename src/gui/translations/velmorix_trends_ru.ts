@@ -82,14 +82,6 @@
         <source>Phase</source>
         <translation>Фаза</translation>
     </message>
-    <message>
-        <source>Save as</source>
-        <translation>Сохранить как</translation>
-    </message>
-    <message>
-        <source>Pictures (*.png *.jpg *.bmp);;Vector pictures (*.pdf *.svg)</source>
-        <translation>Рисунки (*.png *.jpg *.bmp);;Векторные рисунки (*.pdf *.svg)</translation>
-    </message>
 </context>
 <context>
     <name>vmx::gui::ForecastWindow</name>
@@ -125,14 +117,6 @@
         <source>Date</source>
         <translation>Дата</translation>
     </message>
-    <message>
-        <source>Save as</source>
-        <translation>Сохранить как</translation>
-    </message>
-    <message>
-        <source>Pictures (*.png *.jpg *.bmp);;Vector pictures (*.pdf *.svg)</source>
-        <translation>Рисунки (*.png *.jpg *.bmp);;Векторные рисунки (*.pdf *.svg)</translation>
-    </message>
 </context>
 <context>
     <name>vmx::gui::NodeResourceTab</name>
@@ -143,6 +127,17 @@
     <message>
         <source>Enter run</source>
         <translation>Ввести пробег</translation>
+    </message>
+</context>
+<context>
+    <name>vmx::gui::ChartSaving</name>
+    <message>
+        <source>Save as</source>
+        <translation>Сохранить как</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.bmp);;Vector pictures (*.pdf *.svg)</source>
+        <translation>Рисунки (*.png *.jpg *.bmp);;Векторные рисунки (*.pdf *.svg)</translation>
     </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include "base/error.h"
+#include "chart_saving.h"
 #include "records/kinds.h"
 #include "render/charts/chart_picture.h"
 #include "render/charts/forecast_plot.h"
@@ -124,16 +125,7 @@ void ForecastWindow::ZoomOut() {}
 
 void ForecastWindow::ResetZoom() { Draw(); }
 
-void ForecastWindow::SaveImage() {
-    const QString file = QFileDialog::getSaveFileName(this, tr("Save as"), QString(),
-                                                      tr("Pictures (*.png *.jpg *.bmp);;Vector pictures (*.pdf *.svg)"));
-    if (file.isEmpty()) return;
-    try {
-        charts::SaveChartPicture(*plot_, file);
-    } catch (const Error& e) {
-        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
-    }
-}
+void ForecastWindow::SaveImage() { SaveChartAs(this, *plot_); }
 
 void ForecastWindow::PrintGraph() {
     if (print_) print_(PrintedChart());

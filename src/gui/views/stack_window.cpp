@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "base/error.h"
+#include "chart_saving.h"
 #include "forecast_window.h"
 #include "records/kinds.h"
 #include "render/charts/chart_picture.h"
@@ -345,16 +346,7 @@ bool StackWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Picture, print, forecast
 
-void StackWindow::SaveImage() {
-    const QString file = QFileDialog::getSaveFileName(this, tr("Save as"), QString(),
-                                                      tr("Pictures (*.png *.jpg *.bmp);;Vector pictures (*.pdf *.svg)"));
-    if (file.isEmpty()) return;
-    try {
-        charts::SaveChartPicture(*plot_, file);
-    } catch (const Error& e) {
-        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
-    }
-}
+void StackWindow::SaveImage() { SaveChartAs(this, *plot_); }
 
 reports::Picture StackWindow::PrintedPicture() const {
     // Twice the screen's pixels: the drawing scales with the picture, so print stays sharp.

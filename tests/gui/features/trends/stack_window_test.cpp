@@ -106,7 +106,8 @@ private slots:
         auto* edit = window.findChild<QLineEdit*>("edZoom");
         auto* bar = window.findChild<QScrollBar*>("sbZoom");
         QVERIFY(edit && bar);
-        const QList<std::pair<QString, int>> cases = {{"999", 500}, {"", 1}, {"250", 250}};
+        // Past the end while the bar already stands there: the field still shows what is kept.
+        const QList<std::pair<QString, int>> cases = {{"999", 500}, {"600", 500}, {"", 1}, {"250", 250}};
         for (const auto& [typed, kept] : cases) {
             edit->setText(typed);
             emit edit->editingFinished();
