@@ -25,6 +25,7 @@
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
 #include "storage/versions.h"
+#include "support/frame_timing.h"
 #include "support/scripted_prompter.h"
 
 namespace {
@@ -64,21 +65,6 @@ void Paint(gui::SpectrumWindow& w) {
     w.repaint();
 }
 
-void Report(const char* what, std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-48s median %8.2f ms  (min %.2f, max %.2f, %zu runs)\n", what, ms[ms.size() / 2], ms.front(),
-                ms.back(), ms.size());
-}
-
-double Time(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    if (std::getenv("VMX_BENCH_TRACE") != nullptr) std::fprintf(stderr, "  %.2f ms\n", ms);
-    return ms;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,21 +95,21 @@ int main(int argc, char** argv) {
         {
             gui::SpectrumWindow w(sources);
             if (std::getenv("VMX_BENCH_NOAA") != nullptr) w.Plot()->setNotAntialiasedElements(QCP::aeAll);
-            open.push_back(Time([&] {
+            open.push_back(bench::TimeMs([&] {
                 w.SetRecord(fft);
                 w.show();
                 Paint(w);
             }));
             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-            stepFft.push_back(Time([&] {
+            stepFft.push_back(bench::TimeMs([&] {
                 QApplication::sendEvent(w.Plot(), &right);
                 Paint(w);
             }));
-            mode.push_back(Time([&] {
+            mode.push_back(bench::TimeMs([&] {
                 w.SetMode(r % 2 == 0 ? records::QuantityV : records::QuantityA);
                 Paint(w);
             }));
-            dB.push_back(Time([&] {
+            dB.push_back(bench::TimeMs([&] {
                 w.SetDecibels(!w.Decibels());
                 Paint(w);
             }));
@@ -137,7 +123,7 @@ int main(int argc, char** argv) {
             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
             int replots = 0;
             QObject::connect(w.Plot(), &QCustomPlot::afterReplot, [&] { ++replots; });
-            stepSignal.push_back(Time([&] {
+            stepSignal.push_back(bench::TimeMs([&] {
                 QApplication::sendEvent(w.Plot(), &right);
                 Paint(w);
             }));
@@ -145,10 +131,10 @@ int main(int argc, char** argv) {
             w.close();
         }
     }
-    Report("open on a 6400-line FFT to first paint", open);
-    Report("cursor step, 6400-line FFT", stepFft);
-    Report("cursor step, 2^20-sample signal", stepSignal);
-    Report("switch A/V/S, 6400-line FFT", mode);
-    Report("switch dB, 6400-line FFT", dB);
+    bench::ReportMs("open on a 6400-line FFT to first paint", open);
+    bench::ReportMs("cursor step, 6400-line FFT", stepFft);
+    bench::ReportMs("cursor step, 2^20-sample signal", stepSignal);
+    bench::ReportMs("switch A/V/S, 6400-line FFT", mode);
+    bench::ReportMs("switch dB, 6400-line FFT", dB);
     return 0;
 }

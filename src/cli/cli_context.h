@@ -20,6 +20,10 @@
 namespace vmx::device {
 class DeviceContents;
 }
+namespace vmx::tree {
+class PlantTree;
+struct TreeNode;
+}  // namespace vmx::tree
 
 namespace vmx::cli {
 
@@ -118,6 +122,11 @@ void RequireFolder(const std::filesystem::path& folder);
 void RequireDatabase(const std::filesystem::path& folder);
 // Text as it may be stored: refuses bytes that are not UTF-8 with the reason.
 const std::string& RequireText(const std::string& text);
+// Loads `plant` as the settings show trees and returns the nodes the paths name (plant/.../point
+// or #LEVEL:ID). Throws vmx::Error for a path that names no node, SilentCancel when the loading
+// was cancelled.
+std::vector<const tree::TreeNode*> LoadPathNodes(tree::PlantTree& plant, const std::vector<std::string>& paths,
+                                                 CliContext& ctx);
 
 // Each area of the program adds its subcommands; `run` receives the command body.
 using Runner = std::function<void(std::function<void()>)>;
@@ -137,6 +146,7 @@ void AddExportCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 void AddTemplateCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 // `device upload`, under the device command.
 void AddDeviceUploadCommand(CLI::App& device, CliContext& ctx, const Runner& run);
+void AddTrendCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 // Built with the chart layer only (it needs Qt Widgets).
 void AddChartCommands(CLI::App& app, CliContext& ctx, const Runner& run);
 

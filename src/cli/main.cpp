@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     AddReportCommands(app, ctx, run);
     AddExportCommands(app, ctx, run);
     AddTemplateCommands(app, ctx, run);
+    AddTrendCommands(app, ctx, run);
 #ifdef VMX_CLI_CHARTS
     AddChartCommands(app, ctx, run);
 #endif

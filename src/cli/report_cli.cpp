@@ -86,16 +86,7 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
     storage::TdmData context("Session_report", "VELMRX_REPORT");
     context.SetFolder(folder);
     tree::PlantTree plant(tree::kMainTree, context);
-    plant.showDeleted = ctx.settings.ShowDeleted;
-    plant.intNamesAllowed = ctx.settings.IntNamesAllowed;
-    if (!tree::LoadTree(plant, *ctx.prompter, *ctx.progress)) throw SilentCancel();
-    std::vector<const tree::TreeNode*> nodes;
-    for (const std::string& path : args.nodes) {
-        const auto key = tree::ResolveNodePath(context, path);
-        const tree::TreeNode* node = key ? plant.Find(key->level, key->id) : nullptr;
-        if (node == nullptr) throw Error(app::TrF("strTreeNodeNotFound", {path}));
-        nodes.push_back(node);
-    }
+    const std::vector<const tree::TreeNode*> nodes = LoadPathNodes(plant, args.nodes, ctx);
 
     reports::ReportInput in;
     in.settings.printParameters = ctx.settings.PrintParametersPage;

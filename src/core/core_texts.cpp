@@ -9,6 +9,7 @@
 #include "reports/report_texts.h"
 #include "storage/storage_texts.h"
 #include "tree/tree_texts.h"
+#include "trends/trends_texts.h"
 
 namespace vmx {
 
@@ -21,6 +22,7 @@ void RegisterCoreTexts() {
     tree::RegisterTexts();
     diagnostics::RegisterTexts();
     graphs::RegisterTexts();
+    trends::RegisterTexts();
     device::RegisterTexts();
     reports::RegisterTexts();
     xport::RegisterTexts();

@@ -4,6 +4,7 @@ the instrument emulator, and the script's verdict."""
 import os
 import signal
 import sqlite3
+import struct
 import subprocess
 import sys
 
@@ -40,6 +41,15 @@ def fixture_database(fixtures, work, run):
     run("db", "create", db)
     run("import", "folder", drive, db)
     return db
+
+
+def calibration():
+    """A measurement's calibration block: gain 1 (step 0) and every correction factor 1."""
+    c = bytearray(256)
+    for mantissa_word, exponent_word in ((0, 9), (18, 19), (20, 21), (28, 29), (52, 61)):
+        struct.pack_into("<H", c, 2 * mantissa_word, 32768)
+        struct.pack_into("<H", c, 2 * exponent_word, 15)
+    return bytes(c)
 
 
 def check(cond, what):

@@ -12,7 +12,7 @@ import struct
 import sys
 import tempfile
 
-from cli_harness import check, finish, runner
+from cli_harness import calibration, check, finish, runner
 
 CLI = sys.argv[1]
 
@@ -30,15 +30,6 @@ def header(**words):
         else:
             struct.pack_into("<H", h, off, value)
     return bytes(h)
-
-
-def calibration():
-    """Gain 1 (step 0) and every correction factor 1."""
-    c = bytearray(256)
-    for mantissa_word, exponent_word in ((0, 9), (18, 19), (20, 21), (28, 29), (52, 61)):
-        struct.pack_into("<H", c, 2 * mantissa_word, 32768)
-        struct.pack_into("<H", c, 2 * exponent_word, 15)
-    return bytes(c)
 
 
 def write(folder, name, data):

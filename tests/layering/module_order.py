@@ -7,7 +7,7 @@ function). An include naming no file, or two different files, is itself a failur
 never guesses from the text.
 
 Rules:
-  * core modules: base -> app -> records -> storage -> maintenance -> tree -> diagnostics -> graphs -> device
+  * core modules: base -> app -> records -> storage -> maintenance -> tree -> diagnostics -> graphs -> trends -> device
     -> reports -> export; a module includes only itself and those to its left (core_texts, the
     list of every module's texts, comes after all of them);
   * src/core and src/render never include src/gui or src/cli; src/core never includes src/render;
@@ -24,7 +24,7 @@ import os
 import re
 import sys
 
-CORE_ORDER = ["base", "app", "records", "storage", "maintenance", "tree", "diagnostics", "graphs", "device",
+CORE_ORDER = ["base", "app", "records", "storage", "maintenance", "tree", "diagnostics", "graphs", "trends", "device",
               "reports", "export", "core_texts"]
 GUI_PARTS = {"views", "pages", "dialogs", "widgets", "printing"}
 

@@ -12,6 +12,7 @@
 #include "data_tab.h"
 #include "diagnostics/masks.h"
 #include "mask_page.h"
+#include "node_resource_tab.h"
 #include "page_context.h"
 #include "page_rules.h"
 #include "picture_tab.h"
@@ -46,7 +47,7 @@ NodePages::NodePages(QWidget* parent) : QTabWidget(parent), page_(std::make_uniq
     maskTab_->setObjectName(kTabMask);
     connect(maskTab_, &MaskPage::masksChanged, this, &NodePages::pointMasksChanged);
     addTab(maskTab_, QString());
-    resourceTab_ = new QWidget(this);
+    resourceTab_ = new NodeResourceTab(this);
     resourceTab_->setObjectName(kTabNodeResource);
     addTab(resourceTab_, QString());
     attributes_ = new AttributesTab(*page_, this);
@@ -101,6 +102,7 @@ void NodePages::Retranslate() {
     setTabText(indexOf(properties_), tr("Properties"));
     setTabText(indexOf(maskTab_), tr("Mask"));
     setTabText(indexOf(resourceTab_), tr("Node resourse"));
+    resourceTab_->Retranslate();
     setTabText(indexOf(attributes_), tr("Attributes"));
     picture_->Retranslate();
     data_->Retranslate();
@@ -122,6 +124,7 @@ void NodePages::ClearWidgets() {
     SetTabShown(maskTab_, false);
     maskTab_->ShowPoint(nullptr, 0, true);
     SetTabShown(resourceTab_, false);
+    resourceTab_->ShowPoint(nullptr, 0);
     data_->Clear();
     spectrum_->Clear(data_->InfoText());
     picture_->Clear();
@@ -165,6 +168,9 @@ void NodePages::PageChanged() {
         data_->Fill();
     } else if (page == properties_) {
         properties_->Refresh(picture_->Remarks());
+    } else if (page == resourceTab_ && page_->shown && page_->level == kLevelPoint) {
+        // Computed each time it is shown: the mileage log changes outside the program.
+        resourceTab_->ShowPoint(page_->ctx, page_->id);
     }
 }
 
@@ -205,6 +211,7 @@ void NodePages::ShowNode(vmx::storage::TdmData& ctx, int level, std::int64_t id,
         if (level == kLevelPoint) {
             SetTabShown(maskTab_, true);
             maskTab_->ShowPoint(&ctx, id, readOnly);
+            SetTabShown(resourceTab_, true);
         }
         if (level == kLevelMeasurement) ShowMeasurement();
         if (!p.IsTemplate()) {

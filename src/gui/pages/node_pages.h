@@ -1,7 +1,7 @@
 #pragma once
 // The page control on the right of the main window: what the selected node holds, tab by tab
-// ("Picture", "Data", "Spectrum", "Properties", "Mask" of a point, "Attributes"; the template
-// parameters and resource trend join later). The rules behind it (tab memory keys, which tab opens, which grids
+// ("Picture", "Data", "Spectrum", "Properties", "Mask" and "Node resourse" of a point,
+// "Attributes"; the template parameters join later). The rules behind it (tab memory keys, which tab opens, which grids
 // show) are the plain functions of page_rules.h.
 #include <QString>
 #include <QTabWidget>
@@ -36,6 +36,7 @@ class DataTab;
 class SpectrumTab;
 class PropertiesTab;
 class AttributesTab;
+class NodeResourceTab;
 struct PageContext;
 
 class NodePages : public QTabWidget {
@@ -122,6 +123,8 @@ public:
     PreviewChart* Preview() const;
     // The "Mask" tab of a point.
     MaskPage* Masks() const;
+    // The "Node resourse" tab of a point.
+    NodeResourceTab* Resource() const { return resourceTab_; }
 
 signals:
     void statusText(const QString& text);
@@ -154,7 +157,7 @@ private:
     QWidget* parametersTab_ = nullptr;
     PropertiesTab* properties_ = nullptr;
     MaskPage* maskTab_ = nullptr;
-    QWidget* resourceTab_ = nullptr;
+    NodeResourceTab* resourceTab_ = nullptr;
     AttributesTab* attributes_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "features/masks/masks_feature.h"
 #include "features/reports/reports_feature.h"
 #include "features/tree/tree_feature.h"
+#include "features/trends/trends_feature.h"
 
 namespace vmx::gui {
 
@@ -22,6 +23,7 @@ std::vector<Feature*> CreateFeatures(Workbench& workbench, QObject* owner) {
         new MasksFeature(workbench, owner),
         new DatabaseFeature(workbench, owner),
         new HelpFeature(workbench, owner),
+        new TrendsFeature(workbench, owner),
     };
 }
 
