@@ -14,9 +14,6 @@
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "storage/versions.h"
-#include "tree/node_paths.h"
-#include "tree/plant_tree.h"
-#include "tree/tree_loader.h"
 
 namespace vmx::cli {
 namespace {
@@ -214,21 +211,6 @@ void RequireFolder(const std::filesystem::path& folder) {
 
 void RequireDatabase(const std::filesystem::path& folder) {
     if (auto problem = storage::DatabaseProblem(folder)) throw Error(*problem);
-}
-
-std::vector<const tree::TreeNode*> LoadPathNodes(tree::PlantTree& plant, const std::vector<std::string>& paths,
-                                                 CliContext& ctx) {
-    plant.showDeleted = ctx.settings.ShowDeleted;
-    plant.intNamesAllowed = ctx.settings.IntNamesAllowed;
-    if (!tree::LoadTree(plant, *ctx.prompter, *ctx.progress)) throw SilentCancel();
-    std::vector<const tree::TreeNode*> nodes;
-    for (const std::string& path : paths) {
-        const auto key = tree::ResolveNodePath(plant.Context(), path);
-        const tree::TreeNode* node = key ? plant.Find(key->level, key->id) : nullptr;
-        if (node == nullptr) throw Error(app::TrF("strTreeNodeNotFound", {path}));
-        nodes.push_back(node);
-    }
-    return nodes;
 }
 
 const std::string& RequireText(const std::string& text) {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +20,6 @@
 namespace vmx::device {
 class DeviceContents;
 }
-namespace vmx::tree {
-class PlantTree;
-struct TreeNode;
-}  // namespace vmx::tree
 
 namespace vmx::cli {
 
@@ -122,11 +118,6 @@ void RequireFolder(const std::filesystem::path& folder);
 void RequireDatabase(const std::filesystem::path& folder);
 // Text as it may be stored: refuses bytes that are not UTF-8 with the reason.
 const std::string& RequireText(const std::string& text);
-// Loads `plant` as the settings show trees and returns the nodes the paths name (plant/.../point
-// or #LEVEL:ID). Throws vmx::Error for a path that names no node, SilentCancel when the loading
-// was cancelled.
-std::vector<const tree::TreeNode*> LoadPathNodes(tree::PlantTree& plant, const std::vector<std::string>& paths,
-                                                 CliContext& ctx);
 
 // Each area of the program adds its subcommands; `run` receives the command body.
 using Runner = std::function<void(std::function<void()>)>;

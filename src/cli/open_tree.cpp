@@ -24,4 +24,11 @@ tree::TreeNode* OpenTree::Node(const std::string& path) {
     return node;
 }
 
+std::vector<const tree::TreeNode*> OpenTree::Nodes(const std::vector<std::string>& paths) {
+    std::vector<const tree::TreeNode*> nodes;
+    nodes.reserve(paths.size());
+    for (const std::string& path : paths) nodes.push_back(Node(path));
+    return nodes;
+}
+
 }  // namespace vmx::cli

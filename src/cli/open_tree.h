@@ -2,6 +2,7 @@
 // A database folder with its plant tree loaded, for the commands that work on nodes.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/interaction.h"
 #include "cli/cli_context.h"
@@ -18,6 +19,8 @@ struct OpenTree {
              app::Prompter& prompter);
     // The node a path names (plant/workshop/route/point or #LEVEL:ID); throws vmx::Error when none.
     tree::TreeNode* Node(const std::string& path);
+    // The nodes of several paths in the order given; throws at the first path that names none.
+    std::vector<const tree::TreeNode*> Nodes(const std::vector<std::string>& paths);
 };
 
 }  // namespace vmx::cli

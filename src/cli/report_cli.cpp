@@ -16,6 +16,7 @@
 #include "base/error.h"
 #include "base/number_format.h"
 #include "cli/cli_context.h"
+#include "cli/open_tree.h"
 #include "diagnostics/masks.h"
 #include "records/coefficients.h"
 #ifdef VMX_CLI_CHARTS
@@ -83,10 +84,10 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
         records::ActiveCoefficients().Load(ini);
     }
 
-    storage::TdmData context("Session_report", "VELMRX_REPORT");
-    context.SetFolder(folder);
-    tree::PlantTree plant(tree::kMainTree, context);
-    const std::vector<const tree::TreeNode*> nodes = LoadPathNodes(plant, args.nodes, ctx);
+    OpenTree open(folder, tree::kMainTree, ctx, false, *ctx.prompter);
+    storage::TdmData& context = open.context;
+    tree::PlantTree& plant = open.tree;
+    const std::vector<const tree::TreeNode*> nodes = open.Nodes(args.nodes);
 
     reports::ReportInput in;
     in.settings.printParameters = ctx.settings.PrintParametersPage;

@@ -16,6 +16,7 @@
 #include "base/error.h"
 #include "base/plant_levels.h"
 #include "cli/cli_context.h"
+#include "cli/open_tree.h"
 #include "records/kinds.h"
 #ifdef VMX_CLI_CHARTS
 #include <qcustomplot.h>
@@ -73,10 +74,10 @@ void RunTrend(const TrendArgs& args, CliContext& ctx) {
     const fs::path folder = args.folder;
     RequireDatabase(folder);
     LoadInstrumentCoefficients();
-    storage::TdmData context("Session_trend", "VELMRX_TREND");
-    context.SetFolder(folder);
-    tree::PlantTree plant(tree::kMainTree, context);
-    const std::vector<const tree::TreeNode*> nodes = LoadPathNodes(plant, args.nodes, ctx);
+    OpenTree open(folder, tree::kMainTree, ctx, false, *ctx.prompter);
+    storage::TdmData& context = open.context;
+    tree::PlantTree& plant = open.tree;
+    const std::vector<const tree::TreeNode*> nodes = open.Nodes(args.nodes);
     tree::RecordRules rules;
     rules.templates = false;
     rules.kinds = [](int kind) { return trends::StackableKind(kind, false); };

@@ -250,10 +250,6 @@
         <translation>Дефект%1</translation>
     </message>
     <message>
-        <source>PNG picture (*.png);;JPEG picture (*.jpg *.jpeg);;BMP picture (*.bmp);;PDF drawing (*.pdf);;SVG drawing (*.svg)</source>
-        <translation>Рисунок PNG (*.png);;Рисунок JPEG (*.jpg *.jpeg);;Рисунок BMP (*.bmp);;Чертёж PDF (*.pdf);;Чертёж SVG (*.svg)</translation>
-    </message>
-    <message>
         <source>APFC</source>
         <translation>АФЧХ</translation>
     </message>
@@ -392,6 +388,23 @@
     <message>
         <source>Phase</source>
         <translation>Фаза</translation>
+    </message>
+</context>
+<context>
+    <name>vmx::gui::ChartSaving</name>
+    <message>
+        <source>Save as</source>
+        <translation>Сохранить как</translation>
+    </message>
+    <message>
+        <source>PNG picture (*.png);;JPEG picture (*.jpg *.jpeg);;BMP picture (*.bmp);;PDF drawing (*.pdf);;SVG drawing (*.svg)</source>
+        <translation>Рисунок PNG (*.png);;Рисунок JPEG (*.jpg *.jpeg);;Рисунок BMP (*.bmp);;Чертёж PDF (*.pdf);;Чертёж SVG (*.svg)</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 уже существует.
+Заменить его?</translation>
     </message>
 </context>
 </TS>

@@ -129,15 +129,4 @@
         <translation>Ввести пробег</translation>
     </message>
 </context>
-<context>
-    <name>vmx::gui::ChartSaving</name>
-    <message>
-        <source>Save as</source>
-        <translation>Сохранить как</translation>
-    </message>
-    <message>
-        <source>Pictures (*.png *.jpg *.bmp);;Vector pictures (*.pdf *.svg)</source>
-        <translation>Рисунки (*.png *.jpg *.bmp);;Векторные рисунки (*.pdf *.svg)</translation>
-    </message>
-</context>
 </TS>

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QStatusBar>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +30,7 @@
 #include "app/texts.h"
 #include "base/error.h"
 #include "base/number_format.h"
+#include "chart_saving.h"
 #include "graphs/overlays.h"
 #include "graphs/prn_export.h"
 #include "gui_prompter.h"
@@ -422,9 +422,7 @@ void SpectrumWindow::ShowMiddleLineDialog() {
 }
 
 void SpectrumWindow::ExportCurve() {
-    const QString filters = tr("Structured file (*.prn)");
-    const QString file = WithChosenSuffix(QFileDialog::getSaveFileName(this, tr("Save as"), QString(), filters),
-                                          filters, filters);
+    const QString file = ChooseSaveFile(this, tr("Structured file (*.prn)"));
     if (file.isEmpty()) return;
     try {
         graphs::ExportPrn(file.toStdString(), view_->Record(), view_->CurrentY());
@@ -456,12 +454,7 @@ void SpectrumWindow::ResetZoom() {
 }
 
 void SpectrumWindow::SaveImage() {
-    // One type per filter, so that the chosen one says which extension a bare name gets.
-    const QString filters = tr("PNG picture (*.png);;JPEG picture (*.jpg *.jpeg);;BMP picture (*.bmp);;"
-                               "PDF drawing (*.pdf);;SVG drawing (*.svg)");
-    QString chosen;
-    const QString file = WithChosenSuffix(
-        QFileDialog::getSaveFileName(this, tr("Save as"), QString(), filters, &chosen), filters, chosen);
+    const QString file = ChooseSaveFile(this, ChartPictureFilters());
     if (file.isEmpty()) return;
     try {
         charts::SaveChartPicture(*plot_, file);

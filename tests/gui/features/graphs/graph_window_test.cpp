@@ -56,6 +56,7 @@
 #include "records/kinds.h"
 #include "shell/main_window.h"
 #include "shell/plant_tree_view.h"
+#include "chart_saving.h"
 #include "spectrum_window.h"
 #include "startup/language.h"
 #include "storage/measurement_store.h"
@@ -782,6 +783,31 @@ private slots:
             const QString filters = c.picture ? pictures : prn;
             const QString chosen = c.picture ? QString::fromLatin1(c.chosen) : prn;
             QCOMPARE(gui::WithChosenSuffix(QString::fromLatin1(c.file), filters, chosen), QString::fromLatin1(c.expected));
+        }
+    }
+
+    // The dialog asked about the name it was given; a name that only gets its extension afterwards
+    // must not replace a file nobody was asked about.
+    void anAddedExtensionNeverReplacesAFileUnasked() {
+        QTemporaryDir dir;
+        const QString typed = dir.filePath(QStringLiteral("chart"));
+        const QString file = typed + QStringLiteral(".png");
+        QWidget owner;
+        QVERIFY(gui::MayReplaceAddedName(&owner, typed, file));  // nothing there: no question
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("old") == 3);
+        existing.close();
+        QVERIFY(gui::MayReplaceAddedName(&owner, file, file));  // the dialog asked about this very name
+        for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+            QString asked;
+            QTimer::singleShot(0, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    asked = box->text();
+                    box->button(answer)->click();
+                }
+            });
+            QCOMPARE(gui::MayReplaceAddedName(&owner, typed, file), answer == QMessageBox::Yes);
+            QVERIFY(asked.contains(QStringLiteral("chart.png")));
         }
     }
 
