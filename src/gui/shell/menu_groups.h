@@ -24,6 +24,8 @@ enum class ToolPlace {
     PlaceData,
     ReadData,
     Reference,
+    WriteData,
+    ShowTrend,
     TreePanel,
     DataPanel,
     Exit,

@@ -499,7 +499,7 @@ private slots:
             "actToggleCheck actSelectLevels actUnselectAll | actExpand actCollapse | actRefresh actProperties | "
             "actOpenGraph | actPrint actPrintLevels actSpectrumCatalogue actComplexReport",
             // the tool bar
-            "actInformation actPlaceData actReadData actHelp actShowTree actShowData actExit actProperties "
+            "actInformation actPlaceData actReadData actHelp actWriteData actShowTrend actShowTree actShowData actExit actProperties "
             "actOpenGraph actArrangement actShowDevice actShowAdditional actReadRoutes actExportExcel",
         };
         QCOMPARE(menus, expected);

@@ -93,7 +93,7 @@ DeviceFeature::DeviceFeature(Workbench& workbench, QObject* parent) : Feature(wo
     loadBuffer_ = make("actLoadBuffer", nullptr, [this] { LoadBuffer(); });
     saveBuffer_ = make("actSaveBuffer", nullptr, [this] { SaveBuffer(); });
     information_ = make("actInformation", "information", [this] { ShowInformation(); });
-    writeData_ = make("actWriteData", nullptr, [this] { WriteData(); });
+    writeData_ = make("actWriteData", "write_data", [this] { WriteData(); });
     writeData_->setEnabled(false);
     placeData_->setEnabled(false);
     saveBuffer_->setEnabled(false);
@@ -109,6 +109,7 @@ void DeviceFeature::Contribute(ShellBuilder& shell) {
     shell.AddToolButton(ToolPlace::PlaceData, placeData_);
     shell.AddToolButton(ToolPlace::ReadData, readData_);
     shell.AddToolButton(ToolPlace::ReadRoutes, readRoutes_);
+    shell.AddToolButton(ToolPlace::WriteData, writeData_);
     workbench_.Commands().Register(CommandId::ReadData, readData_);
     workbench_.Commands().Register(CommandId::DeviceInformation, information_);
 

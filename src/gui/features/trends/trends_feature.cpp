@@ -19,7 +19,7 @@ namespace vmx::gui {
 TrendsFeature::TrendsFeature(Workbench& workbench, QObject* parent) : Feature(workbench, parent) {
     showTrend_ = new QAction(this);
     showTrend_->setObjectName(QStringLiteral("actShowTrend"));
-    showTrend_->setIcon(TreeIcons::Command(QStringLiteral("open_graph")));
+    showTrend_->setIcon(TreeIcons::Command(QStringLiteral("show_trend")));
     showTrend_->setEnabled(false);
     connect(showTrend_, &QAction::triggered, this, &TrendsFeature::ShowTrend);
 }
@@ -27,6 +27,7 @@ TrendsFeature::TrendsFeature(Workbench& workbench, QObject* parent) : Feature(wo
 void TrendsFeature::Contribute(ShellBuilder& shell) {
     shell.Add(ViewGroup::Data, showTrend_);
     shell.Add(TreeMenuGroup::Graphs, showTrend_);
+    shell.AddToolButton(ToolPlace::ShowTrend, showTrend_);
 }
 
 void TrendsFeature::UpdateEnabling(const EnablingState& state) {
