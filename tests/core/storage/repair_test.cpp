@@ -501,7 +501,7 @@ TEST_F(RepairTest, ARepairKilledAnywhereLeavesTheOldFileOrTheNewOne) {
         return false;
     };
     const std::pair<const char*, std::function<bool()>> points[] = {
-        {"copying", [&] { return exists(".part"); }},
+        {"copying", [&] { return exists(".damaged") || exists(".part"); }},
         {"salvaging", [&] { return exists(".repair"); }},
         {"replacing", [&] { return exists("-journal"); }},
     };
