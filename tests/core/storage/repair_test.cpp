@@ -206,6 +206,15 @@ protected:
         tx.Commit();
     }
 
+    // The first page of points claims more cells than it holds; returns the damaged file.
+    Bytes DamageAPageOfPoints() {
+        Bytes b = ReadBytes(File());
+        Pages p{b};
+        b[p.Header(p.FirstLeaf(RootOf(File(), "Location"))) + 3] = 0xFF;
+        WriteBytes(File(), b);
+        return b;
+    }
+
     fs::path root_, folder_;
     std::int64_t route_ = 0;
     TdmData ctx_{"Session_1", "VELMRX_DATA"};
@@ -329,11 +338,7 @@ TEST_F(RepairTest, EveryKindOfDamageIsFoundAndRepairedKeepingWhatStillReads) {
 TEST_F(RepairTest, RepairsNumberTheirCopies) {
     std::vector<Bytes> damaged;
     for (int round = 0; round < 2; ++round) {
-        Bytes b = ReadBytes(File());
-        Pages p{b};
-        b[p.Header(p.FirstLeaf(RootOf(File(), "Location"))) + 3] = 0xFF;
-        WriteBytes(File(), b);
-        damaged.push_back(b);
+        damaged.push_back(DamageAPageOfPoints());
         SqliteDb db(File(), OpenMode::ReadWrite);
         RebuildDatabaseFile(db);
     }
@@ -346,10 +351,7 @@ TEST_F(RepairTest, RepairsNumberTheirCopies) {
 // the replacement makes the repair read again; a write transaction still open keeps the repair
 // from starting. Either way the write is kept.
 TEST_F(RepairTest, AWriteOfAnotherConnectionIsNeverLost) {
-    Bytes b = ReadBytes(File());
-    Pages p{b};
-    b[p.Header(p.FirstLeaf(RootOf(File(), "Location"))) + 3] = 0xFF;
-    WriteBytes(File(), b);
+    const Bytes b = DamageAPageOfPoints();
 
     struct WriteWhenReplacing final : vmx::app::ProgressSink {
         fs::path file;
@@ -456,10 +458,7 @@ TEST_F(RepairTest, WritersInALoopLoseNothingToARepair) {
 // A disk too small for the copy of the damaged file (a file size limit stands in for it): the
 // repair stops with the reason, removes what it wrote, and the database stays as it was.
 TEST_F(RepairTest, NoRoomForTheCopyLeavesTheFileAsItWas) {
-    Bytes b = ReadBytes(File());
-    Pages p{b};
-    b[p.Header(p.FirstLeaf(RootOf(File(), "Location"))) + 3] = 0xFF;
-    WriteBytes(File(), b);
+    const Bytes b = DamageAPageOfPoints();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -486,10 +485,7 @@ TEST_F(RepairTest, NoRoomForTheCopyLeavesTheFileAsItWas) {
 // A repair killed at any point: the database is the damaged file as it was, or the repaired one
 // with every row that read; never anything else.
 TEST_F(RepairTest, ARepairKilledAnywhereLeavesTheOldFileOrTheNewOne) {
-    Bytes b = ReadBytes(File());
-    Pages p{b};
-    b[p.Header(p.FirstLeaf(RootOf(File(), "Location"))) + 3] = 0xFF;
-    WriteBytes(File(), b);
+    const Bytes b = DamageAPageOfPoints();
     const Contents readable = ReadableRows(File(), AllRows(File()));
     const auto exists = [this](const std::string& suffix) {
         std::error_code ec;
