@@ -51,12 +51,22 @@ private:
 constexpr std::string_view kDestructiveQuestions[] = {"strFolderContainsData", "strPurgeConfirm",
                                                       "strReplaceSameName", "strMaskExists", "xprOverwrite"};
 
+// The repair of a damaged database rebuilds its file: a command that only meant to read or add
+// does it only with --repair (db repair is the request itself).
+constexpr std::string_view kRepairQuestion = "strDbAskRepair";
+
 class RunPrompter final : public app::ForwardingPrompter {
 public:
-    RunPrompter(bool confirm, bool force)
+    RunPrompter(bool confirm, bool force, bool repair)
         : ForwardingPrompter(answering_), answering_(confirm, &std::cerr), declining_(false, &std::cerr),
-          force_(force) {}
+          force_(force), repair_(repair) {}
     app::Button Ask(const app::Question& question) override {
+        if (question.key == kRepairQuestion) {
+            if (repair_) return ForwardingPrompter::Ask(question);
+            const app::Button answer = declining_.Ask(question);
+            std::cerr << app::Tr("strCliNeedsRepair") << '\n';
+            return answer;
+        }
         const bool destructive = std::find(std::begin(kDestructiveQuestions), std::end(kDestructiveQuestions),
                                            question.key) != std::end(kDestructiveQuestions);
         if (force_ || !destructive) return ForwardingPrompter::Ask(question);
@@ -69,6 +79,7 @@ private:
     app::DefaultPrompter answering_;
     app::DefaultPrompter declining_;
     bool force_;
+    bool repair_;
 };
 
 }  // namespace
@@ -81,7 +92,7 @@ void CliContext::Prepare() {
     if (lang == "en") settings.ActiveLanguage = 2;
     RegisterCoreTexts();
     app::InitTexts(settings.ActiveLanguage, app::TranslationFile());
-    prompter = std::make_unique<RunPrompter>(assumeYes, force);
+    prompter = std::make_unique<RunPrompter>(assumeYes, force, repair);
     progress = std::make_unique<StderrProgress>();
 }
 

@@ -28,6 +28,7 @@ struct CliContext {
     std::string lang;            // --lang en|ru, else the settings file's language
     bool assumeYes = true;       // questions are answered Yes unless --no
     bool force = false;          // --force: questions that empty, purge or overwrite are answered Yes too
+    bool repair = false;         // --repair: a damaged database met by the command is repaired
     std::unique_ptr<app::Prompter> prompter;
     std::unique_ptr<app::ProgressSink> progress;
     app::ProgramSettings settings;  // the settings file of the home, read by Prepare

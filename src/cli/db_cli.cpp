@@ -11,6 +11,7 @@
 #include "storage/dm_data.h"
 #include "storage/file_survey.h"
 #include "storage/integrity.h"
+#include "storage/repair.h"
 #include "storage/upgrade.h"
 #include "storage/versions.h"
 
@@ -48,6 +49,9 @@ std::optional<nlohmann::json> TableCounts(const fs::path& folder) {
     return tables;
 }
 
+// Damage outside every table (the file's page list) under a name no table has.
+std::string JsonName(const std::string& table) { return table == kWholeFile ? "(file)" : table; }
+
 // The engine's check of every table of the version; an empty map entry text means sound.
 std::optional<nlohmann::json> CheckTables(const fs::path& folder, const std::string& version, bool& sound) {
     sound = true;
@@ -60,7 +64,7 @@ std::optional<nlohmann::json> CheckTables(const fs::path& folder, const std::str
     }
     for (const TableVerdict& v : *verdicts) {
         if (!v.sound) sound = false;
-        result[v.table] = !v.present ? "missing" : v.sound ? "ok" : v.report;
+        result[JsonName(v.table)] = !v.present ? "missing" : v.sound ? "ok" : v.report;
     }
     return result;
 }
@@ -110,16 +114,16 @@ nlohmann::json Describe(const fs::path& folder) {
     return j;
 }
 
-// The full check of every table and the repair of each damaged one, as the open repairs a table
-// when the user answers Yes to its question: every row that can still be read is kept, and a
-// rebuilt file leaves the damaged one beside it. Says on stderr what was repaired.
+// The full check and, when it finds damage, the repair, as the open repairs when the user
+// answers Yes to its question: every row that can still be read is kept, and the damaged file is
+// kept beside under a numbered name. Says on stderr what was repaired; the JSON has the rows of
+// every table before and after, and the rows that lost their parent.
 nlohmann::json Repair(const fs::path& folder, app::Prompter& run) {
     RequireDatabase(folder);
     TdmData data("Session_cli_repair", "VELMRX_CLI");
     data.SetFolder(folder);
     if (data.ReadOnly()) throw vmx::Error(app::TrF("strDbReadOnly", {Text(data.DatabaseFile())}));
-    // A program writing to the file now would write its changes into the damaged file after it
-    // has been replaced.
+    // Refused at once while another program writes, rather than after checking the whole file.
     if (!data.WriteLockFree()) throw vmx::Error(app::Tr("strDbRepairBusy"));
     const std::vector<TableDamage> damage = data.CheckAllTables();
     nlohmann::json repaired = nlohmann::json::object();
@@ -130,10 +134,12 @@ nlohmann::json Repair(const fs::path& folder, app::Prompter& run) {
         prompter.answers["strDbAskRepair"] = app::Button::Yes;  // the command is the request
         data.OfferRepair(damage, prompter);
         const std::vector<TableDamage> left = data.CheckAllTables();
-        if (!left.empty()) throw vmx::Error(app::TrF("strDbStillDamaged", {left.front().table, left.front().report}));
+        if (!left.empty()) {
+            throw vmx::Error(app::TrF("strDbStillDamaged", {JsonName(left.front().table), left.front().report}));
+        }
         for (const TableDamage& d : damage) {
-            repaired[d.table] = d.report;
-            std::cerr << app::TrF("strDbTableRepaired", {d.table, d.report}) << '\n';
+            repaired[JsonName(d.table)] = d.report;
+            std::cerr << app::TrF("strDbTableRepaired", {JsonName(d.table), d.report}) << '\n';
         }
     }
     const auto& copy = data.DamagedCopy();
@@ -143,6 +149,16 @@ nlohmann::json Repair(const fs::path& folder, app::Prompter& run) {
     j["ok"] = true;
     j["repaired"] = repaired;
     j["damagedCopy"] = copy ? nlohmann::json(Text(*copy)) : nlohmann::json();
+    nlohmann::json rows = nlohmann::json::object();
+    nlohmann::json orphans = nlohmann::json::array();
+    if (const auto& report = data.LastRepair()) {
+        for (const TableRows& t : report->tables) {
+            rows[t.table] = {{"before", t.before ? nlohmann::json(*t.before) : nlohmann::json()}, {"after", t.after}};
+        }
+        for (const OrphanRow& o : report->orphans) orphans.push_back({{"table", o.table}, {"id", o.id}, {"parent", o.parent}});
+    }
+    j["rows"] = rows;
+    j["orphans"] = orphans;
     return j;
 }
 
@@ -241,7 +257,8 @@ void AddDbCommands(CLI::App& app, CliContext& ctx, const Runner& run) {
                 for (const auto& [table, report] : j["tables"].items()) {
                     if (report != "ok") std::cerr << table << ": " << report.get<std::string>() << '\n';
                 }
-                throw vmx::SilentCancel();
+                if (!tables) throw vmx::Error(DatabaseProblem(folder).value_or(app::TrF("strDbCheckDamaged", {Text(folder)})));
+                throw vmx::Error(app::TrF("strDbCheckDamaged", {Text(folder)}));
             }
         });
     });

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     bool answerNo = false;
     app.add_flag("--no", answerNo, "Answer No (or Cancel) to every question instead of Yes");
     app.add_flag("--force", ctx.force, "Answer Yes also to questions that empty, purge or overwrite");
+    app.add_flag("--repair", ctx.repair, "Repair a damaged database the command meets (as db repair does)");
     // The run's options may follow the command too (velmorix-cli db create FOLDER --force).
     app.fallthrough();
 

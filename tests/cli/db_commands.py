@@ -7,7 +7,9 @@ Usage: db_commands.py path/to/velmorix-cli
 """
 import json
 import os
+import resource
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -270,6 +272,40 @@ def main():
         kept = lines(folder, "SELECT ID || ' ' || NAME FROM %s ORDER BY NAME" % table)
         check([k.split(" ")[1] for k in kept] == ["A", "B", "C"] and len({k.split(" ")[0] for k in kept}) == 3,
               "every row of %s kept under its own ID: %s" % (table, kept))
+        check(out.get("rows", {}).get(table, {}).get("after") == 3, "rows counted after the repair of %s: %s"
+              % (table, out.get("rows")))
+        # The workshops planted above belong to plants that never existed: listed as such.
+        orphans = sorted(o["id"] for o in out.get("orphans", []))
+        check(orphans == ([1, 2, 3] if table == "Workshop" else []), "rows without a parent: %s" % orphans)
+    # Damaged again and repaired again: the first copy stays, the second is numbered.
+    flip_rowid_bit(os.path.join(flipped, "Velmorix.db"), "Factory", 3, 0)
+    out = json.loads(run("db", "repair", flipped).stdout)
+    check(out.get("damagedCopy") == os.path.join(flipped, "Velmorix.db.damaged1") and
+          os.path.exists(os.path.join(flipped, "Velmorix.db.damaged")), "the second copy is numbered: %s" % out)
+    # A check that finds damage says what to run.
+    damaged_again = os.path.join(WORK, "damaged-again")
+    shutil.copytree(new, damaged_again)
+    for name in ("A", "B", "C"):
+        run("node", "add", damaged_again, "/", name)
+    flip_rowid_bit(os.path.join(damaged_again, "Velmorix.db"), "Factory", 3, 0)
+    p = run("db", "check", damaged_again, ok=False)
+    check(p.returncode == 1 and "repair it with db repair" in p.stderr, "check names the cure: %r" % p.stderr)
+    # No room for the copy of the damaged file (a file size limit stands in for a full disk):
+    # the repair stops with the reason, the database and its folder as they were.
+    file = os.path.join(damaged_again, "Velmorix.db")
+    before = open(file, "rb").read()
+    limit = len(before) // 2
+
+    def small_disk():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    p = subprocess.run([CLI, "--home", HOME, "--lang", "en", "db", "repair", damaged_again], capture_output=True,
+                       text=True, preexec_fn=small_disk)
+    check(p.returncode == 1 and "could not be copied" in p.stderr and "nothing was repaired" in p.stderr,
+          "repair on a full disk: exit %d, %r" % (p.returncode, p.stderr))
+    check(open(file, "rb").read() == before, "the damaged database is as it was")
+    check(sorted(f for f in os.listdir(damaged_again) if f.startswith("Velmorix.db.")) == [],
+          "no copy left: %s" % os.listdir(damaged_again))
     names = [n["name"] for n in json.loads(run("tree", "show", flipped, "--json").stdout)]
     check(sorted(names) == ["A", "B", "C"], "the repaired tree reads: %s" % names)
     p = run("db", "repair", new)

@@ -84,9 +84,18 @@ try:
     con = sqlite3.connect(os.path.join(flipped, "Velmorix.db"))
     con.execute("PRAGMA user_version = 1")
     con.close()
-    p = run("tree", "show", flipped, "--json", ok=None)
+    # A command that only reads never rebuilds the file unless asked to: it names the damage
+    # and what to run, and leaves the file as it was.
+    before = open(os.path.join(flipped, "Velmorix.db"), "rb").read()
+    p = fails_with(["tree", "show", flipped, "--json"], "repair it with db repair, or run the command again with --repair")
+    check("Error while opening table 'Factory'" in p.stderr, f"the damage is named: {p.stderr!r}")
+    check(open(os.path.join(flipped, "Velmorix.db"), "rb").read() == before, "nothing changed without --repair")
+    check(not os.path.exists(os.path.join(flipped, "Velmorix.db.damaged")), "no copy without --repair")
+    p = run("tree", "show", flipped, "--json", "--repair", ok=None)
     check(p.returncode == 0 and "Error while opening table 'Factory'" in p.stderr
           and "UNIQUE constraint" not in p.stderr, f"repaired: exit {p.returncode}, stderr {p.stderr!r}")
+    check("was rebuilt from every row that could be read; the damaged file is kept as" in p.stderr,
+          f"the repair says what it kept: {p.stderr!r}")
     kept = rows(flipped, "SELECT ID, NAME FROM Factory ORDER BY NAME")
     check([n for _, n in kept] == ["A", "B", "C"] and len({i for i, _ in kept}) == 3, f"every row kept: {kept}")
     check(rows(flipped, "PRAGMA integrity_check") == [("ok",)], "the repaired file is sound")

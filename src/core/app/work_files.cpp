@@ -29,21 +29,6 @@ bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 constexpr const char* kOwnerFile = ".velmorix-owner";
 
-bool WriteAll(int fd, std::string_view data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The file a save replaces: a link is written through, and kept.
 std::optional<fs::path> WriteTarget(const fs::path& file) {
     std::error_code ec;
@@ -59,6 +44,29 @@ std::string TempPrefix(const fs::path& target) { return target.filename().string
 constexpr const char* kTempSuffix = ".tmp";
 
 }  // namespace
+
+bool WriteAll(int fd, std::string_view data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+fs::path NumberedPath(const fs::path& base, std::string_view suffix) {
+    const std::string stem = base.string() + std::string(suffix);
+    fs::path candidate = stem;
+    std::error_code ec;
+    for (int n = 1; fs::exists(fs::symlink_status(candidate, ec)); ++n) candidate = stem + std::to_string(n);
+    return candidate;
+}
 
 std::string WorkName(std::string_view prefix, std::string_view suffix) {
     thread_local std::mt19937_64 gen{std::random_device{}()};

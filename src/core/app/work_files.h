@@ -8,6 +8,12 @@
 
 namespace vmx::app {
 
+// Writes all of `data`, going on after partial writes; false with errno set on failure.
+bool WriteAll(int fd, std::string_view data);
+// `base` + suffix, then suffix1, suffix2, ... while something of that name exists, so that
+// nothing kept from an earlier run is written over.
+std::filesystem::path NumberedPath(const std::filesystem::path& base, std::string_view suffix);
+
 // prefix + process ID + "-" + a random tag + suffix; a new name at every call.
 std::string WorkName(std::string_view prefix, std::string_view suffix);
 // Removes (with their contents) the entries of `dir` named by WorkName with this prefix and

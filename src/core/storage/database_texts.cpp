@@ -17,8 +17,33 @@ constexpr app::TextEntry kTable[] = {
     {"strDbNoTable", "Table '%s' does not exist.", "Таблица '%s' не существует."},
     {"strDbNoDatabase", "Database file %s does not exist.", "Файл базы данных %s не существует."},
     {"strDbReadOnly", "The database %s is read-only.", "База данных %s доступна только для чтения."},
-    {"strDbRepairBusy", "The database is in use and cannot be repaired now.",
-     "База данных используется и не может быть восстановлена сейчас."},
+    {"strDbRepairBusy",
+     "The database is in use by another program and cannot be repaired now: close that program and repair "
+     "again (db repair).",
+     "База данных используется другой программой и не может быть восстановлена сейчас: закройте эту "
+     "программу и повторите восстановление (db repair)."},
+    {"strDbRepairCopyFailed",
+     "The damaged file could not be copied to %s (%s): nothing was repaired, the database is as it was. Free "
+     "some space and repair again.",
+     "Не удалось скопировать повреждённый файл в %s (%s): ничего не восстановлено, база данных не изменена. "
+     "Освободите место и повторите восстановление."},
+    {"strDbRepairDone", "The database %s was rebuilt from every row that could be read; the damaged file is kept as %s.",
+     "База данных %s восстановлена из всех строк, которые удалось прочитать; повреждённый файл сохранён как %s."},
+    {"strDbRepairCopying", "Keeping a copy of the damaged file...", "Сохранение копии повреждённого файла..."},
+    {"strDbRepairSalvaging", "Reading every row that can be read...", "Чтение всех читаемых строк..."},
+    {"strDbRepairReplacing", "Writing the repaired database...", "Запись восстановленной базы данных..."},
+    {"strDbRepairRows", "%s: %s rows before the repair, %s after.", "%s: строк до восстановления %s, после %s."},
+    {"strDbRepairOrphans", "%s: %s rows lost their parent (IDs %s).",
+     "%s: у %s строк утрачен родитель (ID %s)."},
+    {"strDbFileDamaged", "The database file is damaged outside its tables (its list of free pages)!\r\n%s",
+     "Файл базы данных повреждён вне таблиц (список свободных страниц)!\r\n%s"},
+    {"strCliNeedsRepair",
+     "The database is damaged and nothing was changed: repair it with db repair, or run the command again "
+     "with --repair.",
+     "База данных повреждена, ничего не изменено: восстановите её командой db repair или повторите команду "
+     "с --repair."},
+    {"strDbCheckDamaged", "The database %s is damaged: repair it with db repair (the damaged file is kept).",
+     "База данных %s повреждена: восстановите её командой db repair (повреждённый файл сохраняется)."},
     // The repair asked for (db repair).
     {"strDbTableRepaired", "Table '%s' was damaged and is repaired: %s",
      "Таблица '%s' была повреждена и восстановлена: %s"},

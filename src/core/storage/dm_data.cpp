@@ -15,7 +15,8 @@
 #include "base/error.h"
 #include "base/oem_text.h"
 #include "storage/row_access.h"
-#include "storage/salvage.h"
+#include "storage/database_users.h"
+#include "storage/repair.h"
 #include "base/plant_levels.h"
 
 namespace vmx::storage {
@@ -28,6 +29,13 @@ constexpr std::string_view kRequiredTables[] = {"Factory",      "Workshop", "Rou
 
 // A repair that keeps failing is not asked about forever when every answer is Yes.
 constexpr int kMaxRepairAttempts = 10;
+
+// A rebuild that could not be done (the file busy, no room for the copy) left the file as it was:
+// asking again would not help, so it ends the repair with its reason.
+class RebuildFailed : public vmx::Error {
+public:
+    using vmx::Error::Error;
+};
 
 // Live contexts, for FlushAll.
 std::mutex gContextsMutex;
@@ -232,6 +240,7 @@ void TdmData::SetFolder(const std::filesystem::path& folder) {
     CloseAll();
     folder_ = folder;
     damagedCopy_.reset();
+    lastRepair_.reset();
     try {
         Connect();
     } catch (const DbError&) {
@@ -260,12 +269,21 @@ void TdmData::SetInUseMark(bool inUse) noexcept {
     if (inUse == inUseMarked_) return;
     try {
         if (!db_.IsOpen() || db_.InTransaction()) return;
-        MarkInUse(db_, inUse);
+        if (inUse) {
+            user_ = std::make_unique<DatabaseUser>(DatabaseFile());
+            MarkInUse(db_, true);
+        } else {
+            user_.reset();
+            // Another session still has it open, or one ended without closing it: the mark stays.
+            const DatabaseUsers users = SurveyDatabaseUsers(DatabaseFile());
+            if (users.live == 0 && users.ended == 0) MarkInUse(db_, false);
+        }
         inUseMarked_ = inUse;
     } catch (const std::exception& e) {
         // Without the mark the next open checks cheaply; the background check still runs.
         app::Log(std::string("Database in-use mark not written: ") + e.what());
         if (!inUse) inUseMarked_ = false;
+        if (inUse) user_.reset();
     }
 }
 
@@ -363,6 +381,8 @@ int TdmData::OpenTableChecked(std::string_view table, bool verify, bool repair, 
         damaged = false;
         try {
             if (!RepairTable(*def, forceIndexRebuild)) damaged = true;
+        } catch (const RebuildFailed&) {
+            throw;
         } catch (const std::exception& e) {
             damaged = true;
             lastOpenError_ = e.what();
@@ -394,67 +414,66 @@ int TdmData::OpenTableChecked(std::string_view table, bool verify, bool repair, 
     return 0;
 }
 
+bool TdmData::WholeFileSound() {
+    try {
+        const auto names = CurrentTableNames();
+        const std::vector<TableDamage> damage = CheckTables(db_, names).value_or(std::vector<TableDamage>{});
+        if (damage.empty()) return true;
+        lastOpenError_ = damage.front().report;
+    } catch (const DbError& e) {
+        lastOpenError_ = e.what();
+    }
+    return false;
+}
+
 bool TdmData::RepairTable(const TableDef& table, bool forceIndexRebuild) {
     if (!db_.TableExists(table.name)) {
         lastOpenError_ = app::TrF("strDbNoTable", {std::string(table.name)});
         return false;
     }
-    auto healthy = [&] {
-        try {
-            std::string report;
-            const bool ok = db_.CheckTable(table.name, false, &report);
-            if (!ok) lastOpenError_ = report;
-            return ok;
-        } catch (const DbError& e) {
-            lastOpenError_ = e.what();
-            return false;
-        }
-    };
-    if (healthy()) {
-        if (forceIndexRebuild) db_.Reindex(table.name);
-        return healthy();
+    if (WholeFileSound()) {
+        if (forceIndexRebuild) ReindexKeptWhenSound(table);
+        return WholeFileSound();
     }
     // Damage confined to the indexes is mended by rebuilding them.
-    try {
-        db_.Reindex(table.name);
-        if (healthy()) return true;
-    } catch (const DbError&) {
-    }
+    if (ReindexKeptWhenSound(table)) return true;
     RebuildFile();
-    return healthy();
+    return WholeFileSound();
 }
 
-// The damaged file is kept beside as "Velmorix.db.damaged" and replaced in one rename by a
-// fresh file holding every row that could be read.
-void TdmData::RebuildFile() {
-    const std::filesystem::path file = DatabaseFile();
-    std::filesystem::path fresh = file;
-    fresh += ".repair";
-    std::filesystem::path damagedCopy = file;
-    damagedCopy += ".damaged";
+// The rebuilt indexes are committed only when the whole file is sound with them: rebuilt from
+// damaged rows, or written over pages a damaged free list hands out, they are rolled back and
+// the file stays as it was.
+bool TdmData::ReindexKeptWhenSound(const TableDef& table) {
+    try {
+        Transaction tx(db_);
+        db_.Reindex(table.name);
+        if (!WholeFileSound()) return false;
+        tx.Commit();
+        return true;
+    } catch (const DbError& e) {
+        lastOpenError_ = e.what();
+        return false;
+    }
+}
 
-    if (readOnly_) throw vmx::Error(app::TrF("strDbReadOnly", {file.string()}));
-    if (db_.InTransaction()) throw vmx::Error(app::Tr("strDbRepairBusy"));
-    SalvageDatabase(db_, fresh);
-    db_.Close();
-    std::filesystem::path journal = file;
-    journal += "-journal";
-    std::error_code ec;
-    if (std::filesystem::exists(journal, ec)) {
-        // A journal left behind belongs to the damaged file; it must not meet the fresh one.
-        std::filesystem::remove(fresh, ec);
-        Connect();
-        throw vmx::Error(app::Tr("strDbRepairBusy"));
+// The damaged file is kept beside under a numbered ".damaged" name and its content replaced by
+// every row that could be read (see RebuildDatabaseFile).
+void TdmData::RebuildFile() {
+    if (readOnly_) throw vmx::Error(app::TrF("strDbReadOnly", {DatabaseFile().string()}));
+    try {
+        lastRepair_ = RebuildDatabaseFile(Db());
+    } catch (const std::exception& e) {
+        throw RebuildFailed(e.what());
     }
-    std::filesystem::copy_file(file, damagedCopy, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec) damagedCopy_ = damagedCopy;
-    std::filesystem::rename(fresh, file);
-    Connect();
-    if (inUseMarked_) {
-        // The fresh file carries no mark yet.
-        inUseMarked_ = false;
-        SetInUseMark(true);
-    }
+    damagedCopy_ = lastRepair_->damagedCopy;
+    app::Log(DescribeRepair(DatabaseFile(), *lastRepair_));
+}
+
+bool TdmData::RepairFile() {
+    if (WholeFileSound()) return true;
+    RebuildFile();
+    return WholeFileSound();
 }
 
 void TdmData::OpenAllTables(app::Prompter& prompter) {
@@ -469,8 +488,33 @@ void TdmData::OpenAllTables(app::Prompter& prompter) {
     // the database. Connecting and the table lookups below read the header and the schema.
     const bool full = !db_.IsOpen() || !ClosedCleanly();
     lastOpenFull_ = full;
+    std::vector<TableDamage> damage;
+    bool checked = false;
+    if (full && db_.IsOpen()) {
+        try {
+            damage = CheckAllTables();
+            checked = true;
+        } catch (const DbError&) {
+            // The check cannot run (busy, unreadable): each table is checked as it opens.
+        }
+    }
+    // A rebuild for one damaged entry mends the whole file.
+    const std::optional<std::filesystem::path> copyBefore = damagedCopy_;
+    const auto stillDamaged = [&] { return damagedCopy_ == copyBefore || !WholeFileSound(); };
+    // Damage no table of ours holds is repaired before the tables open.
+    for (const TableDamage& d : damage) {
+        if (FindTable(d.table) != nullptr || !stillDamaged()) continue;
+        lastOpenError_ = d.report;
+        RepairAsked(d.table, prompter);
+    }
     for (auto name : CurrentTableNames()) {
-        if (OpenTableChecked(name, full, false, false) != 0) RepairAsked(name, prompter);
+        const auto found = std::find_if(damage.begin(), damage.end(), [&](const TableDamage& d) { return d.table == name; });
+        if (found != damage.end() && stillDamaged()) {
+            lastOpenError_ = found->report;
+            RepairAsked(name, prompter);
+        } else if (OpenTableChecked(name, full && !checked, false, false) != 0) {
+            RepairAsked(name, prompter);
+        }
         if (db_.IsOpen()) {
             readOnly_ = readOnly_ || !FileWritable(DatabaseFile(), folder_) || db_.IsReadOnly();
         }
@@ -479,23 +523,37 @@ void TdmData::OpenAllTables(app::Prompter& prompter) {
 }
 
 // Asks whether to repair the table (lastOpenError_ says why) and repairs it, until it opens or
-// the answer is No (vmx::SilentCancel).
+// the answer is No (vmx::SilentCancel). Damage outside our tables (the auto-increment counters,
+// the file's page list) is repaired by rebuilding the file. A rebuild is reported: what was
+// kept, what was lost.
 void TdmData::RepairAsked(std::string_view name, app::Prompter& prompter) {
+    const bool table = FindTable(name) != nullptr;
+    const auto problem = [&] {
+        return name == kWholeFile ? app::TrF("strDbFileDamaged", {lastOpenError_})
+                                  : app::TrF("strDbOpenTableError", {std::string(name), lastOpenError_});
+    };
     for (int attempts = 0;; ++attempts) {
-        const std::string text = app::TrF("strDbOpenTableError", {std::string(name), lastOpenError_}) + "\r\n" +
-                                 app::Tr("strDbAskRepair");
+        const std::string text = problem() + "\r\n" + app::Tr("strDbAskRepair");
         if (prompter.Ask({app::MessageKind::Error, "strDbAskRepair", text, {app::Button::Yes, app::Button::No}}) !=
             app::Button::Yes) {
             throw vmx::SilentCancel();
         }
         if (attempts >= kMaxRepairAttempts)
-            throw vmx::Error(app::TrF("strDbOpenTableError", {std::string(name), lastOpenError_}));
-        if (OpenTableChecked(name, false, true, true) == 0) return;
+            throw vmx::Error(problem());
+        const std::optional<std::filesystem::path> copyBefore = damagedCopy_;
+        const bool repaired = table ? OpenTableChecked(name, false, true, true) == 0 : RepairFile();
+        if (lastRepair_ && damagedCopy_ != copyBefore) {
+            prompter.ShowInfo("strDbRepairDone", DescribeRepair(DatabaseFile(), *lastRepair_));
+        }
+        if (repaired) return;
     }
 }
 
 void TdmData::OfferRepair(const std::vector<TableDamage>& damage, app::Prompter& prompter) {
+    const std::optional<std::filesystem::path> copyBefore = damagedCopy_;
     for (const TableDamage& d : damage) {
+        // A rebuild for an earlier entry mends the whole file.
+        if (damagedCopy_ != copyBefore && WholeFileSound()) break;
         lastOpenError_ = d.report;
         RepairAsked(d.table, prompter);
     }

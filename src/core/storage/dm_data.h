@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -16,6 +17,7 @@
 
 #include "app/settings.h"
 #include "storage/integrity.h"
+#include "storage/repair.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
 
@@ -24,6 +26,8 @@ class Prompter;
 }  // namespace vmx::app
 
 namespace vmx::storage {
+
+class DatabaseUser;
 
 inline constexpr const char* kDatabaseFileName = "Velmorix.db";
 
@@ -98,6 +102,8 @@ public:
     // The copy of the damaged file kept beside it by the last repair that rebuilt the file of
     // this folder; none when no repair has.
     const std::optional<std::filesystem::path>& DamagedCopy() const { return damagedCopy_; }
+    // What the last rebuild of the file kept and lost; none when no repair has rebuilt it.
+    const std::optional<RepairReport>& LastRepair() const { return lastRepair_; }
     // True when the database file (or its folder) cannot be written.
     bool ReadOnly() const { return readOnly_; }
 
@@ -171,6 +177,11 @@ private:
     void ClearScratch();
     void DeleteDependents(const TableDef& table, std::int64_t id);
     bool RepairTable(const TableDef& table, bool forceIndexRebuild);
+    bool ReindexKeptWhenSound(const TableDef& table);
+    // The whole file's check; false with the first damage in lastOpenError_.
+    bool WholeFileSound();
+    // Rebuilds the file unless it is sound; true when it is sound after.
+    bool RepairFile();
     bool TableLooksOpen(const TableDef& table);
     void RebuildFile();
     bool ClosedCleanly();
@@ -187,6 +198,8 @@ private:
     bool lastOpenFull_ = false;
     std::string lastOpenError_;
     std::optional<std::filesystem::path> damagedCopy_;
+    std::optional<RepairReport> lastRepair_;
+    std::unique_ptr<DatabaseUser> user_;  // while this context marks the database in use
     app::BearingSettings infoDefaults_;
     std::array<std::vector<std::int64_t>, kLevelCount> levelFilters_;  // sorted, unique
 };

@@ -1,5 +1,7 @@
 #include "storage/file_survey.h"
 
+#include <algorithm>
+
 #include "base/error.h"
 #include "storage/integrity.h"
 #include "storage/sqlite_db.h"
@@ -29,16 +31,22 @@ std::optional<std::vector<TableVerdict>> CheckFileTables(const std::filesystem::
     std::vector<TableVerdict> verdicts;
     try {
         SqliteDb db(file, OpenMode::ReadOnly);
+        const std::vector<std::string_view> names(tables.begin(), tables.end());
+        std::vector<TableDamage> damage = CheckTables(db, names).value_or(std::vector<TableDamage>{});
         for (const std::string& table : tables) {
             TableVerdict& v = verdicts.emplace_back();
             v.table = table;
             v.present = db.TableExists(table);
-            if (!v.present) continue;
-            try {
-                v.sound = db.CheckTable(table, false, &v.report);
-            } catch (const DbError& e) {
-                v.report = e.what();
+            v.sound = v.present;
+            for (const TableDamage& d : damage) {
+                if (d.table != table) continue;
+                v.sound = false;
+                v.report = d.report;
             }
+        }
+        for (const TableDamage& d : damage) {
+            const bool listed = std::find(tables.begin(), tables.end(), d.table) != tables.end();
+            if (!listed) verdicts.push_back({d.table, true, false, d.report});
         }
     } catch (const vmx::Error&) {
         return std::nullopt;

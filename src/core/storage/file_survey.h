@@ -21,7 +21,9 @@ struct TableVerdict {
     bool sound = false;
     std::string report;  // the engine's words when not sound
 };
-// The engine's check of each of `tables`, in order; nullopt when the file cannot be read.
+// The engine's check of each of `tables`, in order, then the damage none of them holds (the
+// auto-increment counters; kWholeFile: the file's own bookkeeping); nullopt when the file cannot
+// be read or is in use.
 std::optional<std::vector<TableVerdict>> CheckFileTables(const std::filesystem::path& file,
                                                          std::span<const std::string> tables);
 

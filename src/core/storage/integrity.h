@@ -14,35 +14,43 @@
 #include <thread>
 #include <vector>
 
+struct sqlite3;
+
 namespace vmx::storage {
 
 class SqliteDb;
 
 struct TableDamage {
-    std::string table;
+    std::string table;   // kWholeFile: damage no single table explains
     std::string report;  // the engine's words
 };
+// The free list, a page used by two tables or by none: the file's own bookkeeping.
+inline constexpr std::string_view kWholeFile = "";
 
-// The database header's user version is 1 while a session has the database open (TdmData sets
-// it when all tables are open and clears it when it closes them): found set at the next open,
-// that session ended without closing the database.
-// False when the mark is set or cannot be read.
+// The database header's user version is 1 while sessions have the database open (TdmData sets
+// it when all tables are open; the last session to close clears it), each session holding its
+// lock file (see DatabaseUser). Found set while no session runs, or with the lock file of a
+// session that ended, a session ended without closing the database.
+// False in that case and when the mark cannot be read.
 bool ClosedCleanly(SqliteDb& db);
 // Throws DbError.
 void MarkInUse(SqliteDb& db, bool inUse);
 
-// Checks each table of `tables` that exists in the file, in order. `stop` is asked now and then
-// while a table is checked; when it answers true the check of that table is abandoned and
-// nullopt returned. Throws DbError when a check cannot run for another reason than damage.
+// The engine's check of the whole file; when it finds damage, each table of `tables` that
+// exists in the file (and the auto-increment counters) is checked on its own to say which are
+// damaged, and what none of them explains is reported under kWholeFile. `stop` is asked now and
+// then; when it answers true the check is abandoned and nullopt returned. Throws DbError when the
+// check cannot run for another reason than damage.
 std::optional<std::vector<TableDamage>> CheckTables(SqliteDb& db, std::span<const std::string_view> tables,
                                                     const std::function<bool()>& stop = {});
 
 // The full check of a database file on a thread of its own, through a read-only connection of
-// its own. While it reads a table it holds a read lock that would keep this program's writers
-// waiting: a writer that finds the file busy calls LetBackgroundChecksGo(), the check abandons
-// that table at once and checks it again once the writers have been quiet for a moment.
-// `done` runs on the checking thread with the damaged tables (none: sound); a check that cannot
-// run (the file vanished or is not readable) reports nothing. Destroying it stops the check.
+// its own. While it reads it holds a read lock that would keep this program's writers waiting:
+// a writer that finds the file busy calls LetBackgroundChecksGo(), which interrupts the check at
+// once; it starts again once the writers have been quiet for a moment. `done` runs on the
+// checking thread with the damaged tables (none: sound); a check that cannot run (the file
+// vanished or is not readable) reports nothing. Destroying it interrupts the check too, so it
+// never keeps the caller waiting.
 class BackgroundCheck {
 public:
     BackgroundCheck(std::filesystem::path file, std::function<void(std::vector<TableDamage>)> done);
@@ -66,6 +74,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> finished_{false};
     std::thread thread_;
+    sqlite3* running_ = nullptr;  // the connection while it checks; guarded by the checks' mutex
 };
 
 // Called by a connection of this program that waits for a lock.

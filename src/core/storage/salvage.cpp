@@ -148,6 +148,8 @@ void CollectRowidsByIndexes(SqliteDb& db, const std::string& qname, const std::v
     }
 }
 
+bool IsConstraint(const DbError& e) { return e.PrimaryCode() == SQLITE_CONSTRAINT; }
+
 bool IsKeyClash(const DbError& e) {
     return e.ExtendedCode() == SQLITE_CONSTRAINT_PRIMARYKEY || e.ExtendedCode() == SQLITE_CONSTRAINT_ROWID;
 }
@@ -206,10 +208,11 @@ std::int64_t CopyTable(SqliteDb& source, SqliteDb& target, const CatalogEntry& t
         whole.Commit();
         return copied;
     } catch (const DbError& e) {
-        if (!e.IsCorruption()) throw;
+        if (!e.IsCorruption() && !IsConstraint(e)) throw;
     }
 
-    // Row by row: every key that can be found, every row that can be read.
+    // Row by row: every key that can be found, every row that can be read, every row the table
+    // accepts (a damaged row can break a constraint; it is lost, the others are kept).
     std::set<std::int64_t> ids;
     CollectRowidsByScan(source, qname, ids);
     CollectRowidsByIndexes(source, qname, catalog, table.name, ids);
@@ -226,7 +229,12 @@ std::int64_t CopyTable(SqliteDb& source, SqliteDb& target, const CatalogEntry& t
         } catch (const DbError&) {
             continue;  // this row is lost
         }
-        InsertValues(insert, values);
+        try {
+            InsertValues(insert, values);
+        } catch (const DbError& e) {
+            if (!IsConstraint(e)) throw;
+            continue;
+        }
         ++copied;
     }
     return copied;
@@ -268,6 +276,12 @@ std::int64_t SalvageDatabase(SqliteDb& source, const std::filesystem::path& targ
     const std::vector<CatalogEntry> catalog = ReadCatalog(source);
     try {
         SqliteDb fresh(target, OpenMode::Create);
+        // The same page size, so that the fresh content can be copied into the damaged file's
+        // place page for page; the same in-use mark.
+        for (const char* pragma : {"page_size", "user_version"}) {
+            Statement st(source, std::string("PRAGMA main.") + pragma);
+            if (st.Step()) fresh.Exec(std::string("PRAGMA ") + pragma + " = " + std::to_string(st.GetInt(0)));
+        }
         Transaction tx(fresh);
         for (const auto& e : catalog) {
             if (e.type == "table") fresh.Exec(e.sql);

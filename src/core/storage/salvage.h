@@ -9,8 +9,9 @@ namespace vmx::storage {
 
 class SqliteDb;
 
-// Writes the fresh file `target` (replaced when present) from the open database `source`.
-// Returns the number of rows copied. Throws DbError when the catalogue itself is unreadable or
+// Writes the fresh file `target` (replaced when present) from the open database `source`, which
+// is only read. Rows the fresh table refuses (a damaged value breaking a constraint) are left
+// out like unreadable ones. Returns the number of rows copied. Throws DbError when the catalogue itself is unreadable or
 // the fresh file cannot be written; `target` is removed again in that case.
 std::int64_t SalvageDatabase(SqliteDb& source, const std::filesystem::path& target);
 

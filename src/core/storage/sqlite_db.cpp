@@ -16,9 +16,10 @@ namespace {
 constexpr int kBusyTimeoutMs = 1500;
 constexpr int kBusyRetryMs = 10;
 
-// The busy timeout, after telling the background checks of this program to let go of the file.
+// The busy timeout, telling the background checks of this program to let go of the file at
+// every retry (a check that was just starting misses a single call).
 extern "C" int WaitWhileBusy(void*, int retries) {
-    if (retries == 0) LetBackgroundChecksGo();
+    LetBackgroundChecksGo();
     if (retries * kBusyRetryMs >= kBusyTimeoutMs) return 0;
     sqlite3_sleep(kBusyRetryMs);
     return 1;
@@ -209,10 +210,8 @@ std::vector<std::string> SqliteDb::TableIndexes(std::string_view table) {
     return out;
 }
 
-bool SqliteDb::CheckTable(std::string_view table, bool quick, std::string* report) {
-    Statement st(*this,
-                 quick ? "SELECT * FROM pragma_quick_check(?)" : "SELECT * FROM pragma_integrity_check(?)");
-    st.BindText(1, table);
+namespace {
+bool ReadCheckReport(Statement& st, std::string* report) {
     std::string text;
     bool ok = true;
     while (st.Step()) {
@@ -224,6 +223,19 @@ bool SqliteDb::CheckTable(std::string_view table, bool quick, std::string* repor
     }
     if (report != nullptr) *report = text;
     return ok;
+}
+}  // namespace
+
+bool SqliteDb::CheckTable(std::string_view table, bool quick, std::string* report) {
+    Statement st(*this,
+                 quick ? "SELECT * FROM pragma_quick_check(?)" : "SELECT * FROM pragma_integrity_check(?)");
+    st.BindText(1, table);
+    return ReadCheckReport(st, report);
+}
+
+bool SqliteDb::CheckFile(std::string* report) {
+    Statement st(*this, "PRAGMA integrity_check");
+    return ReadCheckReport(st, report);
 }
 
 void SqliteDb::Reindex(std::string_view table) {

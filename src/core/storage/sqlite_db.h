@@ -85,6 +85,9 @@ public:
     // integrity_check (or quick_check) of one table and its indexes; false with the engine's
     // report when damage was found. Throws DbError when the check itself cannot run.
     bool CheckTable(std::string_view table, bool quick = false, std::string* report = nullptr);
+    // integrity_check of the whole file: every table and index, and also the free list and
+    // pages that belong to no table or to two.
+    bool CheckFile(std::string* report = nullptr);
     // Rebuilds the indexes of one table.
     void Reindex(std::string_view table);
 

@@ -53,10 +53,7 @@ fs::path WithoutTrailingSeparator(fs::path p) {
 
 // `base` + suffix, then suffix1, suffix2, ... while something of that name exists.
 fs::path NumberedFolder(const fs::path& base, std::string_view suffix) {
-    const std::string stem = Text(WithoutTrailingSeparator(base)) + std::string(suffix);
-    fs::path candidate = stem;
-    for (int n = 1; PathExists(candidate); ++n) candidate = stem + std::to_string(n);
-    return candidate;
+    return app::NumberedPath(WithoutTrailingSeparator(base), suffix);
 }
 
 void SyncPath(const fs::path& p) noexcept {

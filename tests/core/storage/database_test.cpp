@@ -36,6 +36,7 @@
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
 #include "support/scripted_prompter.h"
+#include "support/raw_db.h"
 #include "support/raw_sql.h"
 
 namespace {
@@ -43,41 +44,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vmx::storage;
 
+using vmx::test::RawDb;
 using vmx::test::ScriptedPrompter;
-
-// Plain sqlite3, independent of the storage layer, for looking at what ended up in the file.
-class RawDb {
-public:
-    explicit RawDb(const fs::path& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK); }
-    ~RawDb() { sqlite3_close(db_); }
-    std::vector<std::vector<std::string>> Query(const std::string& sql) {
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-        std::vector<std::vector<std::string>> rows;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                const auto* t = sqlite3_column_text(st, i);
-                row.emplace_back(t != nullptr ? reinterpret_cast<const char*>(t) : "<null>");
-            }
-            rows.push_back(row);
-        }
-        sqlite3_finalize(st);
-        return rows;
-    }
-    std::string One(const std::string& sql) {
-        auto rows = Query(sql);
-        return rows.empty() || rows[0].empty() ? "" : rows[0][0];
-    }
-    std::int64_t Int(const std::string& sql) { return std::stoll(One(sql)); }
-    void Exec(const std::string& sql) {
-        char* err = nullptr;
-        ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 class DatabaseTest : public ::testing::Test {
 protected:
@@ -851,7 +819,10 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
     ScriptedPrompter yes(vmx::app::Button::No);
     yes.answers["strDbAskRepair"] = vmx::app::Button::Yes;
     damaged.OpenAllTables(yes);
-    EXPECT_EQ(yes.asked.size(), 1u);
+    // The rebuild says what it kept and lost.
+    ASSERT_EQ(yes.keys, (std::vector<std::string>{"strDbAskRepair", "strDbRepairDone"}));
+    EXPECT_NE(yes.asked[1].find((copy / "Velmorix.db.damaged").string()), std::string::npos) << yes.asked[1];
+    EXPECT_NE(yes.asked[1].find("\r\nLocation: "), std::string::npos) << yes.asked[1];
     EXPECT_TRUE(damaged.AllTablesOpen());
     EXPECT_EQ(damaged.OpenTableChecked("Location", true, false, false), 0);
 
@@ -872,7 +843,8 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
     EXPECT_EQ(damaged.DamagedCopy(), copy / "Velmorix.db.damaged");
     EXPECT_EQ(Counts()["Location"], 400);
 
-    // A damaged copy that could not be written (a folder in its place) is never reported as kept.
+    // Whatever is under the copy's name already (a folder here) is left alone: the copy takes
+    // the next number.
     const fs::path blocked = root_ / "Blocked";
     fs::create_directories(blocked / "Velmorix.db.damaged");
     fs::copy_file(File(), blocked / kDatabaseFileName);
@@ -886,7 +858,7 @@ TEST_F(DatabaseTest, DamagedTableIsReportedAndRepairKeepsReadableRows) {
     } catch (const vmx::Error&) {
     }
     EXPECT_FALSE(again.keys.empty());
-    EXPECT_FALSE(unkept.DamagedCopy().has_value()) << unkept.DamagedCopy()->string();
+    EXPECT_EQ(unkept.DamagedCopy(), blocked / "Velmorix.db.damaged1");
     EXPECT_TRUE(fs::is_directory(blocked / "Velmorix.db.damaged"));
 }
 
@@ -952,7 +924,7 @@ TEST_F(DatabaseTest, RepairKeepsARowWhoseKeyRepeatsAnother) {
     ScriptedPrompter yes(vmx::app::Button::No);
     yes.answers["strDbAskRepair"] = vmx::app::Button::Yes;
     ctx_.OpenAllTables(yes);
-    EXPECT_EQ(yes.keys, std::vector<std::string>{"strDbAskRepair"});
+    EXPECT_EQ(yes.keys, (std::vector<std::string>{"strDbAskRepair", "strDbRepairDone"}));
     ASSERT_TRUE(ctx_.AllTablesOpen());
     std::set<std::int64_t> ids;
     std::vector<std::string> names;

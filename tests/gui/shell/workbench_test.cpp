@@ -225,7 +225,8 @@ private slots:
         QVERIFY(prompter_->keys.empty());
         bench_->StartBackgroundChecks();
         QTRY_VERIFY_WITH_TIMEOUT(!prompter_->keys.empty(), 30000);
-        QCOMPARE(prompter_->keys, std::vector<std::string>{"strDbAskRepair"});
+        // Asked, then told what the rebuild kept.
+        QCOMPARE(prompter_->keys, (std::vector<std::string>{"strDbAskRepair", "strDbRepairDone"}));
         QVERIFY(prompter_->asked[0].find("'Pictures'") != std::string::npos);
         // Answered Yes: repaired, the damaged file kept beside, the tree loaded again.
         QVERIFY(std::filesystem::exists(folder / "Velmorix.db.damaged"));
