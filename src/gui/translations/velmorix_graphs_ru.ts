@@ -146,6 +146,10 @@
 <context>
     <name>vmx::gui::SpectrumWindow</name>
     <message>
+        <source>The mask is saved.</source>
+        <translation>Маска сохранена.</translation>
+    </message>
+    <message>
         <source>Frequency</source>
         <translation>Частота</translation>
     </message>

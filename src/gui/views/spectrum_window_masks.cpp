@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QLocale>
 
@@ -19,6 +20,8 @@
 #include "render/charts/record_plot.h"
 #include "render/qt_text.h"
 #include "spectrum_window.h"
+
+#include <QStatusBar>
 #include "storage/plant_rows.h"
 
 namespace vmx::gui {
@@ -30,7 +33,9 @@ bool SpectrumWindow::Write(const WriteBody& body) {
 }
 
 void SpectrumWindow::SaveMask() {
-    Write([this] { view_->SaveMask(); });
+    bool saved = false;
+    Write([&] { saved = view_->SaveMask(); });
+    if (saved) statusBar()->showMessage(tr("The mask is saved."));
     Sync();
     UpdateEnabling();
 }

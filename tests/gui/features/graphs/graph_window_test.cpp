@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -327,6 +328,7 @@ private slots:
             vmx::test::SaveScreenshot(&w, "graph_window_fft_mask");
             vmx::test::FindAction(&w, "btnSaveMask")->trigger();
             QVERIFY(w.View().MaskSaved());
+            QVERIFY(!w.statusBar()->currentMessage().isEmpty());  // says it was saved
         });
         QVERIFY(seen);
         QVERIFY(prompter_->asked.empty());  // a first mask is stored without asking
