@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "app/texts.h"
 #include "base/error.h"
+#include "storage/sqlite_db.h"
 #include "storage/upgrade.h"
 #include "storage/versions.h"
 #include "base/plant_levels.h"
@@ -137,7 +138,11 @@ bool LoadTree(PlantTree& tree, app::Prompter& prompter, app::ProgressSink& progr
     } catch (const std::exception& e) {
         tree.Clear();
         app::Log(e.what());
-        prompter.ShowError(errorKey, app::Tr(errorKey));
+        // The cause, and for a damaged file the way out: "failed" alone leads nowhere.
+        std::string text = app::Tr(errorKey) + "\n" + e.what();
+        if (const auto* db = dynamic_cast<const storage::DbError*>(&e); db != nullptr && db->IsCorruption())
+            text += "\n" + app::TrF("strDbCheckDamaged", {folder.string()});
+        prompter.ShowError(errorKey, text);
         return false;
     }
     return true;

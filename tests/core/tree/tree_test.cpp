@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "app/interaction.h"
 #include "app/log.h"
+#include "app/texts.h"
 #include "base/error.h"
 #include "storage/dm_data.h"
 #include "storage/mask_rows.h"
@@ -21,6 +23,7 @@
 #include "support/scripted_prompter.h"
 #include "tree/checking.h"
 #include "core/tree/tree_fixture.h"
+#include "support/raw_db.h"
 #include "tree/name_rules.h"
 #include "tree/node_paths.h"
 #include "tree/tree_commands.h"
@@ -115,6 +118,39 @@ TEST_F(TreeTest, DatabaseNeedingUpgradeCancelsSilently) {
     ScriptedPrompter none(Button::No);
     vmx::app::NullProgress progress;
     EXPECT_THROW(LoadTree(tree, none, progress), vmx::SilentCancel);
+}
+
+// A file closed cleanly but damaged since fails while the tree loads: the message gives the cause
+// and the way out, not only that opening failed.
+TEST_F(TreeTest, ADamagedFileSaysWhyAndWhatToRun) {
+    Sample(ctx_);
+    ctx_.CloseAll();
+    const fs::path file = root_ / "Data" / kDatabaseFileName;
+    std::int64_t page = 0, pageSize = 0;
+    {
+        vmx::test::RawDb raw(file);
+        page = raw.Int("SELECT rootpage FROM sqlite_master WHERE name = 'Factory'");
+        pageSize = raw.Int("PRAGMA page_size");
+    }
+    ASSERT_GT(page, 1);
+    {
+        std::FILE* f = std::fopen(file.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fseek(f, static_cast<long>((page - 1) * pageSize), SEEK_SET), 0);
+        const std::string garbage(16, '\xff');  // the page header: no valid page type
+        ASSERT_EQ(std::fwrite(garbage.data(), 1, garbage.size(), f), garbage.size());
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    ctx_.SetFolder(root_ / "Data");
+    PlantTree tree(kMainTree, ctx_);
+    ScriptedPrompter none(Button::No);
+    vmx::app::NullProgress progress;
+    EXPECT_FALSE(LoadTree(tree, none, progress));
+    ASSERT_FALSE(none.asked.empty());
+    const std::string& shown = none.asked.back();
+    EXPECT_NE(shown.find(vmx::app::Tr("strErrorOpeningDatabase")), std::string::npos) << shown;
+    EXPECT_NE(shown.find("malformed"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("db repair"), std::string::npos) << shown;
 }
 
 // Names are compared as they are stored (cut to the field) and against the table itself, where
