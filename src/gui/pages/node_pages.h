@@ -1,7 +1,7 @@
 #pragma once
 // The page control on the right of the main window: what the selected node holds, tab by tab
-// ("Picture", "Data", "Spectrum", "Properties", "Mask" of a point, "Attributes"; the template
-// parameters and resource trend join later). The rules behind it (tab memory keys, which tab opens, which grids
+// ("Picture", "Data", "Spectrum", "Parameters" of a template, "Properties", "Mask" of a point,
+// "Attributes"; the resource trend joins later). The rules behind it (tab memory keys, which tab opens, which grids
 // show) are the plain functions of page_rules.h.
 #include <QString>
 #include <QTabWidget>
@@ -36,6 +36,7 @@ class DataTab;
 class SpectrumTab;
 class PropertiesTab;
 class AttributesTab;
+class TemplateParamsTab;
 struct PageContext;
 
 class NodePages : public QTabWidget {
@@ -151,7 +152,7 @@ private:
     PictureTab* picture_ = nullptr;
     DataTab* data_ = nullptr;
     SpectrumTab* spectrum_ = nullptr;
-    QWidget* parametersTab_ = nullptr;
+    TemplateParamsTab* parametersTab_ = nullptr;
     PropertiesTab* properties_ = nullptr;
     MaskPage* maskTab_ = nullptr;
     QWidget* resourceTab_ = nullptr;
