@@ -163,6 +163,9 @@ void NodePages::ShowMeasurement() {
 
 void NodePages::PageChanged() {
     QWidget* page = currentWidget();
+    // Leaving the template's parameters stores them, as leaving the node does.
+    if (page != parametersTab_ && parametersTab_->Dirty() && !page_->readOnly)
+        page_->Write([this] { parametersTab_->WriteIfChanged(); });
     if (page == data_) {
         data_->Fill();
     } else if (page == properties_) {

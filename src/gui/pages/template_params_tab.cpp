@@ -30,6 +30,85 @@ namespace {
 
 QString ViewText(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// The captions of the controls by name; a field without one shows its name.
+struct Caption {
+    std::string_view name;
+    const char* text;
+};
+constexpr Caption kCaptions[] = {
+    {"rgVibParam", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Vibration parameter")},
+    {"rgIntegrator", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Integrator")},
+    {"cbEnvelopeCarrier", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Envelope carrier, kHz")},
+    {"rgProbeType", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Probe type")},
+    {"ceChS", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Probe sensitivity")},
+    {"rgAmpMode1", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Amplifier mode, channel 1")},
+    {"rgInput1", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Input, channel 1")},
+    {"rgAmpMode2", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Amplifier mode, channel 2")},
+    {"rgInput2", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Input, channel 2")},
+    {"rgAmplifier", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Amplifier parameters")},
+    {"cbTrackingAnalisys", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Tracking analysis")},
+    {"ceSyncK", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Sync*K")},
+    {"cbPhase", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Phase")},
+    {"seSampleLength", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Sample length x 1024")},
+    {"seSamplePeriod", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Sample period")},
+    {"rgTrigger", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Trigger")},
+    {"rgStartMode", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Start mode")},
+    {"seDelay", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Delay, ms")},
+    {"seThreshold", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Threshold, %")},
+    {"cbLines", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Number of lines")},
+    {"cbFNCH", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Low-pass filter Fmax, Hz")},
+    {"rgHPF", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "High-pass filter")},
+    {"rgWindow", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Window type")},
+    {"rgAVRG", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Averaging")},
+    {"rgAvrgDomain", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Averaging domain")},
+    {"seAvgCount", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Averaging count")},
+    {"rgStep", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Step")},
+    {"rgDirection", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Direction")},
+    {"rgRepetition", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Repetition")},
+    {"ceStartFreq", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Start frequency, Hz")},
+    {"ceEndFreq", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "End frequency, Hz")},
+    {"seHarmonic", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Harmonic number")},
+    {"sePoints", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Number of points")},
+    {"rgChAmpMode1", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Amplifier mode, channel 1")},
+    {"rgChInput1", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Input, channel 1")},
+    {"rgChAmpMode2", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Amplifier mode, channel 2")},
+    {"rgChInput2", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Input, channel 2")},
+    {"cbChCarrier", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Envelope carrier, kHz")},
+    {"rgChWindow", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Window type")},
+    {"cbChLines", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Number of lines")},
+    {"rgChHPF", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "High-pass filter, Hz")},
+    {"seLPF", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Low-pass filter, Hz")},
+    {"rgChTrigger", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Trigger")},
+    {"rgChAVRG", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Averaging")},
+    {"seChAvgCount", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Averaging count")},
+    {"ceShaftDiameter", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Shaft diameter, mm")},
+    {"ceNrpm", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Rotation frequency, rpm")},
+    {"ceInitialLevel", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Initial level, dB")},
+    {"ceBearChS", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Probe sensitivity")},
+    {"rgBearAmplifier", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Amplifier setup")},
+    {"cedPlantsCount", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Planes number")},
+    {"sePointsNumber", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Points number")},
+    {"seUnknownCouplings", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Unknown couplings")},
+    {"seOptimisations", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Optimisations number")},
+    {"seTachoAngle", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Tacho setup angle, degrees")},
+    {"ceRotationFreq", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Rotation frequency")},
+    {"rgMeasMode", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Measurement mode")},
+    {"cbSlideCarrier", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Carrier frequency, kHz")},
+    {"seSlideRpm", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Rotation frequency")},
+    {"ceTearLevel", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Tear level")},
+    {"ceWearOffLevel", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Wear-off level")},
+    {"ceGripLevel", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Grip level")},
+    {"ceWearOffIndication", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Wear-off indication level")},
+    {"seGripIndication", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Grip indication level")},
+    {"rgTermoUnit", QT_TRANSLATE_NOOP("vmx::gui::TemplateParamsTab", "Unit")},
+};
+
+QString CaptionOf(std::string_view name) {
+    for (const Caption& c : kCaptions)
+        if (c.name == name) return TemplateParamsTab::tr(c.text);
+    return ViewText(name);
+}
+
 QWidget* MakeControl(const dev::ParamField& f, QWidget* parent) {
     QWidget* w = nullptr;
     switch (f.kind) {
@@ -134,7 +213,7 @@ void TemplateParamsTab::Build() {
             if (f->page != pg) continue;
             QWidget* control = MakeControl(*f, sheet);
             control->setProperty("vmxEditable", editable);
-            form->addRow(ViewText(f->name), control);
+            form->addRow(CaptionOf(f->name), control);
             const dev::ParamField& field = *f;
             if (auto* box = qobject_cast<QComboBox*>(control))
                 connect(box, &QComboBox::currentIndexChanged, this, [this, &field](int i) { Apply(field, i); });

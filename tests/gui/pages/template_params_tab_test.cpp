@@ -139,7 +139,8 @@ private slots:
         start->setCurrentIndex(0);
         QCOMPARE(delay->value(), 0);
         QVERIFY(!delay->isEnabled());
-        pages.ClearViews();
+        // Switching to another tab stores the change as well.
+        QVERIFY(pages.ActivateTab(kTabProperties));
         const dev::TemplateParams cleared = Stored(id);
         QCOMPARE(cleared.Value(*cleared.Find("seDelay")), 0.0);
     }
