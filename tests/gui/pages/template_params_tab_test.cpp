@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -33,12 +34,14 @@ class TemplateParamsTabTest : public QObject {
     storage::TdmData ctx_{"Session_1", "VELMRX_DATA"};
     std::int64_t point_ = 0;
 
-    // An FFT template for the serial analyser: free-running start, no averaging.
-    std::int64_t StoreTemplate(const std::string& name) {
+    // An FFT template; for the serial analyser with free-running start and no averaging.
+    std::int64_t StoreTemplate(const std::string& name, int deviceKind = dev::DeviceKindT58K) {
         dev::TemplateParams p(records::DataKindFft, dev::TemplateHeader{});
-        p.SetDeviceKind(dev::DeviceKindT58K);
-        p.Set("rgStartMode", 0);
-        p.Set("rgAVRG", 0);
+        p.SetDeviceKind(deviceKind);
+        if (deviceKind == dev::DeviceKindT58K) {
+            p.Set("rgStartMode", 0);
+            p.Set("rgAVRG", 0);
+        }
         records::MeasurementRow m;
         m.pointId = point_;
         m.name = name;
@@ -143,6 +146,22 @@ private slots:
         QVERIFY(pages.ActivateTab(kTabProperties));
         const dev::TemplateParams cleared = Stored(id);
         QCOMPARE(cleared.Value(*cleared.Find("seDelay")), 0.0);
+    }
+
+    void aDriveAnalyserTemplateKeepsItsDescription() {
+        const auto id = StoreTemplate("Drive", dev::DeviceKindM356A);
+        NodePages pages;
+        pages.ShowNode(ctx_, 4, id, false);
+        auto* description = pages.findChild<QLineEdit*>("edDescription");
+        QVERIFY(description && !description->isHidden());
+        QTest::keyClicks(description, "Motor side");
+        QTest::keyClick(description, Qt::Key_Return);
+        pages.findChild<QComboBox*>("rgChWindow")->setCurrentIndex(1);
+        pages.ClearViews();
+        const dev::TemplateParams stored = Stored(id);
+        QCOMPARE(stored.Description(), std::string("Motor side"));
+        QCOMPARE(stored.Text(*stored.Find("rgChWindow")), std::string("Hanning"));
+        QCOMPARE(stored.DeviceKind(), dev::DeviceKindM356A);
     }
 
     void aReadOnlyTemplateCannotBeEdited() {
