@@ -7,10 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/interaction.h"
@@ -107,6 +110,14 @@ QString CaptionOf(std::string_view name) {
     for (const Caption& c : kCaptions)
         if (c.name == name) return TemplateParamsTab::tr(c.text);
     return ViewText(name);
+}
+
+// The probe sensitivity fields, which offer the sensitivities typed lately.
+constexpr std::string_view kSensitivityFields[] = {"ceChS", "ceBearChS"};
+constexpr int kMaxRecentSensitivities = 10;
+
+bool IsSensitivity(std::string_view name) {
+    return std::find(std::begin(kSensitivityFields), std::end(kSensitivityFields), name) != std::end(kSensitivityFields);
 }
 
 QWidget* MakeControl(const dev::ParamField& f, QWidget* parent) {
@@ -213,7 +224,14 @@ void TemplateParamsTab::Build() {
             if (f->page != pg) continue;
             QWidget* control = MakeControl(*f, sheet);
             control->setProperty("vmxEditable", editable);
-            form->addRow(CaptionOf(f->name), control);
+            if (IsSensitivity(f->name)) {
+                auto* row = new QHBoxLayout;
+                row->addWidget(control, 1);
+                row->addWidget(RecentButton(control, sheet));
+                form->addRow(CaptionOf(f->name), row);
+            } else {
+                form->addRow(CaptionOf(f->name), control);
+            }
             const dev::ParamField& field = *f;
             if (auto* box = qobject_cast<QComboBox*>(control))
                 connect(box, &QComboBox::currentIndexChanged, this, [this, &field](int i) { Apply(field, i); });
@@ -252,7 +270,10 @@ void TemplateParamsTab::Sync() {
             spin->setValue(static_cast<int>(std::lround(v)));
         else if (auto* real = qobject_cast<QDoubleSpinBox*>(control))
             real->setValue(v);
-        control->setEnabled(control->property("vmxEditable").toBool() && params_->Enabled(*f));
+        const bool enabled = control->property("vmxEditable").toBool() && params_->Enabled(*f);
+        control->setEnabled(enabled);
+        if (auto* button = pages_->findChild<QToolButton*>("btnSelectPrev" + control->objectName()))
+            button->setEnabled(enabled);
     }
 }
 
@@ -261,11 +282,40 @@ void TemplateParamsTab::Apply(const dev::ParamField& field, double value) {
     try {
         params_->Set(field.name, value);
         dirty_ = true;
+        if (IsSensitivity(field.name)) AddRecentSensitivity(value);
     } catch (const Error& e) {
         if (page_.prompter) page_.prompter->ShowFailure(e);
     }
     // What follows from the change (or the refused value) shows at once.
     Sync();
+}
+
+QWidget* TemplateParamsTab::RecentButton(QWidget* control, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName("btnSelectPrev" + control->objectName());
+    button->setText("...");
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    button->setMenu(menu);
+    auto* spin = qobject_cast<QDoubleSpinBox*>(control);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, spin] {
+        menu->clear();
+        for (double v : recent_)
+            menu->addAction(QString::number(v, 'f', spin->decimals()), spin, [spin, v] { spin->setValue(v); });
+    });
+    return button;
+}
+
+void TemplateParamsTab::AddRecentSensitivity(double value) {
+    if (value <= 0) return;
+    recent_.removeAll(value);
+    recent_.prepend(value);
+    while (recent_.size() > kMaxRecentSensitivities) recent_.removeLast();
+}
+
+void TemplateParamsTab::SetRecentSensitivities(QList<double> values) {
+    recent_.clear();
+    for (auto it = values.crbegin(); it != values.crend(); ++it) AddRecentSensitivity(*it);
 }
 
 void TemplateParamsTab::WriteIfChanged() {

@@ -3,6 +3,7 @@
 // template's record type and target instrument call for. The controls are made from the core
 // model's field list (ranges, choices, enabling), every change goes through the model, and the
 // HEADER and description are written back when the user leaves the node.
+#include <QList>
 #include <QWidget>
 #include <memory>
 
@@ -35,15 +36,22 @@ public:
 
     const vmx::device::TemplateParams* Params() const { return params_.get(); }
 
+    // Probe sensitivities typed lately, newest first; offered beside the sensitivity fields.
+    const QList<double>& RecentSensitivities() const { return recent_; }
+    void SetRecentSensitivities(QList<double> values);
+
 private:
     void Build();
     // Every control shows the model's value and enabling again.
     void Sync();
     void Apply(const vmx::device::ParamField& field, double value);
+    void AddRecentSensitivity(double value);
+    QWidget* RecentButton(QWidget* control, QWidget* parent);
 
     const PageContext& page_;
     std::unique_ptr<vmx::device::TemplateParams> params_;
     bool dirty_ = false;
+    QList<double> recent_;
     QLabel* deviceCaption_ = nullptr;
     QLabel* device_ = nullptr;
     QLabel* descriptionCaption_ = nullptr;

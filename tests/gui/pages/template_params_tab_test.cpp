@@ -4,7 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include "storage/plant_rows.h"
 #include "storage/schema.h"
 #include "storage/sqlite_db.h"
+#include "template_params_tab.h"
 
 using namespace vmx::gui;
 namespace storage = vmx::storage;
@@ -162,6 +166,29 @@ private slots:
         QCOMPARE(stored.Description(), std::string("Motor side"));
         QCOMPARE(stored.Text(*stored.Find("rgChWindow")), std::string("Hanning"));
         QCOMPARE(stored.DeviceKind(), dev::DeviceKindM356A);
+    }
+
+    void typedSensitivitiesAreOfferedAgain() {
+        const auto id = StoreTemplate("Sensitivity");
+        NodePages pages;
+        pages.ShowNode(ctx_, 4, id, false);
+        auto* tab = pages.findChild<TemplateParamsTab*>();
+        auto* sensitivity = pages.findChild<QDoubleSpinBox*>("ceChS");
+        auto* button = pages.findChild<QToolButton*>("btnSelectPrevceChS");
+        QVERIFY(tab && sensitivity && button && button->isEnabled());
+        // Newest first, each once; zero is no sensitivity to remember.
+        for (double v : {100.5, 20.0, 100.5, 0.0}) sensitivity->setValue(v);
+        QCOMPARE(tab->RecentSensitivities(), (QList<double>{100.5, 20.0}));
+
+        emit button->menu()->aboutToShow();
+        const auto offered = button->menu()->actions();
+        QCOMPARE(offered.size(), 2);
+        QCOMPARE(offered[1]->text(), QString("20.000"));
+        offered[1]->trigger();
+        QCOMPARE(sensitivity->value(), 20.0);
+        pages.ClearViews();
+        const dev::TemplateParams stored = Stored(id);
+        QCOMPARE(stored.Value(*stored.Find("ceChS")), 20.0);
     }
 
     void aReadOnlyTemplateCannotBeEdited() {
