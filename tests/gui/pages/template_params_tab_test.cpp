@@ -12,7 +12,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
-#include <filesystem>
 
 #include "device/device_kinds.h"
 #include "device/template_params.h"
@@ -23,8 +22,6 @@
 #include "records/kinds.h"
 #include "storage/measurement_store.h"
 #include "storage/plant_rows.h"
-#include "storage/schema.h"
-#include "storage/sqlite_db.h"
 #include "template_params_tab.h"
 
 using namespace vmx::gui;
@@ -62,15 +59,7 @@ class TemplateParamsTabTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const auto folder = home_.Path() / "Data";
-        std::filesystem::create_directories(folder);
-        {
-            storage::SqliteDb db(folder / storage::kDatabaseFileName, storage::OpenMode::Create);
-            storage::CreateSchema(db);
-        }
-        ctx_.SetFolder(folder);
-        vmx::app::DefaultPrompter never(false);
-        ctx_.OpenAllTables(never);
+        test::CreateDatabase(ctx_, home_.Path() / "Data");
         const auto plant = storage::CreateNode(ctx_, 0, "Plant", 0);
         const auto workshop = storage::CreateNode(ctx_, 1, "Workshop", plant);
         const auto route = storage::CreateNode(ctx_, 2, "Route", workshop);
