@@ -95,6 +95,8 @@ private slots:
         pages.show();
         sheets->setCurrentIndex(sheets->indexOf(pages.findChild<QWidget*>("seDelay")->parentWidget()));
         vmx::test::SaveScreenshot(&pages, "template_parameters");
+        sheets->setCurrentIndex(sheets->indexOf(pages.findChild<QWidget*>("ceChS")->parentWidget()));
+        vmx::test::SaveScreenshot(&pages, "template_parameters_input");
     }
 
     void aChangeIsWrittenOnLeavingAndFollowsTheRules() {
