@@ -24,6 +24,7 @@
 #include "spectrum_tab.h"
 #include "storage/measurement_store.h"
 #include "storage/node_view.h"
+#include "template_params_tab.h"
 
 namespace vmx::gui {
 
@@ -38,8 +39,7 @@ NodePages::NodePages(QWidget* parent) : QTabWidget(parent), page_(std::make_uniq
     addTab(data_, QString());
     spectrum_ = new SpectrumTab(*page_, this);
     addTab(spectrum_, QString());
-    parametersTab_ = new QWidget(this);
-    parametersTab_->setObjectName(kTabParameters);
+    parametersTab_ = new TemplateParamsTab(*page_, this);
     addTab(parametersTab_, QString());
     properties_ = new PropertiesTab(*page_, this);
     addTab(properties_, QString());
@@ -106,6 +106,7 @@ void NodePages::Retranslate() {
     setTabText(indexOf(attributes_), tr("Attributes"));
     picture_->Retranslate();
     data_->Retranslate();
+    parametersTab_->Retranslate();
     spectrum_->SetInfo(data_->InfoText());
     properties_->Refresh(picture_->Remarks());
 }
@@ -121,6 +122,7 @@ void NodePages::ClearWidgets() {
     SetTabShown(data_, false);
     SetTabShown(spectrum_, false);
     SetTabShown(parametersTab_, false);
+    parametersTab_->Clear();
     SetTabShown(maskTab_, false);
     maskTab_->ShowPoint(nullptr, 0, true);
     SetTabShown(resourceTab_, false);
@@ -138,7 +140,7 @@ void NodePages::ShowMeasurement() {
     spectrum_->SetComment(Q(p.dataRemark));
     SetTabShown(data_, true);
     if (p.rec.IsTemplate) {
-        // The template's parameter pages are filled by their own editor.
+        parametersTab_->Show();
         SetTabShown(parametersTab_, true);
         setCurrentWidget(parametersTab_);
         return;
@@ -164,6 +166,9 @@ void NodePages::ShowMeasurement() {
 
 void NodePages::PageChanged() {
     QWidget* page = currentWidget();
+    // Leaving the template's parameters stores them, as leaving the node does.
+    if (page != parametersTab_ && parametersTab_->Dirty() && !page_->readOnly)
+        page_->Write([this] { parametersTab_->WriteIfChanged(); });
     if (page == data_) {
         data_->Fill();
     } else if (page == properties_) {
@@ -184,6 +189,7 @@ void NodePages::ShowNode(vmx::storage::TdmData& ctx, int level, std::int64_t id,
         RememberActiveTab();
         picture_->SetClean();
         attributes_->SetClean();
+        parametersTab_->SetClean();
     }
     ClearViews();
     try {
@@ -253,6 +259,13 @@ bool NodePages::SavePendingEdits() {
             ok = false;
         } else {
             attributes_->WriteIfChanged();
+        }
+    }
+    if (parametersTab_->Dirty()) {
+        if (p.readOnly) {
+            ok = false;
+        } else {
+            parametersTab_->WriteIfChanged();
         }
     }
     return ok;

@@ -1,7 +1,7 @@
 #pragma once
 // The page control on the right of the main window: what the selected node holds, tab by tab
-// ("Picture", "Data", "Spectrum", "Properties", "Mask" and "Node resourse" of a point,
-// "Attributes"; the template parameters join later). The rules behind it (tab memory keys, which tab opens, which grids
+// ("Picture", "Data", "Spectrum", "Parameters" of a template, "Properties", "Mask" and "Node resourse"
+// of a point, "Attributes"). The rules behind it (tab memory keys, which tab opens, which grids
 // show) are the plain functions of page_rules.h.
 #include <QString>
 #include <QTabWidget>
@@ -37,6 +37,7 @@ class SpectrumTab;
 class PropertiesTab;
 class AttributesTab;
 class NodeResourceTab;
+class TemplateParamsTab;
 struct PageContext;
 
 class NodePages : public QTabWidget {
@@ -154,7 +155,7 @@ private:
     PictureTab* picture_ = nullptr;
     DataTab* data_ = nullptr;
     SpectrumTab* spectrum_ = nullptr;
-    QWidget* parametersTab_ = nullptr;
+    TemplateParamsTab* parametersTab_ = nullptr;
     PropertiesTab* properties_ = nullptr;
     MaskPage* maskTab_ = nullptr;
     NodeResourceTab* resourceTab_ = nullptr;

@@ -366,4 +366,227 @@
         <translation>Отмена</translation>
     </message>
 </context>
+<context>
+    <name>vmx::gui::TemplateParamsTab</name>
+    <message>
+        <source>Device</source>
+        <translation>Прибор</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Описание</translation>
+    </message>
+    <message>
+        <source>Vibration parameter</source>
+        <translation>Параметр вибрации</translation>
+    </message>
+    <message>
+        <source>Integrator</source>
+        <translation>Интегратор</translation>
+    </message>
+    <message>
+        <source>Envelope carrier, kHz</source>
+        <translation>Несущая огибающей, кГц</translation>
+    </message>
+    <message>
+        <source>Probe type</source>
+        <translation>Тип датчика</translation>
+    </message>
+    <message>
+        <source>Probe sensitivity</source>
+        <translation>Чувствительность датчика</translation>
+    </message>
+    <message>
+        <source>Amplifier mode, channel 1</source>
+        <translation>Режим усилителя, канал 1</translation>
+    </message>
+    <message>
+        <source>Input, channel 1</source>
+        <translation>Вход, канал 1</translation>
+    </message>
+    <message>
+        <source>Amplifier mode, channel 2</source>
+        <translation>Режим усилителя, канал 2</translation>
+    </message>
+    <message>
+        <source>Input, channel 2</source>
+        <translation>Вход, канал 2</translation>
+    </message>
+    <message>
+        <source>Amplifier parameters</source>
+        <translation>Параметры усилителя</translation>
+    </message>
+    <message>
+        <source>Tracking analysis</source>
+        <translation>Следящий анализ</translation>
+    </message>
+    <message>
+        <source>Sync*K</source>
+        <translation>Sync*K</translation>
+    </message>
+    <message>
+        <source>Phase</source>
+        <translation>Фаза</translation>
+    </message>
+    <message>
+        <source>Sample length x 1024</source>
+        <translation>Длина выборки x 1024</translation>
+    </message>
+    <message>
+        <source>Sample period</source>
+        <translation>Период выборки</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>Запуск</translation>
+    </message>
+    <message>
+        <source>Start mode</source>
+        <translation>Режим старта</translation>
+    </message>
+    <message>
+        <source>Delay, ms</source>
+        <translation>Задержка, мс</translation>
+    </message>
+    <message>
+        <source>Threshold, %</source>
+        <translation>Порог, %</translation>
+    </message>
+    <message>
+        <source>Number of lines</source>
+        <translation>Число линий</translation>
+    </message>
+    <message>
+        <source>Low-pass filter Fmax, Hz</source>
+        <translation>ФНЧ Fmax, Гц</translation>
+    </message>
+    <message>
+        <source>High-pass filter</source>
+        <translation>ФВЧ</translation>
+    </message>
+    <message>
+        <source>Window type</source>
+        <translation>Тип окна</translation>
+    </message>
+    <message>
+        <source>Averaging</source>
+        <translation>Усреднение</translation>
+    </message>
+    <message>
+        <source>Averaging domain</source>
+        <translation>Область усреднения</translation>
+    </message>
+    <message>
+        <source>Averaging count</source>
+        <translation>Число усреднений</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Шаг</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Направление</translation>
+    </message>
+    <message>
+        <source>Repetition</source>
+        <translation>Повторение</translation>
+    </message>
+    <message>
+        <source>Start frequency, Hz</source>
+        <translation>Начальная частота, Гц</translation>
+    </message>
+    <message>
+        <source>End frequency, Hz</source>
+        <translation>Конечная частота, Гц</translation>
+    </message>
+    <message>
+        <source>Harmonic number</source>
+        <translation>Номер гармоники</translation>
+    </message>
+    <message>
+        <source>Number of points</source>
+        <translation>Число точек</translation>
+    </message>
+    <message>
+        <source>High-pass filter, Hz</source>
+        <translation>ФВЧ, Гц</translation>
+    </message>
+    <message>
+        <source>Low-pass filter, Hz</source>
+        <translation>ФНЧ, Гц</translation>
+    </message>
+    <message>
+        <source>Shaft diameter, mm</source>
+        <translation>Диаметр вала, мм</translation>
+    </message>
+    <message>
+        <source>Rotation frequency, rpm</source>
+        <translation>Частота вращения, об/мин</translation>
+    </message>
+    <message>
+        <source>Initial level, dB</source>
+        <translation>Начальный уровень, дБ</translation>
+    </message>
+    <message>
+        <source>Amplifier setup</source>
+        <translation>Настройка усилителя</translation>
+    </message>
+    <message>
+        <source>Planes number</source>
+        <translation>Число плоскостей</translation>
+    </message>
+    <message>
+        <source>Points number</source>
+        <translation>Число точек</translation>
+    </message>
+    <message>
+        <source>Unknown couplings</source>
+        <translation>Неизвестные связи</translation>
+    </message>
+    <message>
+        <source>Optimisations number</source>
+        <translation>Число оптимизаций</translation>
+    </message>
+    <message>
+        <source>Tacho setup angle, degrees</source>
+        <translation>Угол установки тахометра, град.</translation>
+    </message>
+    <message>
+        <source>Rotation frequency</source>
+        <translation>Частота вращения</translation>
+    </message>
+    <message>
+        <source>Measurement mode</source>
+        <translation>Режим измерения</translation>
+    </message>
+    <message>
+        <source>Carrier frequency, kHz</source>
+        <translation>Несущая частота, кГц</translation>
+    </message>
+    <message>
+        <source>Tear level</source>
+        <translation>Уровень задира</translation>
+    </message>
+    <message>
+        <source>Wear-off level</source>
+        <translation>Уровень износа</translation>
+    </message>
+    <message>
+        <source>Grip level</source>
+        <translation>Уровень схватывания</translation>
+    </message>
+    <message>
+        <source>Wear-off indication level</source>
+        <translation>Уровень индикации износа</translation>
+    </message>
+    <message>
+        <source>Grip indication level</source>
+        <translation>Уровень индикации схватывания</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Единица</translation>
+    </message>
+</context>
 </TS>

@@ -1,12 +1,16 @@
 #pragma once
-// Shared pieces of the GUI part tests: a temporary program home and a prompter with scripted
-// answers.
+// Shared pieces of the GUI part tests: a temporary program home, a new database and a prompter
+// with scripted answers.
 #include <QTemporaryDir>
+#include <filesystem>
 
 #include "app/home.h"
 #include "app/interaction.h"
 #include "app/log.h"
 #include "app/texts.h"
+#include "storage/schema.h"
+#include "storage/sqlite_db.h"
+#include "storage/dm_data.h"
 #include "support/scripted_prompter.h"
 
 namespace vmx::gui::test {
@@ -26,5 +30,17 @@ private:
 };
 
 using vmx::test::ScriptedPrompter;
+
+// A new, empty database in `folder` with every table open in `ctx`.
+inline void CreateDatabase(vmx::storage::TdmData& ctx, const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    {
+        vmx::storage::SqliteDb db(folder / vmx::storage::kDatabaseFileName, vmx::storage::OpenMode::Create);
+        vmx::storage::CreateSchema(db);
+    }
+    ctx.SetFolder(folder);
+    vmx::app::DefaultPrompter never(false);
+    ctx.OpenAllTables(never);
+}
 
 }  // namespace vmx::gui::test

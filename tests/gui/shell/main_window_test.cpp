@@ -491,7 +491,7 @@ private slots:
             "actToolBar actShowTree actShowData actShowAdditional actShowDevice actArrangement | actShowDataTab actShowSpectrumTab "
             "actOpenGraph | actExpand actCollapse actExpandAll actCollapseAll actShowDeleted | actLinearMasks actDefects "
             "actProcessLinearMasks",
-            "actReadData actPlaceData actLoadBuffer actSaveBuffer | actInformation",
+            "actReadData actWriteData actPlaceData actLoadBuffer actSaveBuffer | actInformation",
             "actRussian actEnglish actOtherLanguage | actReloadLanguage",
             "actUserGuide actTip actWebSite actAbout",
             // the trees' menu
