@@ -75,7 +75,6 @@ void RunTrend(const TrendArgs& args, CliContext& ctx) {
     RequireDatabase(folder);
     LoadInstrumentCoefficients();
     OpenTree open(folder, tree::kMainTree, ctx, false, *ctx.prompter);
-    storage::TdmData& context = open.context;
     tree::PlantTree& plant = open.tree;
     const std::vector<const tree::TreeNode*> nodes = open.Nodes(args.nodes);
     tree::RecordRules rules;
