@@ -248,6 +248,9 @@ def main():
     check(run_json("db", "info", damaged).get("state") == "corrupted", "damaged index is corrupted")
     p = run("db", "check", damaged, ok=False)
     check("Workshop" in p.stderr, "check names the damaged table: %s" % p.stderr)
+    # The check's own findings never send the user to run the check again.
+    check("db check" not in p.stdout + p.stderr and "db repair" in p.stderr,
+          "check of a damaged database leads to the repair: %s %s" % (p.stdout, p.stderr))
 
     # Repair on request, of damage done from outside to databases closed cleanly: the wiped
     # index page above, and a flipped bit that gives a row the key of another. The file is

@@ -66,7 +66,7 @@ std::optional<std::string> RunCheck(const std::function<bool()>& stop, const std
     } catch (const DbError& e) {
         if (stop && stop()) return std::nullopt;
         if (!e.IsCorruption()) throw;
-        report = e.what();
+        report = e.EngineMessage();  // the check itself: its words, not "run the check"
     }
     return report.empty() ? std::string("?") : report;
 }
