@@ -213,7 +213,7 @@ struct ReportLayout::Impl {
                 if (!up.isEmpty()) upper = std::max(upper, WrappedHeight(f, up, w - 1) + 1);
                 i = j;
             }
-            look.head = CaptionHeight(t->caption, bodyWidth) + (true ? upper + std::max(lower, 4.5) : 0);
+            look.head = CaptionHeight(t->caption, bodyWidth) + (t->captionRow ? upper + std::max(lower, 4.5) : 0);
             m.head = look.head;
             m.rows = look.rows;
             looks[{g, k}] = std::move(look);

@@ -489,7 +489,7 @@ private slots:
             "actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste | actToggleCheck "
             "actSelectLevels actUnselectAll | actProperties",
             "actToolBar actShowTree actShowData actShowAdditional actShowDevice actArrangement | actShowDataTab actShowSpectrumTab "
-            "actOpenGraph | actExpand actCollapse actExpandAll actCollapseAll actShowDeleted | actLinearMasks actDefects "
+            "actOpenGraph actShowTrend | actExpand actCollapse actExpandAll actCollapseAll actShowDeleted | actLinearMasks actDefects "
             "actProcessLinearMasks",
             "actReadData actWriteData actPlaceData actLoadBuffer actSaveBuffer | actInformation",
             "actRussian actEnglish actOtherLanguage | actReloadLanguage",
@@ -497,7 +497,7 @@ private slots:
             // the trees' menu
             "actOpen | actAdd actAddTemplate actRename actDelete actRestore | actCut actCopy actPaste actPlaceData | "
             "actToggleCheck actSelectLevels actUnselectAll | actExpand actCollapse | actRefresh actProperties | "
-            "actOpenGraph | actPrint actPrintLevels actSpectrumCatalogue actComplexReport",
+            "actOpenGraph actShowTrend | actPrint actPrintLevels actSpectrumCatalogue actComplexReport",
             // the tool bar
             "actInformation actPlaceData actReadData actHelp actWriteData actShowTrend actShowTree actShowData actExit actProperties "
             "actOpenGraph actArrangement actShowDevice actShowAdditional actReadRoutes actExportExcel",
