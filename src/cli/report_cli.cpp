@@ -25,6 +25,7 @@
 #endif
 #include "render/report_layout.h"
 #include "render/report_output.h"
+#include "reports/common.h"
 #include "reports/mask_series.h"
 #include "reports/registry.h"
 #include "reports/report_options.h"
@@ -90,10 +91,8 @@ void RunReport(const ReportArgs& args, CliContext& ctx) {
     const std::vector<const tree::TreeNode*> nodes = open.Nodes(args.nodes);
 
     reports::ReportInput in;
-    in.settings.printParameters = ctx.settings.PrintParametersPage;
-    in.settings.logoFile = ctx.settings.LogoFilename;
-    in.settings.paperOrientation = args.landscape ? 1 : ctx.settings.PaperOrientation;
-    in.settings.printMethod = ctx.settings.PrintMethod;
+    in.settings = reports::ReportSettingsOf(ctx.settings);
+    if (args.landscape) in.settings.paperOrientation = 1;
     diagnostics::DatabaseMaskNames masks(context);
     in.masks = &masks;
     in.maskSeries = reports::DatabaseMaskSeries(context);
